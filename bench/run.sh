@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Runs every benchmark of a Release build: bench/run.sh build/release
+set -euo pipefail
+build="${1:-build/release}"
+for b in "$build"/bench/bench_*; do
+  echo "== $(basename "$b")"
+  "$b" --benchmark_min_time=0.2
+done
