@@ -11,6 +11,7 @@ class Clock;
 class MessageBoxes;
 class Diagnostics;
 class SystemInfo;
+class SystemColours;
 
 struct Platform {
   FileSystem* files = nullptr;
@@ -19,6 +20,7 @@ struct Platform {
   MessageBoxes* boxes = nullptr;
   Diagnostics* diagnostics = nullptr;
   SystemInfo* system = nullptr;
+  SystemColours* colours = nullptr;  // null: the classic desktop colours
 };
 
 // The installed platform. Calling it before SetPlatform is a programming error
