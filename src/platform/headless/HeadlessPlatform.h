@@ -5,6 +5,7 @@
 #include "platform/Platform.h"
 #include "platform/headless/FakeCodePages.h"
 #include "platform/headless/FakeMessageBoxes.h"
+#include "platform/headless/FakeSystemColours.h"
 #include "platform/headless/FakeSystemInfo.h"
 #include "platform/headless/ManualClock.h"
 #include "platform/headless/RecordingDiagnostics.h"
@@ -25,6 +26,7 @@ class HeadlessPlatform {
   FakeMessageBoxes boxes;
   RecordingDiagnostics diagnostics;
   FakeSystemInfo system;
+  FakeSystemColours colours;
   Platform platform;
 
  private:
