@@ -1,0 +1,138 @@
+#include "lang/ScanSyntax.h"
+
+#include <algorithm>
+
+#include "lang/SyntaxDef.h"
+#include "text/CharTables.h"
+
+namespace kastrell {
+
+namespace {
+
+std::uint32_t UpperHash(const char16_t* w, std::int32_t n) {
+  std::uint32_t h = 0;
+  for (std::int32_t i = 0; i < n; ++i) h = h * 31 + UpperUnit(w[i]);
+  return h;
+}
+
+bool SameUnits(const char16_t* a, const char16_t* b, std::int32_t n, bool caseSensitive) {
+  if (caseSensitive) return std::equal(a, a + n, b);
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (a[i] != b[i] && UpperUnit(a[i]) != UpperUnit(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void ScanSyntax::Build(const SyntaxDef* def, bool isCss) {
+  Clear();
+  if (!def || def->refCount <= 0) return;
+  loaded_ = true;
+  for (int i = 0; i < 2; ++i) {
+    lineComment[i] = def->lineComment[std::size_t(i)];
+    commentOn[i] = def->commentOn[std::size_t(i)];
+    commentOff[i] = def->commentOff[std::size_t(i)];
+    quote[i] = def->quote[std::size_t(i)];
+  }
+  lineStartOnly[0] = (def->lineStartOnly & kLineComment1AtLineStart) != 0;
+  lineStartOnly[1] = (def->lineStartOnly & kLineComment2AtLineStart) != 0;
+  scriptBegin = def->scriptBegin;
+  scriptEnd = def->scriptEnd;
+  heredoc = def->heredoc;
+  std::size_t lt = heredoc.find_first_not_of(u'<');
+  heredocEnd = lt == std::u16string::npos ? std::u16string() : heredoc.substr(lt);
+  escape = def->escape;
+  caseSensitive = def->caseSensitive;
+  continueQuote = def->continueQuote;
+  htmlEmbedded = def->htmlEmbedded;
+  skipQuote = def->skipQuote;
+  numbers = def->numberPattern == kNumberPatternCpp;
+  cpp = def->specialMode == kSpecialCpp;
+  perl = def->specialMode == kSpecialPerl;
+  html = def->specialMode == kSpecialHtml;
+  css = isCss;
+  for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = def->colors[i];
+  for (int i = 0; i < 10; ++i) {
+    prefix_[i] = def->prefix[std::size_t(i)];
+    suffix_[i] = def->suffix[std::size_t(i)];
+  }
+
+  std::u16string_view set = def->DelimiterSet();
+  for (char16_t u : set) {
+    if (u < 256) delimiter_[u] = 2;
+  }
+  delimiter_[u'\t'] = delimiter_[u'\n'] = delimiter_[u'\r'] = delimiter_[u' '] = 1;
+
+  // Units that can begin something the plain-text step must look at.
+  auto mark = [&](char16_t u) {
+    if (u == 0) return;
+    if (u < 256) starts_[u] = 1;
+    else wideStarts_ = true;
+  };
+  for (int i = 0; i < 2; ++i) {
+    if (!lineComment[i].empty()) mark(lineComment[i][0]);
+    if (!commentOn[i].empty()) mark(commentOn[i][0]);
+    mark(quote[i]);
+  }
+  if (!heredoc.empty()) mark(heredoc[0]);
+  mark(escape);
+  if (cpp) mark(u'#');
+  if (css) {
+    mark(u';');
+    mark(u'}');
+  }
+
+  // One open-addressing index over every group, at most half full.
+  std::size_t total = 0;
+  for (int g = 0; g < def->groupCount; ++g) total += def->keywords[std::size_t(g)].size();
+  std::size_t size = 16;
+  while (size < total * 2) size *= 2;
+  index_.assign(size, Entry{0, -1, 0, 0});
+  for (int g = 0; g < def->groupCount; ++g) {
+    for (const std::u16string& w : def->keywords[std::size_t(g)].words()) {
+      Entry e{UpperHash(w.data(), std::int32_t(w.size())), g, std::uint32_t(words_.size()), std::uint32_t(w.size())};
+      words_ += w;
+      std::size_t i = e.hash & (size - 1);
+      while (index_[i].group >= 0) i = (i + 1) & (size - 1);
+      index_[i] = e;
+    }
+  }
+}
+
+int ScanSyntax::FindKeyword(const char16_t* word, std::int32_t n, int group) const {
+  if (index_.empty() || n <= 0) return -1;
+  std::uint32_t h = UpperHash(word, n);
+  std::size_t mask = index_.size() - 1;
+  int best = -1;
+  for (std::size_t i = h & mask; index_[i].group >= 0; i = (i + 1) & mask) {
+    const Entry& e = index_[i];
+    if (e.hash != h || e.length != std::uint32_t(n)) continue;
+    if (group >= 0 ? e.group != group : (best >= 0 && e.group >= best)) continue;
+    if (SameUnits(words_.data() + e.offset, word, n, caseSensitive)) best = e.group;
+  }
+  return best;
+}
+
+int ScanSyntax::PrefixGroup(char16_t u) const {
+  if (u == 0) return -1;
+  for (int i = 0; i < 10; ++i) {
+    if (prefix_[i] == u) return i;
+  }
+  return -1;
+}
+
+int ScanSyntax::SuffixGroup(char16_t u) const {
+  if (u == 0) return -1;
+  for (int i = 0; i < 10; ++i) {
+    if (suffix_[i] == u) return i;
+  }
+  return -1;
+}
+
+bool ScanSyntax::MatchAt(std::u16string_view marker, const char16_t* text, std::int32_t available) const {
+  if (marker.empty() || std::int64_t(marker.size()) > available) return false;
+  return SameUnits(marker.data(), text, std::int32_t(marker.size()), caseSensitive);
+}
+
+}  // namespace kastrell

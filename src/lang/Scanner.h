@@ -1,0 +1,48 @@
+// The ordinary highlighting scanner: one pass over a line (or a part of one)
+// that yields colour runs and the state the next line starts in, driven by a
+// ScanSyntax. ScanLineState is its twin that runs the same rules without
+// producing runs; the per-line states of a document are kept with it.
+#pragma once
+#include <cstdint>
+
+#include "lang/ColourRuns.h"
+#include "lang/ScanState.h"
+#include "lang/ScanSyntax.h"
+
+namespace kastrell {
+
+struct ScanContext {
+  const ScanSyntax* syntax = nullptr;
+  // The plain-text colour inside an embedded block (the HTML syntax's slot 4).
+  std::uint32_t embeddedColour = kDefaultTextColour;
+  // The part ends at a position inside the line, not at its end: an open
+  // quotation and a line comment are reported as in force there (bits 0x1,
+  // 0x2 and the quotation bits), for the state-at query.
+  bool toPosition = false;
+};
+
+// Scans units [start, length) of text, the line whose first unit is text[0];
+// "at line start" means at unit lineStart. Runs start at indices into text.
+ScanState ScanLine(const ScanContext& cx, const char16_t* text, std::int32_t length, std::int32_t start,
+                   std::int32_t lineStart, ScanState state, RunList& runs);
+ScanState ScanLineState(const ScanContext& cx, const char16_t* text, std::int32_t length, std::int32_t start,
+                        std::int32_t lineStart, ScanState state);
+
+// Whether the n units at word form a number of the C family (0x1F, 10UL, 017,
+// 1e10, 3.14f); afterDot when the word directly follows a ".".
+bool IsCppNumber(const char16_t* word, std::int32_t n, bool afterDot);
+
+// Whether a line comment marker of length k found at p of [0, end) starts a
+// comment: k is 1, or its last unit is a blank or delimiter, or the unit
+// after it is the end of the part, a blank or a delimiter.
+bool LineCommentDelimited(const ScanSyntax& sx, std::int32_t k, const char16_t* text, std::int32_t p,
+                          std::int32_t end);
+
+// The first p >= from where marker lies wholly inside [from, end), compared
+// unit by unit or ignoring case, or -1. An empty marker is never found.
+std::int32_t FindMarker(std::u16string_view marker, const char16_t* text, std::int32_t from, std::int32_t end,
+                        bool caseSensitive);
+// Whether marker lies at text[0 .. available), compared as above.
+bool MarkerAt(std::u16string_view marker, const char16_t* text, std::int32_t available, bool caseSensitive);
+
+}  // namespace kastrell
