@@ -9,16 +9,26 @@ namespace kastrell {
 
 namespace {
 
+// The upper-case table, fetched once: keyword lookups run for every word.
+const char16_t* const kUpper = UpperTable();
+
+inline char16_t Upper(char16_t u) { return u < 256 ? kUpper[u] : UpperUnit(u); }
+
 std::uint32_t UpperHash(const char16_t* w, std::int32_t n) {
   std::uint32_t h = 0;
-  for (std::int32_t i = 0; i < n; ++i) h = h * 31 + UpperUnit(w[i]);
+  for (std::int32_t i = 0; i < n; ++i) h = h * 31 + Upper(w[i]);
   return h;
 }
 
 bool SameUnits(const char16_t* a, const char16_t* b, std::int32_t n, bool caseSensitive) {
-  if (caseSensitive) return std::equal(a, a + n, b);
+  if (caseSensitive) {
+    for (std::int32_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
   for (std::int32_t i = 0; i < n; ++i) {
-    if (a[i] != b[i] && UpperUnit(a[i]) != UpperUnit(b[i])) return false;
+    if (a[i] != b[i] && Upper(a[i]) != Upper(b[i])) return false;
   }
   return true;
 }
@@ -58,6 +68,10 @@ void ScanSyntax::Build(const SyntaxDef* def, bool isCss) {
     suffix_[i] = def->suffix[std::size_t(i)];
   }
 
+  for (int i = 9; i >= 0; --i) {
+    if (prefix_[i] != 0 && prefix_[i] < 256) prefixGroup_[prefix_[i]] = std::int8_t(i + 1);
+    if (suffix_[i] != 0 && suffix_[i] < 256) suffixGroup_[suffix_[i]] = std::int8_t(i + 1);
+  }
   std::u16string_view set = def->DelimiterSet();
   for (char16_t u : set) {
     if (u < 256) delimiter_[u] = 2;
@@ -83,6 +97,14 @@ void ScanSyntax::Build(const SyntaxDef* def, bool isCss) {
     mark(u'}');
   }
 
+  // Marker starts that are no delimiters are never met in plain text (a word
+  // swallows them), so only the others stop the state-only scan.
+  fastPlain_ = !css && std::all_of(std::begin(prefix_), std::end(prefix_), [](char16_t u) { return u == 0; });
+  for (int i = 0; i < 2; ++i) {
+    if (!lineComment[i].empty() && Delimiter(lineComment[i][0]) == 0) fastPlain_ = false;
+  }
+  for (int u = 0; u < 256; ++u) fastStop_[u] = starts_[u] && delimiter_[u] ? 1 : 0;
+
   // One open-addressing index over every group, at most half full.
   std::size_t total = 0;
   for (int g = 0; g < def->groupCount; ++g) total += def->keywords[std::size_t(g)].size();
@@ -97,6 +119,10 @@ void ScanSyntax::Build(const SyntaxDef* def, bool isCss) {
       while (index_[i].group >= 0) i = (i + 1) & (size - 1);
       index_[i] = e;
     }
+  }
+  for (int u = 0; u < 256; ++u) {
+    char16_t unit = char16_t(u);
+    unitGroup_[u] = std::int8_t(FindKeyword(&unit, 1) + 1);
   }
 }
 
@@ -114,7 +140,7 @@ int ScanSyntax::FindKeyword(const char16_t* word, std::int32_t n, int group) con
   return best;
 }
 
-int ScanSyntax::PrefixGroup(char16_t u) const {
+int ScanSyntax::WidePrefixGroup(char16_t u) const {
   if (u == 0) return -1;
   for (int i = 0; i < 10; ++i) {
     if (prefix_[i] == u) return i;
@@ -122,7 +148,7 @@ int ScanSyntax::PrefixGroup(char16_t u) const {
   return -1;
 }
 
-int ScanSyntax::SuffixGroup(char16_t u) const {
+int ScanSyntax::WideSuffixGroup(char16_t u) const {
   if (u == 0) return -1;
   for (int i = 0; i < 10; ++i) {
     if (suffix_[i] == u) return i;

@@ -57,11 +57,18 @@ class ScanSyntax {
   // Whether u (below 256) may start a comment marker, a quote, the escape or
   // the heredoc; a unit that may not is an ordinary delimiter at once.
   bool MayStartMarker(char16_t u) const { return u < 256 ? starts_[u] != 0 : wideStarts_; }
-  int PrefixGroup(char16_t u) const;
-  int SuffixGroup(char16_t u) const;
+  // The state-only scan may jump over plain text to the next unit that can
+  // change the state: true when words, blanks and other delimiters cannot
+  // (no prefixes, no line comment that begins inside a word, not CSS).
+  bool FastPlainText() const { return fastPlain_; }
+  bool StopsPlainText(char16_t u) const { return u < 256 && fastStop_[u] != 0; }
+  int PrefixGroup(char16_t u) const { return u < 256 ? prefixGroup_[u] - 1 : WidePrefixGroup(u); }
+  int SuffixGroup(char16_t u) const { return u < 256 ? suffixGroup_[u] - 1 : WideSuffixGroup(u); }
   // The first group (0-based) holding word, or -1; only in group `group`
   // when it is not -1.
   int FindKeyword(const char16_t* word, std::int32_t n, int group = -1) const;
+  // FindKeyword of the single unit u.
+  int UnitKeyword(char16_t u) const { return u < 256 ? unitGroup_[u] - 1 : FindKeyword(&u, 1); }
   // The colour of keyword group g (0-based): slot g below 5, g + 6 from 5 on.
   std::uint32_t GroupColour(int g) const { return colours[std::size_t(g < 5 ? g : g + 6)]; }
   bool MatchAt(std::u16string_view marker, const char16_t* text, std::int32_t available) const;
@@ -73,10 +80,17 @@ class ScanSyntax {
     std::uint32_t offset; // into words_
     std::uint32_t length;
   };
+  int WidePrefixGroup(char16_t u) const;
+  int WideSuffixGroup(char16_t u) const;
+  std::int8_t suffixGroup_[256] = {};
+  std::int8_t unitGroup_[256] = {};  // keyword group + 1 of the one-unit word
   bool loaded_ = false;
+  std::int8_t prefixGroup_[256] = {};  // group + 1, 0 for none
   std::uint8_t delimiter_[256] = {};
   std::uint8_t starts_[256] = {};
   bool wideStarts_ = false;
+  bool fastPlain_ = false;
+  std::uint8_t fastStop_[256] = {};  // marker starts that are delimiters
   char16_t prefix_[10] = {};
   char16_t suffix_[10] = {};
   std::vector<Entry> index_;  // open addressing, power-of-two size

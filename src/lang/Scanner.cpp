@@ -3,12 +3,11 @@
 #include <algorithm>
 
 #include "text/CharTables.h"
+#include "text/UnitScan.h"
 
 namespace kastrell {
 
-bool MarkerAt(std::u16string_view marker, const char16_t* text, std::int32_t available, bool caseSensitive) {
-  if (marker.empty() || std::int64_t(marker.size()) > available) return false;
-  if (caseSensitive) return std::equal(marker.begin(), marker.end(), text);
+bool MarkerAtIgnoringCase(std::u16string_view marker, const char16_t* text) {
   for (std::size_t i = 0; i < marker.size(); ++i) {
     if (marker[i] != text[i] && UpperUnit(marker[i]) != UpperUnit(text[i])) return false;
   }
@@ -22,9 +21,16 @@ std::int32_t FindMarker(std::u16string_view marker, const char16_t* text, std::i
   char16_t first = marker[0];
   char16_t upper = caseSensitive ? first : UpperUnit(first);
   char16_t lower = caseSensitive ? first : LowerUnit(first);
+  // Units above 255 can upper-case to the marker's first unit only through
+  // the platform mapping; such markers take the slow walk.
+  bool fast = caseSensitive || (first < 128 && upper < 128 && lower < 128);
   for (std::int32_t i = from; i <= last; ++i) {
-    char16_t u = text[i];
-    if (u != first && u != upper && u != lower && (caseSensitive || UpperUnit(u) != upper)) continue;
+    if (fast) {
+      i += std::int32_t(FindAnyOf(text + i, std::size_t(last - i + 1), first, upper, lower));
+      if (i > last) break;
+    } else if (UpperUnit(text[i]) != upper) {
+      continue;
+    }
     if (MarkerAt(marker, text + i, end - i, caseSensitive)) return i;
   }
   return -1;
@@ -142,14 +148,16 @@ ScanState Scan(const ScanContext& cx, const char16_t* t, std::int32_t end, std::
       out.Emit(slot[std::size_t(9 + k)], p);
       std::int32_t i = p;
       bool closed = false;
-      while (i < end) {
-        char16_t u = t[i];
-        if (u == close && close != 0) {
+      const char16_t esc = sx.escape ? sx.escape : close;
+      while (close != 0 && i < end) {
+        i += std::int32_t(FindAnyOf(t + i, std::size_t(end - i), close, esc, esc));
+        if (i >= end) break;
+        if (t[i] == close) {
           ++i;
           closed = true;
           break;
         }
-        i += (u == sx.escape && u != 0 && i + 1 < end) ? 2 : 1;
+        i += i + 1 < end ? 2 : 1;  // the escape makes the next unit ordinary
       }
       if (!closed) return s & ~dropAtEnd;
       s &= ~(q1 | q2);
@@ -170,6 +178,12 @@ ScanState Scan(const ScanContext& cx, const char16_t* t, std::int32_t end, std::
       if (sx.perl && t[p] == u'=' && p + 1 < end && IsAsciiLetter(t[p + 1])) {
         out.Emit(slot[8], p);
         return s | kInBlockComment2;
+      }
+    }
+    if constexpr (!kRuns) {
+      if (sx.FastPlainText()) {
+        while (p < end && !sx.StopsPlainText(t[p])) ++p;
+        if (p >= end) break;
       }
     }
     std::int32_t n = 0;
@@ -226,7 +240,8 @@ ScanState Scan(const ScanContext& cx, const char16_t* t, std::int32_t end, std::
     if (!sx.MayStartMarker(u)) {
       if (u == u' ' || u == u'\t') {
         pending = -1;
-        ++p;
+        do ++p;
+        while (p < end && (t[p] == u' ' || t[p] == u'\t'));
         continue;
       }
     } else {
@@ -292,7 +307,7 @@ ScanState Scan(const ScanContext& cx, const char16_t* t, std::int32_t end, std::
     }
     // Any other unit: a keyword by itself, or plain; it may be a prefix.
     if constexpr (kRuns) {
-      int g = sx.FindKeyword(t + p, 1);
+      int g = sx.UnitKeyword(u);
       out.Emit(g >= 0 ? sx.GroupColour(g) : plain, p);
     }
     pending = sx.PrefixGroup(u);

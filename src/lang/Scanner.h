@@ -4,6 +4,7 @@
 // producing runs; the per-line states of a document are kept with it.
 #pragma once
 #include <cstdint>
+#include <string_view>
 
 #include "lang/ColourRuns.h"
 #include "lang/ScanState.h"
@@ -43,6 +44,15 @@ bool LineCommentDelimited(const ScanSyntax& sx, std::int32_t k, const char16_t* 
 std::int32_t FindMarker(std::u16string_view marker, const char16_t* text, std::int32_t from, std::int32_t end,
                         bool caseSensitive);
 // Whether marker lies at text[0 .. available), compared as above.
-bool MarkerAt(std::u16string_view marker, const char16_t* text, std::int32_t available, bool caseSensitive);
+bool MarkerAtIgnoringCase(std::u16string_view marker, const char16_t* text);
+inline bool MarkerAt(std::u16string_view marker, const char16_t* text, std::int32_t available, bool caseSensitive) {
+  std::size_t k = marker.size();
+  if (k == 0 || std::int64_t(k) > available) return false;
+  if (!caseSensitive) return MarkerAtIgnoringCase(marker, text);
+  for (std::size_t i = 0; i < k; ++i) {
+    if (marker[i] != text[i]) return false;
+  }
+  return true;
+}
 
 }  // namespace kastrell

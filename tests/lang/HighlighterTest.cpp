@@ -263,6 +263,10 @@ void RandomEdits(CMyEditDoc& doc, const Highlighter& h, unsigned seed, int edits
         break;
     }
     ASSERT_EQ(States(b), FullStates(h, b)) << "seed " << seed << ", edit " << e;
+    if (e % 25 == 0) {  // the run scan and its state-only twin agree
+      RunList runs;
+      for (std::int32_t i = 0; i < b.LineCount(); ++i) ASSERT_EQ(h.LineRuns(i, runs), h.EndState(i)) << "line " << i;
+    }
   }
 }
 
