@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/ScanTestUtil.h"
 #include "lang/ShippedSyntax.h"
 #include "platform/Utf.h"
 #include "platform/headless/HeadlessPlatform.h"
@@ -26,15 +27,6 @@ void Check(bool ok, const char* what) {
     std::abort();
   }
 }
-
-class ScanHooks : public EditHooks {
- public:
-  explicit ScanHooks(Highlighter& h) : h_(h) {}
-  void RescanLines(TextBuffer&, std::int32_t first, std::int32_t last) override { h_.PropagateScanStates(first, last); }
-
- private:
-  Highlighter& h_;
-};
 
 ScanState ScanPart(const Highlighter& h, const LineRecord& r, std::int32_t n, ScanState s, bool toPosition) {
   return h.UsesHtmlScanner() ? ScanHtmlLineState(h.HtmlScanContext(toPosition), r.text, n, 0, s)
@@ -75,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Highlighter h(b);
   h.Configure(set.Syntaxes());
   h.Recompute();
-  ScanHooks hooks(h);
+  test::ScanHooks hooks(h);
   doc.Edits().SetHooks(&hooks);
   for (std::size_t i = 0; i + 4 <= edits.size(); i += 4) {
     auto byte = [&](std::size_t k) { return std::uint8_t(edits[i + k]); };

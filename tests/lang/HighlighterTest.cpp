@@ -25,16 +25,6 @@ constexpr std::u16string_view kHtml =
 constexpr std::u16string_view kJs = u"#QUOTATION1=\"\n#QUOTATION2='\n#ESCAPE=\\\n#LINECOMMENT=//\n#COMMENTON=/*\n#COMMENTOFF=*/\n";
 constexpr std::u16string_view kCss = u"#DELIMITER=,.;:(){}[]<>\"'\n#COMMENTON=/*\n#COMMENTOFF=*/\n#KEYWORD\ncolor\n";
 
-// Carries states on after every edit, as the document's scanner does.
-class ScanHooks : public EditHooks {
- public:
-  explicit ScanHooks(Highlighter& h) : h_(h) {}
-  void RescanLines(TextBuffer&, std::int32_t first, std::int32_t last) override { h_.PropagateScanStates(first, last); }
-
- private:
-  Highlighter& h_;
-};
-
 // The start states a scan from the top gives.
 std::vector<std::int32_t> FullStates(const Highlighter& h, const TextBuffer& b) {
   std::vector<std::int32_t> states;
