@@ -9,6 +9,7 @@ int RunInfo(int argc, char** argv);    // info [options] FILE
 int RunConvert(int argc, char** argv); // convert --encoding N --line-style S [--bom 0|1] IN OUT
 int RunType(int argc, char** argv);    // type [--first-line TEXT] PATH...
 int RunSyntax(int argc, char** argv);  // syntax FILE.stx
+int RunHighlight(int argc, char** argv);  // highlight [--type NAME|INDEX] [--format runs|html] FILE
 
 // The usage texts, for the command's --help and the main --help.
 extern const char* const kDecodeUsage;
@@ -17,5 +18,6 @@ extern const char* const kConvertUsage;
 extern const char* const kMatchUsage;
 extern const char* const kTypeUsage;
 extern const char* const kSyntaxUsage;
+extern const char* const kHighlightUsage;
 
 }  // namespace kastrell::cli

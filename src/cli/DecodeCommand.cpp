@@ -8,6 +8,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Json.h"
+#include "cli/Utf8Writer.h"
 #include "cli/LoadOptions.h"
 #include "platform/Platform.h"
 #include "platform/posix/PosixPlatform.h"

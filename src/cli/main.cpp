@@ -21,6 +21,8 @@ constexpr const char* kUsage =
     "                          load IN as the editor does and save it as OUT\n"
     "  type [--first-line TEXT] PATH...   print the file type of each path (index, description)\n"
     "  syntax FILE.stx         print a syntax file as the editor parses it, as JSON\n"
+    "  highlight [--type NAME|INDEX] [--format runs|html] FILE\n"
+    "                          print the colour runs of every line, or the file as coloured HTML\n"
     "\n"
     "Options:\n"
     "  --version   print the version and exit\n"
@@ -48,8 +50,9 @@ int main(int argc, char** argv) {
     return FinishOutput("--version") ? 0 : 1;
   }
   if (command == "--help" || command == "-h") {
-    std::printf("%s\n%s\n%s\n%s\n%s\n%s\n%s\nOptions of decode, info and convert:\n%s", kUsage, kDecodeUsage,
-                kInfoUsage, kMatchUsage, kConvertUsage, kTypeUsage, kSyntaxUsage, kLoadOptionsHelp);
+    std::printf("%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\nOptions of decode, info, convert and highlight:\n%s", kUsage,
+                kDecodeUsage, kInfoUsage, kMatchUsage, kConvertUsage, kTypeUsage, kSyntaxUsage, kHighlightUsage,
+                kLoadOptionsHelp);
     return FinishOutput("--help") ? 0 : 1;
   }
   if (command == "decode") return RunDecode(argc - 2, argv + 2);
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
   if (command == "convert") return RunConvert(argc - 2, argv + 2);
   if (command == "type") return RunType(argc - 2, argv + 2);
   if (command == "syntax") return RunSyntax(argc - 2, argv + 2);
+  if (command == "highlight") return RunHighlight(argc - 2, argv + 2);
   std::fprintf(stderr, "kastrell-cli: unknown command '%s'\n\n%s", argv[1], kUsage);
   return 2;
 }

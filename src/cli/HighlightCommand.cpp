@@ -1,0 +1,186 @@
+// highlight: prints the colour runs of every line of a file as the editor
+// highlights it, or the file as a standalone HTML page in the copy-as-HTML
+// form. The type comes from the file's name (and first line), as when the
+// editor opens it, unless --type names one; the file types and "Disable
+// Syntax" are the user's, read from the INI directory as the editor reads them.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/Directories.h"
+#include "app/IniFiles.h"
+#include "cli/Commands.h"
+#include "cli/LoadOptions.h"
+#include "cli/Utf8Writer.h"
+#include "html/CopyAsHtml.h"
+#include "lang/DocumentHighlight.h"
+#include "lang/FileTypes.h"
+#include "platform/Utf.h"
+#include "text/CMyEditDoc.h"
+
+namespace kastrell::cli {
+
+namespace {
+
+// The type --type names: an index, or a description or syntax file name
+// without ".stx" (ignoring ASCII case); -1 when none.
+int FindType(const FileTypeTable& table, const std::string& arg) {
+  long index = 0;
+  if (ParseInt(arg.c_str(), 0, table.Count() - 1, index)) return int(index);
+  auto same = [](std::u16string_view a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      char16_t x = a[i] < 128 ? char16_t(std::tolower(a[i])) : a[i];
+      if (x != char16_t(std::tolower(static_cast<unsigned char>(b[i])))) return false;
+    }
+    return true;
+  };
+  std::u16string wanted = Utf8ToUtf16(arg);
+  for (int i = 0; i < table.Count(); ++i) {
+    if (table.types[std::size_t(i)].description == wanted) return i;
+  }
+  for (int i = 0; i < table.Count(); ++i) {
+    std::u16string_view stx = table.syntax[std::size_t(i)].path;
+    if (stx.size() > 4 && stx.substr(stx.size() - 4) == u".stx") stx.remove_suffix(4);
+    if (same(table.types[std::size_t(i)].description, arg) || (!stx.empty() && same(stx, arg))) return i;
+  }
+  return -1;
+}
+
+void AppendRunsJson(std::string& out, const RunList& runs) {
+  out += '[';
+  char buf[40];
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "%s[%u,%d]", i ? "," : "", runs[i].colour, runs[i].start);
+    out += buf;
+  }
+  out += "]\n";
+}
+
+// Drops runs whose colour repeats the one before, as the display cache does.
+void Compact(RunList& runs) {
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (k == 0 || runs[i].colour != runs[k - 1].colour) runs[k++] = runs[i];
+  }
+  runs.resize(k);
+}
+
+std::string HtmlEscaped(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '<') out += "&lt;";
+    else if (c == '>') out += "&gt;";
+    else if (c == '&') out += "&amp;";
+    else if (c == '"') out += "&quot;";
+    else out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+const char* const kHighlightUsage =
+    "usage: kastrell-cli highlight [--type NAME|INDEX] [--format runs|html] [options] [--] FILE\n"
+    "Highlights FILE as the editor does. runs: one JSON array per line, each run [colour, start] with the\n"
+    "colour as 0x00BBGGRR (16777215: the default text colour) and start in UTF-16 units. html: a standalone\n"
+    "UTF-8 page whose body is the copy-as-HTML form. --type: a file type by index, description or syntax\n"
+    "name (cpp, html, ...); default: matched from the file name and first line.\n";
+
+int RunHighlight(int argc, char** argv) {
+  const char* command = "highlight";
+  std::string typeArg, format = "runs";
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--") {
+      for (; i < argc; ++i) rest.push_back(argv[i]);
+      break;
+    }
+    if ((a == "--type" || a == "--format") && i + 1 >= argc) {
+      std::fprintf(stderr, "kastrell-cli highlight: %s needs a value\n%s", a.c_str(), kHighlightUsage);
+      return 2;
+    }
+    if (a == "--type") typeArg = argv[++i];
+    else if (a == "--format") format = argv[++i];
+    else rest.push_back(argv[i]);
+  }
+  LoadOptions options;
+  if (!ParseLoadOptions(int(rest.size()), rest.data(), options, command)) return 2;
+  if (options.help) {
+    std::printf("%s%s", kHighlightUsage, kLoadOptionsHelp);
+    return FinishOutput(command) ? 0 : 1;
+  }
+  if (format != "runs" && format != "html") {
+    std::fprintf(stderr, "kastrell-cli highlight: --format must be runs or html (got '%s')\n", format.c_str());
+    return 2;
+  }
+  if (options.files.size() != 1) {
+    std::fprintf(stderr, "kastrell-cli highlight: %s\n%s", options.files.empty() ? "no FILE given" : "more than one FILE given",
+                 kHighlightUsage);
+    return 2;
+  }
+  LoadSession session(options);
+  CMyEditDoc doc;
+  const std::string& path = options.files[0];
+  if (!session.Load(doc, path)) return 1;
+
+  Directories& dirs = AppDirectories();
+  if (dirs.install.empty()) dirs.install = DefaultInstallDirectory(session.posix.system, session.posix.files);
+  if (dirs.syntax.empty()) dirs.syntax = StripTrailingSeparator(dirs.install);
+  if (dirs.ini.empty()) dirs.ini = DefaultIniDirectory(session.posix.system);
+  LoadFileTypes();
+  FileTypeTable& table = AppFileTypes();
+  int type = 0;
+  bool descriptionFile = false;
+  if (!typeArg.empty()) {
+    type = FindType(table, typeArg);
+    if (type < 0) {
+      std::fprintf(stderr, "kastrell-cli highlight: no file type '%s'\n", typeArg.c_str());
+      return 2;
+    }
+  } else {
+    TypeMatch m = MatchFileType(table, path, doc.Buffer().LineView(0));
+    type = m.type;
+    descriptionFile = m.descriptionFile;
+  }
+  ApplyFileType(doc, type);
+  Highlighter h(doc.Buffer());
+  ConfigureHighlighter(h, table, type, descriptionFile, GetIniInt(kMainIni, u"Files", u"JScript", 0) != 0);
+  h.Recompute();
+
+  const TextBuffer& b = doc.Buffer();
+  Utf8Writer out(stdout);
+  RunList runs;
+  if (format == "runs") {
+    std::string line;
+    for (std::int32_t i = 0; i < b.LineCount(); ++i) {
+      h.LineRuns(i, runs);
+      Compact(runs);
+      line.clear();
+      AppendRunsJson(line, runs);
+      out.Bytes(line);
+    }
+  } else {
+    std::u16string lines;
+    for (std::int32_t i = 0; i < b.LineCount(); ++i) {
+      h.LineRuns(i, runs);
+      Compact(runs);
+      if (i > 0) lines += u"\r\n";
+      AppendHtmlLine(lines, b.LineView(i), runs.data(), std::int32_t(runs.size()), 0x000000);
+    }
+    std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+    out.Bytes("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + HtmlEscaped(name) +
+              "</title>\n<style>pre, font { font-family: monospace; }</style>\n</head>\n<body>\n");
+    out.Units(WrapHtmlLines(u"monospace", lines));
+    out.Bytes("</body>\n</html>\n");
+  }
+  ReleaseFileType(doc);
+  out.Flush();
+  return FinishOutput(command) ? 0 : 1;
+}
+
+}  // namespace kastrell::cli
