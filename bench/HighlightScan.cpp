@@ -16,7 +16,7 @@
 #include "platform/Platform.h"
 #include "platform/posix/PosixPlatform.h"
 #include "text/CMyEditDoc.h"
-#include "text/EditHooks.h"
+#include "lang/HighlightEditHooks.h"
 #include "text/FileLoader.h"
 
 using namespace kastrell;
@@ -61,18 +61,6 @@ Syntaxes ForKind(const std::string& dir, const std::string& kind) {
   }
   return s;
 }
-
-class ScanHooks : public EditHooks {
- public:
-  explicit ScanHooks(Highlighter& h) : h_(h) {}
-  void RescanLines(TextBuffer&, std::int32_t first, std::int32_t last) override {
-    changedTo = h_.PropagateScanStates(first, last);
-  }
-  std::int32_t changedTo = -1;
-
- private:
-  Highlighter& h_;
-};
 
 int Scan(const std::string& mode, const std::string& path, const std::string& dir, const std::string& kind) {
   CMyEditDoc doc;
@@ -126,13 +114,13 @@ int Typing(const std::string& dir, std::int32_t lines) {
   double t0 = Now();
   h.Recompute();
   std::printf("typing: %d lines, full state scan %.3f s\n", lines, Now() - t0);
-  ScanHooks hooks(h);
+  HighlightEditHooks hooks(h);
   doc.Edits().SetHooks(&hooks);
   auto type = [&](TextPos at, std::u16string_view text, const char* what) {
     double t = Now();
     doc.Edits().InsertText(at, text, kUndoUser);
     double dt = Now() - t;
-    std::printf("typing %-28s %9.3f ms, start states changed down to line %d\n", what, dt * 1000, hooks.changedTo);
+    std::printf("typing %-28s %9.3f ms, start states changed down to line %d\n", what, dt * 1000, hooks.LastStateChanged());
   };
   type({0, 0}, u"x", "\"x\" at the top:");
   type({0, 1}, u"/", "\"/\" after it:");

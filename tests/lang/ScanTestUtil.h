@@ -12,7 +12,7 @@
 #include "lang/SyntaxDef.h"
 #include "platform/Utf.h"
 #include "text/CMyEditDoc.h"
-#include "text/EditHooks.h"
+#include "lang/HighlightEditHooks.h"
 
 namespace kastrell::test {
 
@@ -33,15 +33,7 @@ inline std::string SlotName(std::uint32_t colour) {
   return "?" + std::to_string(colour);
 }
 
-// Carries states on after every edit, as the document's scanner does.
-class ScanHooks : public EditHooks {
- public:
-  explicit ScanHooks(Highlighter& h) : h_(h) {}
-  void RescanLines(TextBuffer&, std::int32_t first, std::int32_t last) override { h_.PropagateScanStates(first, last); }
-
- private:
-  Highlighter& h_;
-};
+using ScanHooks = HighlightEditHooks;
 
 // One line with its runs inline.
 inline std::string Styled(std::u16string_view line, const ColourRun* runs, std::int32_t n) {
