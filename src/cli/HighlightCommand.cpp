@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/Directories.h"
 #include "app/IniFiles.h"
 #include "cli/Commands.h"
 #include "cli/LoadOptions.h"
@@ -128,10 +127,7 @@ int RunHighlight(int argc, char** argv) {
   const std::string& path = options.files[0];
   if (!session.Load(doc, path)) return 1;
 
-  Directories& dirs = AppDirectories();
-  if (dirs.install.empty()) dirs.install = DefaultInstallDirectory(session.posix.system, session.posix.files);
-  if (dirs.syntax.empty()) dirs.syntax = StripTrailingSeparator(dirs.install);
-  if (dirs.ini.empty()) dirs.ini = DefaultIniDirectory(session.posix.system);
+  FindDirectories(session.posix);
   LoadFileTypes();
   FileTypeTable& table = AppFileTypes();
   int type = 0;

@@ -42,6 +42,10 @@ bool FinishOutput(const char* command);
 // The option summary for usage texts.
 extern const char* const kLoadOptionsHelp;
 
+// Sets the INI and syntax directories as the editor would find them, without
+// creating anything (the file types and syntax files are read from there).
+void FindDirectories(PosixPlatform& posix);
+
 // A piece of a question's text that tells it apart from the others, for
 // ConsoleMessageBoxes::AddAnswer.
 std::string QuestionKey(unsigned id);

@@ -28,23 +28,6 @@ namespace {
 // The first line is read from at most this many bytes of a file.
 constexpr std::size_t kFirstLineBytes = 64 * 1024;
 
-// The INI and syntax directories as the editor would find them, without
-// creating anything.
-void FindDirectories(PosixPlatform& posix) {
-  SystemInfo& system = *posix.platform.system;
-  FileSystem& fs = *posix.platform.files;
-  AppUserValues().SetPath(UserValues::DefaultPath(system));
-  Directories& d = AppDirectories();
-  d.install = DefaultInstallDirectory(system, fs);
-  std::string fallback = StripTrailingSeparator(d.install);
-  auto value = [&](std::u16string_view name, const std::string& def) {
-    std::u16string v = AppUserValues().GetString(user_values::kInstall, name, u"");
-    std::string chosen = v.empty() ? def : Utf16ToUtf8(v);
-    return CheckDirectory(chosen, system, fs, false).value_or(fallback);
-  };
-  d.ini = value(user_values::kIniDirectory, DefaultIniDirectory(system));
-  d.syntax = value(user_values::kSyntaxDirectory, fallback);
-}
 
 // The first line of a file as loading would decode it; empty when the file
 // cannot be read.
@@ -78,6 +61,22 @@ std::string Json16(std::u16string_view s) { return JsonString(Utf16ToUtf8(s)); }
 std::string JsonUnit(char16_t c) { return c ? Json16(std::u16string(1, c)) : "null"; }
 
 }  // namespace
+
+void FindDirectories(PosixPlatform& posix) {
+  SystemInfo& system = *posix.platform.system;
+  FileSystem& fs = *posix.platform.files;
+  AppUserValues().SetPath(UserValues::DefaultPath(system));
+  Directories& d = AppDirectories();
+  d.install = DefaultInstallDirectory(system, fs);
+  std::string fallback = StripTrailingSeparator(d.install);
+  auto value = [&](std::u16string_view name, const std::string& def) {
+    std::u16string v = AppUserValues().GetString(user_values::kInstall, name, u"");
+    std::string chosen = v.empty() ? def : Utf16ToUtf8(v);
+    return CheckDirectory(chosen, system, fs, false).value_or(fallback);
+  };
+  d.ini = value(user_values::kIniDirectory, DefaultIniDirectory(system));
+  d.syntax = value(user_values::kSyntaxDirectory, fallback);
+}
 
 const char* const kTypeUsage =
     "usage: kastrell-cli type [--first-line TEXT] [--] PATH...\n"
