@@ -16,7 +16,7 @@
 #include "platform/Platform.h"
 #include "platform/posix/PosixPlatform.h"
 #include "text/CMyEditDoc.h"
-#include "lang/HighlightEditHooks.h"
+#include "lang/HighlightWatcher.h"
 #include "text/FileLoader.h"
 
 using namespace kastrell;
@@ -114,8 +114,7 @@ int Typing(const std::string& dir, std::int32_t lines) {
   double t0 = Now();
   h.Recompute();
   std::printf("typing: %d lines, full state scan %.3f s\n", lines, Now() - t0);
-  HighlightEditHooks hooks(h);
-  doc.Edits().SetHooks(&hooks);
+  HighlightWatcher hooks(h, doc.Watchers());
   auto type = [&](TextPos at, std::u16string_view text, const char* what) {
     double t = Now();
     doc.Edits().InsertText(at, text, kUndoUser);

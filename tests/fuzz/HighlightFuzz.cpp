@@ -15,7 +15,6 @@
 #include "platform/Utf.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "text/CMyEditDoc.h"
-#include "text/EditHooks.h"
 
 namespace {
 
@@ -67,8 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Highlighter h(b);
   h.Configure(set.Syntaxes());
   h.Recompute();
-  test::ScanHooks hooks(h);
-  doc.Edits().SetHooks(&hooks);
+  test::ScanHooks hooks(h, doc.Watchers());
   for (std::size_t i = 0; i + 4 <= edits.size(); i += 4) {
     auto byte = [&](std::size_t k) { return std::uint8_t(edits[i + k]); };
     std::int32_t line = byte(0) % b.LineCount();

@@ -11,7 +11,6 @@
 
 #include "lang/ScanTestUtil.h"
 #include "support/PlatformTest.h"
-#include "text/EditHooks.h"
 
 namespace kastrell::test {
 namespace {
@@ -45,7 +44,6 @@ class HighlighterTest : public PlatformTest {
     FillDocument(doc, text);
     h.Configure(HighlightSyntaxes{def_.get()});
     h.Recompute();
-    doc.Edits().SetHooks(&hooks);
   }
   void OpenHtml(std::u16string_view text) {
     def_ = MakeSyntax(kHtml);
@@ -54,12 +52,11 @@ class HighlighterTest : public PlatformTest {
     FillDocument(doc, text);
     h.Configure(HighlightSyntaxes{def_.get(), def_.get(), js_.get(), nullptr, css_.get()});
     h.Recompute();
-    doc.Edits().SetHooks(&hooks);
   }
 
   CMyEditDoc doc;
   Highlighter h{doc.Buffer()};
-  ScanHooks hooks{h};
+  ScanHooks hooks{h, doc.Watchers()};
   std::unique_ptr<SyntaxDef> def_, js_, css_;
 };
 
@@ -244,7 +241,7 @@ void RandomEdits(CMyEditDoc& doc, const Highlighter& h, unsigned seed, int edits
       case 3: {  // paste of many lines taken from the document itself
         std::int32_t from = std::int32_t(rng() % std::uint32_t(b.LineCount()));
         std::int32_t to = std::min(b.LineCount() - 1, from + std::int32_t(rng() % 40));
-        doc.Edits().InsertText(pos(), b.GetTextString({from, 0}, {to, b.LineLength(to)}, kLineStylePc, false),
+        doc.Edits().InsertText(pos(), b.GetTextString({from, 0}, {to, b.LineLength(to)}, LineStyle::Pc, false),
                                kUndoUser);
         break;
       }

@@ -12,7 +12,7 @@
 #include "lang/SyntaxDef.h"
 #include "platform/Utf.h"
 #include "text/CMyEditDoc.h"
-#include "lang/HighlightEditHooks.h"
+#include "lang/HighlightWatcher.h"
 
 namespace kastrell::test {
 
@@ -33,7 +33,7 @@ inline std::string SlotName(std::uint32_t colour) {
   return "?" + std::to_string(colour);
 }
 
-using ScanHooks = HighlightEditHooks;
+using ScanHooks = HighlightWatcher;
 
 // One line with its runs inline.
 inline std::string Styled(std::u16string_view line, const ColourRun* runs, std::int32_t n) {
