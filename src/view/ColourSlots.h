@@ -38,9 +38,6 @@ enum class ColourSlot : int {
 };
 inline constexpr int kColourSlotCount = 14;
 
-// The value of a syntax colour that stands for the Text slot's foreground.
-inline constexpr Colour kDefaultTextColour = 0xFFFFFF;
-
 struct SlotColours {
   Colour foreground = 0;
   Colour background = 0xFFFFFF;
@@ -56,8 +53,9 @@ struct ColourSlots {
   SlotColours& operator[](ColourSlot s) { return slots[std::size_t(s)]; }
   Colour Fg(ColourSlot s) const { return (*this)[s].foreground; }
   Colour Bg(ColourSlot s) const { return (*this)[s].background; }
-  // A run colour as drawn: the default-text marker becomes the Text foreground.
-  Colour RunColour(Colour c) const { return c == kDefaultTextColour ? Fg(ColourSlot::Text) : c; }
+  // A run colour as drawn: the scanner's default-text marker 0xFFFFFF becomes
+  // the Text foreground.
+  Colour RunColour(Colour c) const { return c == 0xFFFFFF ? Fg(ColourSlot::Text) : c; }
   friend bool operator==(const ColourSlots&, const ColourSlots&) = default;
 };
 

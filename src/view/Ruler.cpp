@@ -3,17 +3,9 @@
 #include <algorithm>
 
 #include "view/ColourSlots.h"
+#include "view/PixelRects.h"
 
 namespace kastrell {
-
-namespace {
-
-PixelRect Intersect(const PixelRect& a, const PixelRect& b) {
-  return PixelRect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                   std::min(a.bottom, b.bottom)};
-}
-
-}  // namespace
 
 PixelRect RulerCellRect(const RulerGeometry& g, std::int64_t cell) {
   if (g.rulerHeight <= 0 || cell <= g.hScroll) return PixelRect{};

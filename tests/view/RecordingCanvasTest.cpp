@@ -25,6 +25,7 @@ TEST(RecordingCanvasTest, RowUnitsKeepTheLastDrawAndHonourTheClip) {
   EXPECT_EQ(c.At(20, 5)->colour, 0x0000FFu);
   EXPECT_EQ(c.At(40, 5)->unit, u'd');  // the last unit's cell is the given width
   EXPECT_EQ(c.At(50, 5)->kind, CanvasOpKind::Fill);
+  EXPECT_EQ(c.BackgroundAt(20, 5), 0xFFFFFFu);  // behind the text
   EXPECT_FALSE(c.At(50, 20));
 }
 

@@ -108,6 +108,18 @@ std::optional<DrawnUnit> RecordingCanvas::UnitOfRow(std::int32_t top, std::size_
   return units[k];
 }
 
+std::optional<Colour> RecordingCanvas::BackgroundAt(std::int32_t x, std::int32_t y) const {
+  for (std::size_t i = ops_.size(); i-- > 0;) {
+    const CanvasOp& o = ops_[i];
+    if (o.kind != CanvasOpKind::Fill && o.kind != CanvasOpKind::Rectangle) continue;
+    if (!Inside(o.rect, x, y)) continue;
+    if (o.kind == CanvasOpKind::Fill) return o.colour;
+    const bool edge = x == o.rect.left || x == o.rect.right - 1 || y == o.rect.top || y == o.rect.bottom - 1;
+    return edge ? o.colour : o.brush;
+  }
+  return std::nullopt;
+}
+
 std::optional<PixelContent> RecordingCanvas::At(std::int32_t x, std::int32_t y) const {
   bool inverted = false;
   for (std::size_t i = ops_.size(); i-- > 0;) {

@@ -73,6 +73,9 @@ class RecordingCanvas final : public Canvas {
   std::optional<DrawnUnit> UnitOfRow(std::int32_t top, std::size_t k) const;
   // The last call covering pixel (x, y); nothing when no call did.
   std::optional<PixelContent> At(std::int32_t x, std::int32_t y) const;
+  // The colour the last fill or rectangle gave pixel (x, y), text and lines
+  // left out; nothing when none covered it.
+  std::optional<Colour> BackgroundAt(std::int32_t x, std::int32_t y) const;
   // Every call of one kind, in order.
   std::vector<CanvasOp> OpsOf(CanvasOpKind kind) const;
 
