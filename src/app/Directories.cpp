@@ -5,6 +5,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
+#include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/SystemInfo.h"
 #include "platform/Utf.h"
@@ -16,8 +17,6 @@
 namespace kastrell {
 
 namespace {
-
-constexpr unsigned kInvalidDirectoryMessage = 21547;
 
 std::string HomeConfig(SystemInfo& system) {
   std::optional<std::string> xdg = system.GetEnv("XDG_CONFIG_HOME");
@@ -74,7 +73,8 @@ std::optional<std::string> CheckDirectory(std::string_view value, SystemInfo& sy
   if (expanded && !expanded->empty() && !fs.CheckDirectoryAccess(*expanded)) return expanded;
   if (!report) return std::nullopt;
   std::string shown = expanded ? *expanded : stripped;
-  MessageRequest box{FormatString(LoadString(kInvalidDirectoryMessage), {shown}), Buttons::Ok, Icon::Warning, {}};
+  MessageRequest box{ids::kInvalidDirectory, FormatString(LoadString(ids::kInvalidDirectory), {shown}), Buttons::Ok,
+                     Icon::Warning, {}};
   CurrentPlatform().boxes->Show(box);
   return std::nullopt;
 }

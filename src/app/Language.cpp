@@ -14,18 +14,13 @@
 #include "platform/StringTableFile.h"
 #include "platform/SystemInfo.h"
 #include "text/FileErrors.h"
+#include "platform/StringIds.h"
 
 #ifndef KASTRELL_VERSION
 #define KASTRELL_VERSION ""
 #endif
 
 namespace kastrell {
-
-namespace {
-
-constexpr unsigned kLanguageVersionMismatch = 21627;
-
-}  // namespace
 
 std::string_view ProgramVersion() { return KASTRELL_VERSION; }
 
@@ -98,7 +93,8 @@ int StartLanguage(UserValues& values, const std::string& installDir) {
       case LanguageLoad::Missing:
         continue;
       case LanguageLoad::WrongVersion:
-        p.boxes->Show({std::string(LoadString(kLanguageVersionMismatch)), Buttons::Ok, Icon::None, {}});
+        p.boxes->Show({ids::kLanguageVersionMismatch, std::string(LoadString(ids::kLanguageVersionMismatch)),
+                       Buttons::Ok, Icon::None, {}});
         return kBuiltInLanguage;
       case LanguageLoad::Malformed:
         ReportFileError(path, FileError{EINVAL, error});

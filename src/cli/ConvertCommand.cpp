@@ -8,6 +8,7 @@
 #include "cli/Commands.h"
 #include "cli/LoadOptions.h"
 #include "platform/Platform.h"
+#include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/posix/PosixPlatform.h"
 #include "text/FileLoader.h"
@@ -88,7 +89,7 @@ int RunConvert(int argc, char** argv) {
   LoadSession session(options);
   PosixPlatform& posix = session.posix;
   CMyEditDoc doc;
-  const std::string lossQuestion = QuestionKey(21685);
+  const unsigned lossQuestion = ids::kCharactersMayBeLostQuestion;
   if (!session.Load(doc, in)) {
     if (posix.boxes.Shown(lossQuestion) > 0)
       std::fprintf(stderr,

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/posix/IcuCodePages.h"
 #include "platform/posix/PosixPlatform.h"
@@ -115,19 +116,10 @@ bool FinishOutput(const char* command) {
   return false;
 }
 
-std::string QuestionKey(unsigned id) {
-  std::string text(LoadString(id));
-  // Skip a leading "%s\n" (the file name), keep the fixed words after it.
-  if (text.rfind("%s\n", 0) == 0) text.erase(0, 3);
-  return text.substr(0, 24);
-}
-
 LoadEnvironment ApplyLoadOptions(const LoadOptions& options, PosixPlatform& platform, FixedChooser& chooser) {
   if (options.acp) platform.codePages.SetAnsiCodePage(*options.acp);
   ConsoleMessageBoxes& boxes = platform.boxes;
-  // The questions are told apart by a piece of their text.
-  const std::string decodeQuestion = QuestionKey(21685);
-  const std::string lineQuestion = QuestionKey(21632);
+  const unsigned decodeQuestion = ids::kCharactersMayBeLostQuestion;
   if (options.invalid == "cancel") {
     boxes.AddAnswer(decodeQuestion, Answer::Cancel);
   } else if (options.invalid == "no" || options.invalid.empty()) {
@@ -136,7 +128,7 @@ LoadEnvironment ApplyLoadOptions(const LoadOptions& options, PosixPlatform& plat
     boxes.AddAnswer(decodeQuestion, Answer::Yes);
     chooser.chosen = std::int32_t(std::strtol(options.invalid.c_str(), nullptr, 10));
   }
-  boxes.AddAnswer(lineQuestion, options.repair ? Answer::Yes : Answer::No);
+  boxes.AddAnswer(ids::kInvalidLineBreaksQuestion, options.repair ? Answer::Yes : Answer::No);
   boxes.SetAnswer(Buttons::YesNo, options.bigFile ? Answer::Yes : Answer::No);
   LoadEnvironment env;
   env.settings = options.settings;

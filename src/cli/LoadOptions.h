@@ -46,10 +46,6 @@ extern const char* const kLoadOptionsHelp;
 // creating anything (the file types and syntax files are read from there).
 void FindDirectories(PosixPlatform& posix);
 
-// A piece of a question's text that tells it apart from the others, for
-// ConsoleMessageBoxes::AddAnswer.
-std::string QuestionKey(unsigned id);
-
 // Installs the code page and the answers on the platform; the returned
 // environment refers to chooser, which must outlive the loads.
 class FixedChooser final : public EncodingChooser {

@@ -17,6 +17,7 @@
 #include "platform/posix/PosixPlatform.h"
 #include "text/FileLoader.h"
 #include "platform/Platform.h"
+#include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
 #include "search/RegexProgram.h"
@@ -172,7 +173,7 @@ int RunMatchCommand(int argc, char** argv) {
     RegexResult r = RegexFind(prog, text, from, pat, !ignoreCase, true, &budget);
     if (r.status == RegexStatus::TooComplex) {
       std::fwrite(out.data(), 1, out.size(), stdout);
-      std::fprintf(stderr, "kastrell-cli match: %s\n", std::string(LoadString(kRegexTooComplexString)).c_str());
+      std::fprintf(stderr, "kastrell-cli match: %s\n", std::string(LoadString(ids::kRegexTooComplex)).c_str());
       FinishOutput("match");
       return 2;
     }

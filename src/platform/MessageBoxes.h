@@ -12,7 +12,8 @@ enum class Icon { None, Stop, Question, Warning, Information };
 enum class Answer { Ok, Cancel, Yes, No, Retry, Abort, Ignore };
 
 struct MessageRequest {
-  std::string text;     // UTF-8; "\n" breaks lines
+  unsigned id = 0;      // the string table number of the message; 0 for texts from elsewhere
+  std::string text;     // UTF-8, as shown (arguments filled in); "\n" breaks lines
   Buttons buttons = Buttons::Ok;
   Icon icon = Icon::None;
   std::string caption;  // empty: the application's name

@@ -46,7 +46,7 @@ Answer DefaultAnswer(Buttons buttons) {
 }
 
 void MessageBoxDiagnostics::UnexpectedError(std::string_view text) {
-  boxes_.Show(MessageRequest{std::string(text), Buttons::Ok, Icon::None, {}});
+  boxes_.Show(MessageRequest{0, std::string(text), Buttons::Ok, Icon::None, {}});
 }
 
 FileError ReadInChunks(FileSystem& fs, const std::string& path,

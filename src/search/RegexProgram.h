@@ -36,8 +36,7 @@ enum RegexOp : char16_t {
 
 inline constexpr int kRegexCaptures = 10;
 inline constexpr std::size_t kRegexNoPos = static_cast<std::size_t>(-1);
-// String shown when a search was stopped because the pattern backtracks too much.
-inline constexpr unsigned kRegexTooComplexString = 21980;
+// A search stopped because the pattern backtracks too much shows ids::kRegexTooComplex.
 
 enum class RegexStatus {
   Found,

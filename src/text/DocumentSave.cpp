@@ -6,6 +6,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
+#include "platform/StringIds.h"
 #include "platform/Strings.h"
 
 namespace kastrell {
@@ -67,8 +68,8 @@ bool SaveDocument(CMyEditDoc& doc, const std::string& path, const SaveEnvironmen
       if (doc.lastWriteTimeNs != 0 && now.kind == FileKind::Regular && now.mtimeNs != doc.lastWriteTimeNs &&
           path == doc.PathName()) {
         if (!env.interactive) return false;
-        std::string q = FormatString(LoadString(21619), {path});
-        if (platform.boxes->Show({q, Buttons::YesNo, Icon::Warning, {}}).answer != Answer::Yes) return false;
+        std::string q = FormatString(LoadString(ids::kChangedOnDiskSaveQuestion), {path});
+        if (platform.boxes->Show({ids::kChangedOnDiskSaveQuestion, q, Buttons::YesNo, Icon::Warning, {}}).answer != Answer::Yes) return false;
       }
       hooks.ReleaseLock(doc);
       if (settings.backup) MakeBackup(settings, path, path::FileName(path), settings.backupExtension, path, false,
@@ -126,7 +127,7 @@ bool DoSave(CMyEditDoc& doc, const std::string& path, bool replace, const SaveEn
     std::optional<SaveAsChoice> choice = env.dialog->AskSaveAs(proposal);
     if (!choice) return false;
     if (doc.readOnly && path::Same(choice->path, doc.PathName())) {
-      platform.boxes->Show({std::string(LoadString(20064)), Buttons::Ok, Icon::None, {}});
+      platform.boxes->Show({ids::kReadOnlyDocument, std::string(LoadString(ids::kReadOnlyDocument)), Buttons::Ok, Icon::None, {}});
       return false;
     }
     name = choice->path;

@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LargeBuffer.h"
 #include "platform/Platform.h"
+#include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/SystemInfo.h"
 #include "platform/Utf.h"
@@ -44,10 +45,10 @@ std::string Megabytes(std::uint64_t bytes) {
 
 // Asks one of the loading questions, with the batch note and the remembered
 // Shift answer while a batch runs.
-Answer AskBatched(std::string text, std::optional<Answer>& remembered) {
+Answer AskBatched(unsigned id, std::string text, std::optional<Answer>& remembered) {
   if (g_batch.active && remembered) return *remembered;
-  if (g_batch.active) text += LoadString(21704);
-  MessageResult r = CurrentPlatform().boxes->Show({text, Buttons::YesNoCancel, Icon::Question, {}});
+  if (g_batch.active) text += LoadString(ids::kShiftRepeatsAnswerHint);
+  MessageResult r = CurrentPlatform().boxes->Show({id, text, Buttons::YesNoCancel, Icon::Question, {}});
   if (g_batch.active && r.shift) remembered = r.answer;
   return r.answer;
 }
@@ -148,7 +149,8 @@ bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, 
     }
     if (got == 0) break;
     if (got > limit - total) {
-      CurrentPlatform().boxes->Show({std::string(LoadString(21696)), Buttons::Ok, Icon::Stop, {}});
+      CurrentPlatform().boxes->Show(
+          {ids::kFileTooLarge, std::string(LoadString(ids::kFileTooLarge)), Buttons::Ok, Icon::Stop, {}});
       return false;
     }
     std::size_t grown = std::min(limit, std::max(total + got, capacity + std::max<std::size_t>(capacity / 2, 65536)));
@@ -316,8 +318,8 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
       return false;
     }
     failed.push_back(encoding);
-    std::string question = FormatString(LoadString(21685), {displayName});
-    Answer a = AskBatched(question, g_batch.decodeAnswer);
+    std::string question = FormatString(LoadString(ids::kCharactersMayBeLostQuestion), {displayName});
+    Answer a = AskBatched(ids::kCharactersMayBeLostQuestion, question, g_batch.decodeAnswer);
     if (a == Answer::No) {
       current = DecodeMode::Lenient;
       continue;
@@ -337,7 +339,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
 
   LoadStatus noStatus;
   LoadStatus& status = env.status ? *env.status : noStatus;
-  const std::string progressText(LoadString(24448));
+  const std::string progressText(LoadString(ids::kLoading));
   status.Progress(progressText, 0);
   status.SuspendLineCount(true);
   auto endStatus = [&] {
@@ -353,9 +355,9 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
     style = d.style;
     mixed = d.mixed;
     if (settings.checkInvalidCrLf && mixed) {
-      std::string question(LoadString(21632));
+      std::string question(LoadString(ids::kInvalidLineBreaksQuestion));
       if (!displayName.empty()) question += "\r\n\r\n" + displayName;
-      Answer a = AskBatched(question, g_batch.lineBreakAnswer);
+      Answer a = AskBatched(ids::kInvalidLineBreaksQuestion, question, g_batch.lineBreakAnswer);
       if (a == Answer::Cancel) {
         endStatus();
         return false;
@@ -481,7 +483,7 @@ bool LoadFile(CMyEditDoc& doc, const std::string& path, const std::string& displ
     }
     if (info.kind == FileKind::Directory || info.kind == FileKind::Other) {
       // Reading a FIFO or a device would block or never end.
-      ReportFileError(name, FileError{EINVAL, std::string(LoadString(24450))});
+      ReportFileError(name, FileError{EINVAL, std::string(LoadString(ids::kNotRegularFile))});
       return false;
     }
 
@@ -493,14 +495,15 @@ bool LoadFile(CMyEditDoc& doc, const std::string& path, const std::string& displ
     }
     if (info.kind == FileKind::Missing) fs.Stat(path, info);  // created since the first look
     if (info.size >= 0x7FFFFFFFull) {
-      platform.boxes->Show({std::string(LoadString(21696)), Buttons::Ok, Icon::Stop, {}});
+      platform.boxes->Show(
+          {ids::kFileTooLarge, std::string(LoadString(ids::kFileTooLarge)), Buttons::Ok, Icon::Stop, {}});
       return false;
     }
     std::uint64_t available = platform.system->AvailableMemory();
     if (info.size > 0x2000000ull && info.size > available / 4) {
       std::string text =
-          FormatString(LoadString(21655), {Megabytes(available), Megabytes(available / 4), Megabytes(info.size)});
-      MessageResult r = platform.boxes->Show({text, Buttons::YesNo, Icon::Warning, {}});
+          FormatString(LoadString(ids::kLowMemoryQuestion), {Megabytes(available), Megabytes(available / 4), Megabytes(info.size)});
+      MessageResult r = platform.boxes->Show({ids::kLowMemoryQuestion, text, Buttons::YesNo, Icon::Warning, {}});
       if (r.answer != Answer::Yes) return false;
     }
 

@@ -14,6 +14,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
+#include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/SystemInfo.h"
 #include "text/Encoding.h"
@@ -25,11 +26,13 @@ namespace {
 
 
 void PlainFileOperationFailed() {
-  CurrentPlatform().boxes->Show({std::string(LoadString(23547)), Buttons::Ok, Icon::None, {}});
+  CurrentPlatform().boxes->Show(
+      {ids::kFileOperationFailed, std::string(LoadString(ids::kFileOperationFailed)), Buttons::Ok, Icon::None, {}});
 }
 
 void ShowTooLarge() {
-  CurrentPlatform().boxes->Show({std::string(LoadString(21696)), Buttons::Ok, Icon::Stop, {}});
+  CurrentPlatform().boxes->Show(
+      {ids::kFileTooLarge, std::string(LoadString(ids::kFileTooLarge)), Buttons::Ok, Icon::Stop, {}});
 }
 
 // UTF-16 units encoded at a time: the pieces stay in the caches and no copy
@@ -115,8 +118,10 @@ Converted ConvertText(CMyEditDoc& doc, const std::string& path, bool silent, con
     // anything is written. UTF-8 counts too: a lone surrogate has no UTF-8 form.
     if (!silent && usedDefault) {
       lacking.push_back(encoding);
-      std::string q = FormatString(LoadString(21685), {path});
-      Answer a = CurrentPlatform().boxes->Show({q, Buttons::YesNoCancel, Icon::Question, {}}).answer;
+      std::string q = FormatString(LoadString(ids::kCharactersMayBeLostQuestion), {path});
+      Answer a = CurrentPlatform()
+                     .boxes->Show({ids::kCharactersMayBeLostQuestion, q, Buttons::YesNoCancel, Icon::Question, {}})
+                     .answer;
       if (a == Answer::Yes) {
         std::optional<std::int32_t> chosen = env.chooser ? env.chooser->ChooseEncoding(encoding) : std::nullopt;
         if (!chosen) {
@@ -282,8 +287,9 @@ bool MakeBackup(const SaveSettings& settings, const std::string& sourceFile, std
     std::string dir = path::DirName(target);
     FileInfo d;
     if (!ok && interactive && !fs.Stat(dir, d) && d.kind == FileKind::Missing) {
-      std::string q = FormatString(LoadString(21686), {dir});
-      if (platform.boxes->Show({q, Buttons::YesNo, Icon::Stop, {}}).answer == Answer::Yes) {
+      std::string q = FormatString(LoadString(ids::kBackupFolderMissingQuestion), {dir});
+      if (platform.boxes->Show({ids::kBackupFolderMissingQuestion, q, Buttons::YesNo, Icon::Stop, {}}).answer ==
+          Answer::Yes) {
         fs.MakeDirectories(dir);
         ok = !CopyFile(sourceFile, target);
       }
@@ -292,8 +298,8 @@ bool MakeBackup(const SaveSettings& settings, const std::string& sourceFile, std
   }
   if (!ok && interactive) {
     // A remote file has no other copy on this machine: tell the user.
-    std::string q = FormatString(LoadString(21687), {displayPath, target});
-    platform.boxes->Show({q, Buttons::YesNo, Icon::Stop, {}});
+    std::string q = FormatString(LoadString(ids::kBackupFailedQuestion), {displayPath, target});
+    platform.boxes->Show({ids::kBackupFailedQuestion, q, Buttons::YesNo, Icon::Stop, {}});
   }
   return ok;
 }

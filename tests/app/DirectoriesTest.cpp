@@ -8,6 +8,8 @@
 #include "platform/Utf.h"
 #include "support/PlatformTest.h"
 #include "support/TempDir.h"
+#include "platform/StringIds.h"
+#include "platform/Strings.h"
 
 namespace kastrell {
 namespace {
@@ -91,8 +93,10 @@ TEST_F(DirectoriesTest, InvalidDirectoryIsReportedAndReplacedByInstallDirectory)
   test::WriteBytes(dir / "afile", "x");
   ASSERT_TRUE(values.SetString(u"Install", u"INI directory", u"/no/such/dir/"));
   ASSERT_TRUE(values.SetString(u"Install", u"STX ACP CTL", Utf8ToUtf16(dir / "afile")));
-  hp.boxes.Expect("/no/such/dir\n\n无效的目录设置。", Answer::Ok);
-  hp.boxes.Expect(dir / "afile" + "\n\n无效的目录设置。", Answer::Ok);
+  for (const std::string& shown : {std::string("/no/such/dir"), dir / "afile"}) {
+    hp.boxes.Expect({ids::kInvalidDirectory, Answer::Ok, false, Buttons::Ok, Icon::Warning,
+                     FormatString(LoadString(ids::kInvalidDirectory), {shown})});
+  }
   Directories d = ResolveDirectories(values);
   EXPECT_EQ(d.ini, dir / "prefix/share/kastrell");
   EXPECT_EQ(d.syntax, dir / "prefix/share/kastrell");
@@ -106,7 +110,7 @@ TEST_F(DirectoriesTest, EmptyStoredValueMeansDefault) {
 
 TEST_F(DirectoriesTest, CheckDirectoryForSwitchValues) {
   EXPECT_EQ(CheckDirectory(dir.Path() + "/", hp.system, hp.files), dir.Path());
-  hp.boxes.Expect("/nowhere", Answer::Ok);
+  hp.boxes.Expect({ids::kInvalidDirectory, Answer::Ok, false, {}, {}, "/nowhere"});
   EXPECT_EQ(CheckDirectory("/nowhere", hp.system, hp.files), std::nullopt);
   EXPECT_EQ(CheckDirectory("/nowhere", hp.system, hp.files, false), std::nullopt) << "silently";
 }

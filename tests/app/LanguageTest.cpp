@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/UserValues.h"
+#include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "support/PlatformTest.h"
 #include "support/TempDir.h"
@@ -104,9 +105,9 @@ TEST_F(LanguageTest, ChoosesTheTableOnlyWhenLanguageAndAnsiCodePageAgree) {
     ASSERT_TRUE(values.SetInt(user_values::kInstall, user_values::kLanguage, r.stored));
     hp.codePages.SetAnsiCodePage(r.ansi);
     EXPECT_EQ(StartLanguage(values, Own()), r.result);
-    EXPECT_EQ(LoadString(20070), r.fileMenu);
+    EXPECT_EQ(LoadString(ids::kMenuFile), r.fileMenu);
     // A number the language table lacks keeps its built-in text.
-    EXPECT_EQ(LoadString(20071), "编辑");
+    EXPECT_EQ(LoadString(ids::kMenuEdit), "编辑");
   }
 }
 
@@ -116,10 +117,10 @@ TEST_F(LanguageTest, LooksInTheProgramsDataFolderThenTheInstallDirectory) {
   std::string other = dir / "other";
   WriteTable(other, Versioned("20070\tFrom the install directory\n"));
   EXPECT_EQ(StartLanguage(values, other + "/"), kTestLanguage);
-  EXPECT_EQ(LoadString(20070), "From the install directory");
+  EXPECT_EQ(LoadString(ids::kMenuFile), "From the install directory");
   WriteTable(Own(), Versioned("20070\tFrom the program\n"));
   EXPECT_EQ(StartLanguage(values, other + "/"), kTestLanguage);
-  EXPECT_EQ(LoadString(20070), "From the program");
+  EXPECT_EQ(LoadString(ids::kMenuFile), "From the program");
 }
 
 TEST_F(LanguageTest, MissingOutdatedOrBrokenTablesLeaveTheBuiltInTexts) {
@@ -128,15 +129,17 @@ TEST_F(LanguageTest, MissingOutdatedOrBrokenTablesLeaveTheBuiltInTexts) {
   struct Row {
     const char* name;
     const char* content;  // nullptr: no table
-    const char* box;      // a piece of the message shown, nullptr: none
+    unsigned box;         // the message shown, 0: none
+    const char* part;     // a part of its text
   };
   const Row rows[] = {
-      {"no table", nullptr, nullptr},
-      {"other version", "#version 0.9\n20070\tFile\n", "语言文件(DLL)与当前版本的程序不匹配。"},
-      {"no version", "20070\tFile\n", "语言文件(DLL)与当前版本的程序不匹配。"},
-      {"malformed entry", "#version @\n20070 File\n", "line 2: expected a number"},
-      {"duplicate number", "#version @\n20070\tFile\n20070\tFile\n", "line 3: duplicate number 20070"},
-      {"not UTF-8", "#version @\n20070\tFi\xFFle\n", "line 2: not UTF-8"},
+      {"no table", nullptr, 0, ""},
+      {"other version", "#version 0.9\n20070\tFile\n", ids::kLanguageVersionMismatch, ""},
+      {"no version", "20070\tFile\n", ids::kLanguageVersionMismatch, ""},
+      {"malformed entry", "#version @\n20070 File\n", ids::kFileOperationFailed, "line 2: expected a number"},
+      {"duplicate number", "#version @\n20070\tFile\n20070\tFile\n", ids::kFileOperationFailed,
+       "line 3: duplicate number 20070"},
+      {"not UTF-8", "#version @\n20070\tFi\xFFle\n", ids::kFileOperationFailed, "line 2: not UTF-8"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -146,17 +149,10 @@ TEST_F(LanguageTest, MissingOutdatedOrBrokenTablesLeaveTheBuiltInTexts) {
       if (std::size_t at = content.find('@'); at != std::string::npos) content.replace(at, 1, ProgramVersion());
       WriteTable(Own(), content);
     }
-    hp.boxes.Clear();
+    if (r.box) hp.boxes.Expect({r.box, Answer::Ok, false, {}, {}, r.part});
     EXPECT_EQ(StartLanguage(values, Own()), kBuiltInLanguage);
-    EXPECT_EQ(LoadString(20070), "文件");
-    if (r.box) {
-      ASSERT_EQ(hp.boxes.Shown().size(), 1u);
-      EXPECT_NE(hp.boxes.Shown()[0].text.find(r.box), std::string::npos) << hp.boxes.Shown()[0].text;
-    } else {
-      EXPECT_TRUE(hp.boxes.Shown().empty());
-    }
+    EXPECT_EQ(LoadString(ids::kMenuFile), "文件");
   }
-  hp.boxes.Clear();
 }
 
 TEST_F(LanguageTest, TheShippedEnglishTableLoadsAndCoversEveryString) {
@@ -167,9 +163,9 @@ TEST_F(LanguageTest, TheShippedEnglishTableLoadsAndCoversEveryString) {
             LanguageLoad::Loaded)
       << error;
   SetLanguageStrings(std::make_unique<LanguageStrings>(english));
-  EXPECT_EQ(LoadString(20070), "File");
-  EXPECT_EQ(LoadString(21547), "%s\n\nInvalid directory setting.");
-  EXPECT_EQ(LoadString(21704), "\n\nNote: hold down SHIFT to repeat this answer.");
+  EXPECT_EQ(LoadString(ids::kMenuFile), "File");
+  EXPECT_EQ(LoadString(ids::kInvalidDirectory), "%s\n\nInvalid directory setting.");
+  EXPECT_EQ(LoadString(ids::kShiftRepeatsAnswerHint), "\n\nNote: hold down SHIFT to repeat this answer.");
 }
 
 }  // namespace

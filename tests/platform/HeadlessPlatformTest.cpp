@@ -17,10 +17,10 @@ TEST(HeadlessPlatform, InstallsItselfAndRestoresThePrevious) {
 
 TEST(FakeMessageBoxes, PlaysScriptedAnswersInOrder) {
   FakeMessageBoxes boxes;
-  boxes.Expect("first", Answer::Yes, true);
-  boxes.Expect(ExpectedBox{"second", Answer::No, false, Buttons::YesNoCancel, Icon::Question});
-  MessageResult a = boxes.Show({"the first question", Buttons::YesNo, Icon::Question, {}});
-  MessageResult b = boxes.Show({"the second question", Buttons::YesNoCancel, Icon::Question, {}});
+  boxes.Expect(101, Answer::Yes, true);
+  boxes.Expect(ExpectedBox{102, Answer::No, false, Buttons::YesNoCancel, Icon::Question, "/a/file"});
+  MessageResult a = boxes.Show({101, "the first question", Buttons::YesNo, Icon::Question, {}});
+  MessageResult b = boxes.Show({102, "/a/file: the second question", Buttons::YesNoCancel, Icon::Question, {}});
   EXPECT_EQ(a.answer, Answer::Yes);
   EXPECT_TRUE(a.shift);
   EXPECT_EQ(b.answer, Answer::No);
@@ -30,11 +30,27 @@ TEST(FakeMessageBoxes, PlaysScriptedAnswersInOrder) {
 
 TEST(FakeMessageBoxes, UnexpectedOrMismatchedBoxFailsAndCancels) {
   FakeMessageBoxes boxes;
-  EXPECT_EQ(boxes.Show({"surprise", Buttons::YesNoCancel, Icon::Question, {}}).answer, Answer::Cancel);
-  boxes.Expect(ExpectedBox{"text", Answer::Yes, false, Buttons::YesNo, {}});
-  EXPECT_EQ(boxes.Show({"text", Buttons::OkCancel, Icon::None, {}}).answer, Answer::Cancel);
-  boxes.Expect("never shown", Answer::Ok);
-  EXPECT_EQ(boxes.Failures().size(), 3u);
+  EXPECT_EQ(boxes.Show({1, "surprise", Buttons::YesNoCancel, Icon::Question, {}}).answer, Answer::Cancel);
+  struct Row {
+    const char* name;
+    ExpectedBox expected;
+    MessageRequest shown;
+  };
+  const Row rows[] = {
+      {"other buttons", {2, Answer::Yes, false, Buttons::YesNo, {}, {}}, {2, "text", Buttons::OkCancel, Icon::None, {}}},
+      {"other number, same text", {3, Answer::Yes, false, {}, {}, {}}, {4, "text", Buttons::YesNo, Icon::None, {}}},
+      {"text lacks the part", {5, Answer::Yes, false, {}, {}, "/b"}, {5, "/a", Buttons::YesNo, Icon::None, {}}},
+  };
+  for (const Row& r : rows) {
+    boxes.Expect(r.expected);
+    EXPECT_EQ(boxes.Show(r.shown).answer, DefaultAnswer(r.shown.buttons)) << r.name;
+  }
+  boxes.Expect(6, Answer::Ok);
+  std::vector<std::string> failures = boxes.Failures();
+  ASSERT_EQ(failures.size(), 5u);
+  EXPECT_EQ(failures[0], "unexpected message box 1 \"surprise\"");
+  EXPECT_EQ(failures[3], "message box 5 \"/a\" does not match the expected 5 with \"/b\"");
+  EXPECT_EQ(failures[4], "expected message box never shown: 6");
 }
 
 TEST(FakeMessageBoxes, RecordsBeeps) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
 #include "support/PlatformTest.h"
@@ -225,7 +226,7 @@ TEST_F(RegexExpandTest, Templates) {
 class RegexBudgetTest : public test::PlatformTest {};
 
 TEST_F(RegexBudgetTest, CatastrophicPatternsStop) {
-  EXPECT_FALSE(LoadString(kRegexTooComplexString).empty());
+  EXPECT_FALSE(LoadString(ids::kRegexTooComplex).empty());
   // 25 optional units before 25 required ones: 2^25 ways to fail.
   std::u16string pattern;
   for (int i = 0; i < 25; ++i) pattern += u"a?";

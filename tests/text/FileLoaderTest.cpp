@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
 #include "platform/posix/IcuCodePages.h"
@@ -49,7 +50,7 @@ struct RecordingStatus final : LoadStatus {
   int refreshed = 0;
   bool suspended = false;
   void Progress(const std::string& text, int percent) override {
-    EXPECT_EQ(text, LoadString(24448));
+    EXPECT_EQ(text, LoadString(ids::kLoading));
     progress.push_back(percent);
   }
   void SuspendLineCount(bool s) override { suspended = s; }
@@ -151,7 +152,7 @@ TEST_F(FileLoaderTest, RepairOfMixedBreaks) {
   for (const Case& c : cases) {
     CMyEditDoc d;
     d.Buffer().InsertUnits(0, 0, u"before", 6);
-    hp.boxes.Expect({"该文本包含无效的 CR/LF", c.answer, false, Buttons::YesNoCancel, Icon::Question});
+    hp.boxes.Expect({ids::kInvalidLineBreaksQuestion, c.answer, false, Buttons::YesNoCancel, Icon::Question, {}});
     std::string path = dir.Write("m.txt", c.bytes);
     EXPECT_EQ(LoadFile(d, path, "", env), c.loaded);
     EXPECT_EQ(LinesOf(d), c.lines);
@@ -171,7 +172,7 @@ TEST_F(FileLoaderTest, StrictDecodingQuestion) {
   const std::string path = dir.Write("g.txt", bytes + "\xFF");  // FF: undefined in 1253
 
   // No: decoded with replacement characters.
-  hp.boxes.Expect({"在使用当前编码的情况下", Answer::No, false, Buttons::YesNoCancel, Icon::Question});
+  hp.boxes.Expect({ids::kCharactersMayBeLostQuestion, Answer::No, false, Buttons::YesNoCancel, Icon::Question, {}});
   ASSERT_TRUE(LoadFile(doc, path, "", env));
   EXPECT_EQ(Lines(), (LineList{u"x\u03B1\u03B2", u"\uFFFD"}));
   EXPECT_EQ(doc.encoding, 1253);
@@ -179,7 +180,7 @@ TEST_F(FileLoaderTest, StrictDecodingQuestion) {
 
   // Yes: the chooser, preset to the current encoding; 1252 decodes it.
   chooser.answers = {1252};
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::Yes);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
   ASSERT_TRUE(LoadFile(doc, path, "", env));
   EXPECT_EQ(chooser.presets.back(), 1253);
   EXPECT_EQ(doc.encoding, 1252);
@@ -187,15 +188,15 @@ TEST_F(FileLoaderTest, StrictDecodingQuestion) {
 
   // Yes, then a code page that fails too: asked again; Cancel keeps the text.
   chooser.answers = {20127};
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::Yes);
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::Cancel);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Cancel);
   doc.SetModified(true);
   EXPECT_FALSE(LoadFile(doc, path, "", env));
   EXPECT_EQ(Lines(), (LineList{u"x\u00E1\u00E2", u"\u00FF"}));
   EXPECT_TRUE(doc.IsModified());
 
   // The chooser cancelled: loading fails, the text stays.
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::Yes);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
   EXPECT_FALSE(LoadFile(doc, path, "", env));
   EXPECT_EQ(Lines(), (LineList{u"x\u00E1\u00E2", u"\u00FF"}));
 }
@@ -208,13 +209,13 @@ TEST_F(FileLoaderTest, ChooserGivingAFailedCodePageAgainCancels) {
   chooser.answers = {20127, 20127};
   env.chooser = &chooser;
   doc.Buffer().InsertUnits(0, 0, u"keep", 4);
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::Yes);
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::Yes);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
   EXPECT_FALSE(LoadFile(doc, dir.Write("g.txt", "x\xE1\xFF"), "", env));
   EXPECT_EQ(Lines(), (LineList{u"keep"}));
   // The first code page counts as failed too.
   chooser.answers = {1253};
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::Yes);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
   EXPECT_FALSE(LoadFile(doc, dir.File("g.txt"), "", env));
 }
 
@@ -233,9 +234,9 @@ TEST_P(OddUtf16Test, AskedAndCancellable) {
   const OddUtf16Case& c = GetParam();
   const std::string path = dir.Write("odd.txt", c.bytes);
   ScopedEncodingOverride forced(c.forced);
-  hp.boxes.Expect({"在使用当前编码的情况下", Answer::Cancel, false, Buttons::YesNoCancel, Icon::Question});
+  hp.boxes.Expect({ids::kCharactersMayBeLostQuestion, Answer::Cancel, false, Buttons::YesNoCancel, Icon::Question, {}});
   EXPECT_FALSE(LoadFile(doc, path, "", env));
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::No);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::No);
   ASSERT_TRUE(LoadFile(doc, path, "", env));
   EXPECT_EQ(Lines(), c.lines);
 }
@@ -281,14 +282,14 @@ TEST_F(FileLoaderTest, StreamsAreBoundedLikeFiles) {
   std::free(bytes);
   // One byte over the limit: the too-large message, not an abort.
   in.at = 0;
-  hp.boxes.Expect({"文件大小超过 2 GB", Answer::Ok, false, Buttons::Ok, Icon::Stop});
+  hp.boxes.Expect({ids::kFileTooLarge, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
   EXPECT_FALSE(ReadWholeStream(in, 0, "-", bytes, size, 199999));
   // Memory that runs out while the stream grows: the out-of-memory message.
   in.at = 0;
   static int allowed;
   allowed = 1;
   testing_hooks::SetLoadAllocator([](std::size_t n) { return allowed-- > 0 ? std::malloc(n) : nullptr; });
-  hp.boxes.Expect({"内存不足", Answer::Ok, false, Buttons::Ok, Icon::Stop});
+  hp.boxes.Expect({ids::kOutOfMemory, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
   bool ok = ReadWholeStream(in, 0, "-", bytes, size);
   testing_hooks::SetLoadAllocator(nullptr);
   EXPECT_FALSE(ok);
@@ -299,7 +300,7 @@ TEST_F(FileLoaderTest, ChoosingUtf16GoesToTheUtf16Path) {
   ScriptedChooser chooser;
   chooser.answers = {1200};
   env.chooser = &chooser;
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::Yes);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
   ASSERT_TRUE(LoadFile(doc, dir.Write("u.txt", std::string("a\0\xE9\0", 4)), "", env));
   EXPECT_EQ(doc.encoding, 1200);
   EXPECT_EQ(Lines(), (LineList{u"a\u00E9"}));
@@ -337,7 +338,8 @@ TEST_F(FileLoaderTest, PerOpenOverride) {
 TEST_F(FileLoaderTest, BatchAnswersWithShift) {
   env.settings.checkInvalidCrLf = true;
   ScopedLoadBatch batch;
-  hp.boxes.Expect({"注意: 按住 SHIFT 键重复该答案", Answer::Yes, /*shift=*/true, {}, {}});
+  hp.boxes.Expect({ids::kInvalidLineBreaksQuestion, Answer::Yes, /*shift=*/true, {}, {},
+                   std::string(LoadString(ids::kShiftRepeatsAnswerHint))});
   ASSERT_TRUE(Load("a\rb\r\n"));
   // Remembered: no question for the second file.
   ASSERT_TRUE(Load("c\nd\r\n"));
@@ -348,8 +350,10 @@ TEST_F(FileLoaderTest, BatchAnswersWithShift) {
 TEST_F(FileLoaderTest, BatchAnswerWithoutShiftIsNotRemembered) {
   env.settings.checkInvalidCrLf = true;
   ScopedLoadBatch batch;
-  hp.boxes.Expect("按住 SHIFT", Answer::No);
-  hp.boxes.Expect("按住 SHIFT", Answer::No);
+  for (int i = 0; i < 2; ++i) {
+    hp.boxes.Expect({ids::kInvalidLineBreaksQuestion, Answer::No, false, {}, {},
+                     std::string(LoadString(ids::kShiftRepeatsAnswerHint))});
+  }
   ASSERT_TRUE(Load("a\rb\r\n"));
   ASSERT_TRUE(Load("a\rb\r\n"));
 }
@@ -398,11 +402,12 @@ TEST_F(FileLoaderTest, RefusesWhatCannotBeRead) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   doc.Buffer().InsertUnits(0, 0, u"keep", 4);
   for (const std::string& path : {fifo, dir.Path(), dir.File("missing")}) {
-    hp.boxes.Expect({"文件操作失败。\r\n" + path + "\r\n\r\n", Answer::Ok, false, Buttons::Ok, Icon::Stop});
+    hp.boxes.Expect(
+        {ids::kFileOperationFailed, Answer::Ok, false, Buttons::Ok, Icon::Stop, "\r\n" + path + "\r\n\r\n"});
     EXPECT_FALSE(LoadFile(doc, path, "", env));
     EXPECT_EQ(Lines(), (LineList{u"keep"}));
   }
-  EXPECT_NE(hp.boxes.Shown()[0].text.find(LoadString(24450)), std::string::npos);
+  EXPECT_NE(hp.boxes.Shown()[0].text.find(LoadString(ids::kNotRegularFile)), std::string::npos);
 }
 
 TEST_F(FileLoaderTest, SizeLimitAndMemoryQuestion) {
@@ -412,7 +417,7 @@ TEST_F(FileLoaderTest, SizeLimitAndMemoryQuestion) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, 0x7FFFFFFF), 0);
   ::close(fd);
-  hp.boxes.Expect({"文件大小超过 2 GB", Answer::Ok, false, Buttons::Ok, Icon::Stop});
+  hp.boxes.Expect({ids::kFileTooLarge, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
   EXPECT_FALSE(LoadFile(doc, big, "", env));
 
   // 40 MB with 100 MB free: 40 > 25, so the question comes.
@@ -421,8 +426,8 @@ TEST_F(FileLoaderTest, SizeLimitAndMemoryQuestion) {
   ASSERT_EQ(::ftruncate(fd, 40 << 20), 0);
   ::close(fd);
   hp.system.SetAvailableMemory(std::uint64_t(100) << 20);
-  hp.boxes.Expect({"剩余物理内存: 100 MB\n建议文件大小: 25 MB\n当前文件大小: 40 MB", Answer::No, false,
-                   Buttons::YesNo, Icon::Warning});
+  hp.boxes.Expect({ids::kLowMemoryQuestion, Answer::No, false, Buttons::YesNo, Icon::Warning,
+                   FormatString(LoadString(ids::kLowMemoryQuestion), {"100", "25", "40"})});
   EXPECT_FALSE(LoadFile(doc, mid, "", env));
   // Enough memory: no question (the file is 40 MB of NULs).
   hp.system.SetAvailableMemory(std::uint64_t(8) << 30);
@@ -433,7 +438,7 @@ TEST_F(FileLoaderTest, SizeLimitAndMemoryQuestion) {
 TEST_F(FileLoaderTest, FailedAllocationKeepsTheDocument) {
   doc.Buffer().InsertUnits(0, 0, u"keep", 4);
   testing_hooks::SetLoadAllocator([](std::size_t) -> void* { return nullptr; });
-  hp.boxes.Expect({"内存不足", Answer::Ok, false, Buttons::Ok, Icon::Stop});
+  hp.boxes.Expect({ids::kOutOfMemory, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
   bool ok = Load("abc");
   testing_hooks::SetLoadAllocator(nullptr);
   EXPECT_FALSE(ok);

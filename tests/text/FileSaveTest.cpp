@@ -18,6 +18,7 @@
 #include "text/DocumentSave.h"
 #include "text/FileLoader.h"
 #include "text/FileWriter.h"
+#include "platform/StringIds.h"
 
 namespace kastrell {
 namespace {
@@ -122,24 +123,24 @@ TEST_F(FileSaveTest, UnmappableCharacterQuestion) {
 
   // Cancel: nothing written, the save counts as cancelled.
   doc.encoding = 1252;
-  hp.boxes.Expect({"在使用当前编码的情况下", Answer::Cancel, false, Buttons::YesNoCancel, Icon::Question});
+  hp.boxes.Expect({ids::kCharactersMayBeLostQuestion, Answer::Cancel, false, Buttons::YesNoCancel, Icon::Question, {}});
   EXPECT_FALSE(WriteDocumentFile(doc, path, false, env));
   EXPECT_TRUE(doc.saveCancelled);
   EXPECT_EQ(TempDir::Read(path), "old");
 
   // No: written with the default character.
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::No);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::No);
   EXPECT_TRUE(WriteDocumentFile(doc, path, false, env));
   EXPECT_EQ(TempDir::Read(path), "x?");
 
   // Yes, chooser cancelled.
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::Yes);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
   EXPECT_FALSE(WriteDocumentFile(doc, path, false, env));
   EXPECT_TRUE(doc.saveCancelled);
 
   // Yes, 936: written in it, and the document now has that encoding.
   chooser.answer = 936;
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::Yes);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
   EXPECT_TRUE(WriteDocumentFile(doc, path, false, env));
   EXPECT_EQ(TempDir::Read(path), "x\xD6\xD0");
   EXPECT_EQ(doc.encoding, 936);
@@ -147,7 +148,7 @@ TEST_F(FileSaveTest, UnmappableCharacterQuestion) {
   // Yes, a UTF-16 entry: the write starts again in UTF-16.
   doc.encoding = 1252;
   chooser.answer = 1200;
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::Yes);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
   EXPECT_TRUE(WriteDocumentFile(doc, path, false, env));
   EXPECT_EQ(TempDir::Read(path), std::string("\xFF\xFEx\0\x2D\x4E", 6));
   EXPECT_EQ(doc.encoding, 1200);
@@ -161,8 +162,8 @@ TEST_F(FileSaveTest, UnmappableCharacterQuestion) {
   // same one once more: the save ends as cancelled instead of asking forever.
   doc.encoding = 1252;
   chooser.answer = 1251;
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::Yes);
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::Yes);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
   EXPECT_FALSE(WriteDocumentFile(doc, path, false, env));
   EXPECT_TRUE(doc.saveCancelled);
   EXPECT_EQ(TempDir::Read(path), "x?");
@@ -172,7 +173,7 @@ TEST_F(FileSaveTest, FailedExtractionNeverWritesAnEmptyFile) {
   const std::string path = dir.Write("keep.txt", "precious");
   SetText(doc, u"new text");
   testing_hooks::SetExtractAllocator([](std::size_t) -> void* { return nullptr; });
-  hp.boxes.Expect({"文件操作失败。", Answer::Ok, false, Buttons::Ok, {}});
+  hp.boxes.Expect({ids::kFileOperationFailed, Answer::Ok, false, Buttons::Ok, {}, {}});
   bool ok = WriteDocumentFile(doc, path, false, {});
   testing_hooks::SetExtractAllocator(nullptr);
   EXPECT_FALSE(ok);
@@ -230,7 +231,8 @@ TEST_F(FileSaveTest, WriteFailingPartWayLeavesTheFileIntact) {
     ::signal(SIGXFSZ, SIG_IGN);
     rlimit limit{64 * 1024, 64 * 1024};  // the write stops after 64 KB
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    hp.boxes.Expect({"文件操作失败。\r\n" + path + "\r\n\r\n", Answer::Ok, false, Buttons::Ok, Icon::Stop});
+    hp.boxes.Expect(
+        {ids::kFileOperationFailed, Answer::Ok, false, Buttons::Ok, Icon::Stop, "\r\n" + path + "\r\n\r\n"});
     bool ok = WriteDocumentFile(doc, path, false, {});
     return ok ? 1 : hp.boxes.Failures().empty() ? 0 : 2;
   });
@@ -247,7 +249,7 @@ TEST_F(FileSaveTest, ReadOnlyDirectoryFailsTheSaveAndKeepsTheFile) {
   ASSERT_EQ(::chmod(sub.c_str(), 0555), 0);
   SetText(doc, u"new");
   doc.encoding = 1252;
-  hp.boxes.Expect({"文件操作失败。\r\n" + path, Answer::Ok, false, Buttons::Ok, Icon::Stop});
+  hp.boxes.Expect({ids::kFileOperationFailed, Answer::Ok, false, Buttons::Ok, Icon::Stop, "\r\n" + path});
   EXPECT_FALSE(WriteDocumentFile(doc, path, false, {}));
   ::chmod(sub.c_str(), 0755);
   EXPECT_EQ(TempDir::Read(path), "old");
@@ -282,13 +284,13 @@ TEST_F(FileSaveTest, OutsideChangeIsAskedBeforeAnythingIsWritten) {
   ::utimensat(AT_FDCWD, path.c_str(), later, 0);
   SaveEnvironment env;
   env.settings.backup = true;
-  hp.boxes.Expect({"该文件似乎已被其他应用程序修改", Answer::No, false, Buttons::YesNo, {}});
+  hp.boxes.Expect({ids::kChangedOnDiskSaveQuestion, Answer::No, false, Buttons::YesNo, {}, {}});
   EXPECT_FALSE(SaveDocument(doc, path, env));
   EXPECT_EQ(TempDir::Read(path), "theirs");
   EXPECT_EQ(::access((path + ".bak").c_str(), F_OK), -1);  // no backup either
   EXPECT_TRUE(doc.IsModified());
 
-  hp.boxes.Expect("该文件似乎已被其他应用程序修改", Answer::Yes);
+  hp.boxes.Expect(ids::kChangedOnDiskSaveQuestion, Answer::Yes);
   EXPECT_TRUE(SaveDocument(doc, path, env));
   EXPECT_EQ(TempDir::Read(path), "my loaded");
   EXPECT_EQ(TempDir::Read(path + ".bak"), "theirs");
@@ -335,7 +337,7 @@ TEST_F(FileSaveTest, BackupCopies) {
   EXPECT_EQ(TempDir::Read(src + ".bak"), "two");  // replaced every time
 
   s.backupDir = dir.File("missing");
-  hp.boxes.Expect({"未找到备份目录", Answer::Yes, false, Buttons::YesNo, Icon::Stop});
+  hp.boxes.Expect({ids::kBackupFolderMissingQuestion, Answer::Yes, false, Buttons::YesNo, Icon::Stop, {}});
   EXPECT_TRUE(MakeBackup(s, src, "", "", src, false, true));
   EXPECT_EQ(TempDir::Read(dir.File("missing/a.txt.bak")), "two");
 }
@@ -447,7 +449,7 @@ TEST_F(FileSaveTest, SaveAsFlows) {
   // A failed Save As over an existing file never removes that file.
   const std::string existing = dir.Write("existing.txt", "keep me");
   dialog.choice = SaveAsChoice{existing, 1252};
-  hp.boxes.Expect("在使用当前编码的情况下", Answer::Cancel);
+  hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Cancel);
   EXPECT_FALSE(DoFileSave(doc, env));
   EXPECT_EQ(TempDir::Read(existing), "keep me");
   EXPECT_EQ(doc.encoding, 0);  // restored
@@ -463,7 +465,7 @@ TEST_F(FileSaveTest, SaveAsFlows) {
   // Read-only document, Save As onto its own path.
   doc.readOnly = true;
   dialog.choice = SaveAsChoice{fresh, 65001};
-  hp.boxes.Expect("这是一个只读文档。", Answer::Ok);
+  hp.boxes.Expect(ids::kReadOnlyDocument, Answer::Ok);
   EXPECT_FALSE(DoFileSave(doc, env));
 }
 

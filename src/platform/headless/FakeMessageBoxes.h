@@ -1,5 +1,6 @@
 // Message boxes for tests: records every box and beep and plays back scripted
-// answers in order. A box that no expectation covers is recorded as a failure
+// answers in order. Boxes are expected by their string number, so tests do
+// not depend on the wording or the language of a message. A box that no expectation covers is recorded as a failure
 // and answered with the cancelling button, so a test fails instead of hanging.
 #pragma once
 #include <deque>
@@ -12,18 +13,19 @@
 namespace kastrell {
 
 struct ExpectedBox {
-  std::string contains;  // a part of the text the box must show; empty matches any
+  unsigned id = 0;  // the string table number of the message (MessageRequest::id)
   Answer answer = Answer::Ok;
   bool shift = false;
   std::optional<Buttons> buttons;
   std::optional<Icon> icon;
+  std::string contains;  // also a part of the text shown (an argument, an appended line); empty: any
 };
 
 class FakeMessageBoxes final : public MessageBoxes {
  public:
   void Expect(ExpectedBox box) { expected_.push_back(std::move(box)); }
-  void Expect(std::string contains, Answer answer, bool shift = false) {
-    expected_.push_back(ExpectedBox{std::move(contains), answer, shift, {}, {}});
+  void Expect(unsigned id, Answer answer, bool shift = false) {
+    expected_.push_back(ExpectedBox{id, answer, shift, {}, {}, {}});
   }
 
   MessageResult Show(const MessageRequest& request) override;

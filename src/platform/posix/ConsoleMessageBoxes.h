@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "platform/MessageBoxes.h"
@@ -16,20 +15,20 @@ class ConsoleMessageBoxes final : public MessageBoxes {
   explicit ConsoleMessageBoxes(std::FILE* out = stderr) : out_(out) {}
   // The answer given to boxes with this button set; unset sets get DefaultAnswer.
   void SetAnswer(Buttons buttons, Answer answer) { answers_[buttons] = answer; }
-  // The answer given to boxes whose text contains `contains`; these rules come
-  // before the button-set answers, and a later rule overrides an earlier one.
-  void AddAnswer(std::string contains, Answer answer) { rules_.emplace_back(std::move(contains), answer); }
+  // The answer given to message `id` (MessageRequest::id); these answers come
+  // before the button-set answers, and a later one overrides an earlier one.
+  void AddAnswer(unsigned id, Answer answer) { byId_[id] = answer; }
   MessageResult Show(const MessageRequest& request) override;
-  // How many boxes shown so far had `contains` in their text.
-  std::size_t Shown(const std::string& contains) const;
+  // How many boxes shown so far were message `id`.
+  std::size_t Shown(unsigned id) const;
   void Beep(BeepKind) override {}
   bool ShiftHeld() override { return false; }
 
  private:
   std::FILE* out_;
   std::map<Buttons, Answer> answers_;
-  std::vector<std::pair<std::string, Answer>> rules_;
-  std::vector<std::string> shown_;
+  std::map<unsigned, Answer> byId_;
+  std::vector<unsigned> shown_;
 };
 
 }  // namespace kastrell
