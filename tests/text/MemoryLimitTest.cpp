@@ -17,6 +17,7 @@
 #include "text/Encoding.h"
 #include "text/FileLoader.h"
 #include "text/FileWriter.h"
+#include "platform/StringIds.h"
 
 namespace kastrell {
 namespace {
@@ -99,7 +100,7 @@ TEST_F(MemoryLimitTest, ALoadWithoutMemoryKeepsTheDocument) {
     const std::uint64_t kept = Fingerprint();
     hp.system.SetAvailableMemory(std::uint64_t(64) << 30);  // no low-memory question
     EXPECT_TRUE(HoldsUnderLimit(c.headroom, [&] {
-      hp.boxes.Expect({"内存不足", Answer::Ok, false, Buttons::Ok, Icon::Stop});
+      hp.boxes.Expect({ids::kOutOfMemory, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
       bool loaded = LoadFile(doc, path, "", env);
       return !loaded && BoxesAsExpected() && Fingerprint() == kept && !doc.IsModified();
     }));
@@ -112,7 +113,7 @@ TEST_F(MemoryLimitTest, ALoadWithoutMemoryKeepsTheDocument) {
 struct SaveCase {
   const char* name;
   std::int32_t encoding;
-  const char* message;
+  unsigned message;  // the string number of the message shown
 };
 
 TEST_F(MemoryLimitTest, ASaveWithoutMemoryKeepsTheFileAndTheDocument) {
@@ -124,15 +125,15 @@ TEST_F(MemoryLimitTest, ASaveWithoutMemoryKeepsTheFileAndTheDocument) {
   const std::uint64_t text = Fingerprint();
   const std::string target = dir.Write("target.txt", "precious");
   const std::vector<SaveCase> cases = {
-      {"UTF-16: the text taken out", kEncodingUtf16Le, "文件操作失败。"},
-      {"UTF-8: the encoded bytes", kEncodingUtf8, "内存不足"},
-      {"code page: the encoded bytes", kEncodingWestern, "内存不足"},
+      {"UTF-16: the text taken out", kEncodingUtf16Le, ids::kFileOperationFailed},
+      {"UTF-8: the encoded bytes", kEncodingUtf8, ids::kOutOfMemory},
+      {"code page: the encoded bytes", kEncodingWestern, ids::kOutOfMemory},
   };
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.name);
     doc.encoding = c.encoding;
     EXPECT_TRUE(HoldsUnderLimit(12 * kMiB, [&] {
-      hp.boxes.Expect({c.message, Answer::Ok, false, {}, {}});
+      hp.boxes.Expect(c.message, Answer::Ok);
       bool saved = WriteDocumentFile(doc, target, false, {});
       return !saved && BoxesAsExpected() && test::ReadBytes(target) == "precious" && Fingerprint() == text;
     }));
