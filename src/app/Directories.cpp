@@ -73,9 +73,8 @@ std::optional<std::string> CheckDirectory(std::string_view value, SystemInfo& sy
   if (expanded && !expanded->empty() && !fs.CheckDirectoryAccess(*expanded)) return expanded;
   if (!report) return std::nullopt;
   std::string shown = expanded ? *expanded : stripped;
-  MessageRequest box{ids::kInvalidDirectory, FormatString(LoadString(ids::kInvalidDirectory), {shown}), Buttons::Ok,
-                     Icon::Warning, {}};
-  CurrentPlatform().boxes->Show(box);
+  ShowMessage(ids::kInvalidDirectory, FormatString(LoadString(ids::kInvalidDirectory), {shown}), Buttons::Ok,
+              Icon::Warning);
   return std::nullopt;
 }
 

@@ -93,8 +93,7 @@ int StartLanguage(UserValues& values, const std::string& installDir) {
       case LanguageLoad::Missing:
         continue;
       case LanguageLoad::WrongVersion:
-        p.boxes->Show({ids::kLanguageVersionMismatch, std::string(LoadString(ids::kLanguageVersionMismatch)),
-                       Buttons::Ok, Icon::None, {}});
+        ShowMessage(ids::kLanguageVersionMismatch);
         return kBuiltInLanguage;
       case LanguageLoad::Malformed:
         ReportFileError(path, FileError{EINVAL, error});

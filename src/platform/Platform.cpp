@@ -12,6 +12,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Path.h"
+#include "platform/Strings.h"
 
 namespace kastrell {
 
@@ -43,6 +44,14 @@ Answer DefaultAnswer(Buttons buttons) {
     case Buttons::AbortRetryIgnore: return Answer::Abort;
   }
   return Answer::Cancel;
+}
+
+MessageResult ShowMessage(unsigned id, Buttons buttons, Icon icon) {
+  return ShowMessage(id, std::string(LoadString(id)), buttons, icon);
+}
+
+MessageResult ShowMessage(unsigned id, std::string text, Buttons buttons, Icon icon) {
+  return CurrentPlatform().boxes->Show(MessageRequest{id, std::move(text), buttons, icon, {}});
 }
 
 void MessageBoxDiagnostics::UnexpectedError(std::string_view text) {

@@ -1,11 +1,13 @@
 #include "text/CMyEditDoc.h"
 
+#include "platform/MessageBoxes.h"
 #include "platform/Path.h"
-#include "text/DocumentEnvironment.h"
-#include "text/FileWriter.h"
 #include "platform/Platform.h"
+#include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/SystemInfo.h"
+#include "text/DocumentEnvironment.h"
+#include "text/FileWriter.h"
 
 namespace kastrell {
 
@@ -95,7 +97,7 @@ std::string CMyEditDoc::TabText() const { return path_.empty() ? title_ : path::
 std::string CMyEditDoc::DisplayName() const {
   if (!path_.empty()) return path_;
   if (!title_.empty()) return TitleWithoutMarker(title_);
-  return std::string(LoadString(61443));
+  return std::string(LoadString(ids::kUntitled));
 }
 
 std::vector<std::int32_t> CMyEditDoc::MarkedLines() const {
@@ -263,7 +265,7 @@ bool CMyEditDoc::DoFileSave(DocumentEnvironment& env) {
 
 bool CMyEditDoc::SaveModified(DocumentEnvironment& env) {
   if (!IsModified()) return true;
-  std::string text = std::string(LoadString(61699));
+  std::string text = std::string(LoadString(ids::kSaveChangesQuestion));
   std::size_t at = text.find("%1");
   if (at != std::string::npos) text.replace(at, 2, DisplayName());
   LoadBatch& batch = CurrentLoadBatch();
@@ -271,8 +273,8 @@ bool CMyEditDoc::SaveModified(DocumentEnvironment& env) {
   if (batch.active && batch.closeAnswer) {
     answer = batch.closeAnswer;
   } else {
-    if (batch.active) text += LoadString(21704);
-    MessageResult r = CurrentPlatform().boxes->Show({text, Buttons::YesNoCancel, Icon::Warning, {}});
+    if (batch.active) text += LoadString(ids::kShiftRepeatsAnswerHint);
+    MessageResult r = ShowMessage(ids::kSaveChangesQuestion, text, Buttons::YesNoCancel, Icon::Warning);
     answer = r.answer;
     if (batch.active && r.shift) batch.closeAnswer = r.answer;
   }
@@ -334,7 +336,8 @@ bool CMyEditDoc::SetEncoding(std::int32_t codePage, DocumentEnvironment& env) {
 bool CMyEditDoc::SetLineSeparatorStyle(LineStyle style, DocumentEnvironment& env, bool asciiTransfer) {
   if (buffer_.EditingPrevented() || style == lineStyle) return false;
   if (remote && asciiTransfer) {
-    CurrentPlatform().boxes->Show({FormatString(LoadString(21608), {path_}), Buttons::Ok, Icon::Information, {}});
+    ShowMessage(ids::kAsciiTransferKeepsLineStyle, FormatString(LoadString(ids::kAsciiTransferKeepsLineStyle), {path_}),
+                Buttons::Ok, Icon::Information);
     return false;
   }
   lineStyle = style;

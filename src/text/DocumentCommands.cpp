@@ -4,9 +4,11 @@
 #include <cstdio>
 
 #include "platform/CodePages.h"
+#include "platform/MessageBoxes.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
 #include "platform/ProcessLauncher.h"
+#include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Trash.h"
 #include "platform/Utf.h"
@@ -16,10 +18,6 @@ namespace kastrell {
 
 namespace {
 
-MessageResult Show(std::string text, Buttons buttons, Icon icon) {
-  return CurrentPlatform().boxes->Show({std::move(text), buttons, icon, {}});
-}
-
 bool Exists(const std::string& p) {
   FileInfo info;
   return !CurrentPlatform().files->Stat(p, info) && info.kind != FileKind::Missing;
@@ -28,8 +26,10 @@ bool Exists(const std::string& p) {
 // Reloading drops the undo lists: a modified document asks first.
 bool ConfirmReload(const CMyEditDoc& doc) {
   if (!doc.IsModified()) return true;
-  return Show(FormatString(LoadString(23549), {doc.PathName()}), Buttons::YesNo, Icon::Question).answer ==
-         Answer::Yes;
+  return ShowMessage(ids::kReloadDiscardsChangesQuestion,
+                     FormatString(LoadString(ids::kReloadDiscardsChangesQuestion), {doc.PathName()}), Buttons::YesNo,
+                     Icon::Question)
+             .answer == Answer::Yes;
 }
 
 bool IEquals(std::string_view a, std::string_view b) {
@@ -70,18 +70,22 @@ bool ReloadWithEncodingCommand(CMyEditDoc& doc, DocumentEnvironment& env, Encodi
 
 bool DeleteFileCommand(CMyEditDoc& doc, DocumentEnvironment& env, Trash& trash, bool permanent) {
   if (doc.PathName().empty()) {
-    Show(std::string(LoadString(23460)), Buttons::Ok, Icon::Information);
+    ShowMessage(ids::kNoFileName, Buttons::Ok, Icon::Information);
     return false;
   }
   const std::string p = doc.PathName();
-  if (Show(FormatString(LoadString(21520), {p}), Buttons::YesNo, Icon::Question).answer != Answer::Yes) return false;
+  if (ShowMessage(ids::kDeleteFileQuestion, FormatString(LoadString(ids::kDeleteFileQuestion), {p}), Buttons::YesNo,
+                  Icon::Question)
+          .answer != Answer::Yes)
+    return false;
   if (doc.remote) {
     if (!env.hooks || !env.hooks->DeleteRemoteFile(doc)) return false;
   } else {
     doc.UnlockFile();
     FileError e = permanent ? CurrentPlatform().files->Remove(p) : trash.MoveToTrash(p);
     if (e) {
-      Show(FormatString(LoadString(23550), {p}) + "\n\n" + e.message, Buttons::Ok, Icon::Stop);
+      ShowMessage(ids::kTrashFailed, FormatString(LoadString(ids::kTrashFailed), {p}) + "\n\n" + e.message, Buttons::Ok,
+                  Icon::Stop);
       doc.LockFile(p, env);
       return false;
     }
@@ -98,7 +102,7 @@ std::optional<FileProperties> PropertiesCommand(const CMyEditDoc& doc, const Doc
   FileSystem& fs = *CurrentPlatform().files;
   FileProperties p;
   if (doc.remote || doc.PathName().empty() || fs.Stat(doc.PathName(), p.info) || p.info.kind == FileKind::Missing) {
-    Show(std::string(LoadString(23459)), Buttons::Ok, Icon::Information);
+    ShowMessage(ids::kNotLocalFile, Buttons::Ok, Icon::Information);
     return std::nullopt;
   }
   p.path = doc.PathName();
@@ -115,9 +119,9 @@ TextStatistics CountTextStatistics(std::u16string_view text, std::int64_t lines,
   s.units = std::int64_t(text.size());
   s.lines = lines;
   CodePages& pages = *CurrentPlatform().codePages;
-  s.ansiBytes = text.empty() ? 0
-                             : std::int64_t(pages.FromUtf16(pages.AnsiCodePage(), text.data(), text.size(), nullptr, 0)
-                                                .length);
+  s.ansiBytes = text.empty()
+                    ? 0
+                    : std::int64_t(pages.FromUtf16(pages.AnsiCodePage(), text.data(), text.size(), nullptr, 0).length);
   bool inWord = false;
   for (char16_t u : text) {
     bool wordUnit = DelimiterKind(u, delimiters) == 0;
@@ -153,9 +157,10 @@ std::string WithThousands(std::int64_t n) {
 }
 
 void ShowStatistics(const TextStatistics& s) {
-  Show(FormatString(LoadString(21538), {WithThousands(s.units), WithThousands(s.ansiBytes), WithThousands(s.words),
-                                        WithThousands(s.lines)}),
-       Buttons::Ok, Icon::Information);
+  ShowMessage(ids::kStatistics,
+              FormatString(LoadString(ids::kStatistics), {WithThousands(s.units), WithThousands(s.ansiBytes),
+                                                          WithThousands(s.words), WithThousands(s.lines)}),
+              Buttons::Ok, Icon::Information);
 }
 
 // ---- Sum
@@ -218,7 +223,7 @@ std::optional<std::string> FindHeaderPartner(const std::string& p) {
 
 std::optional<std::string> OpenHeaderCommand(const CMyEditDoc& doc) {
   std::optional<std::string> partner = doc.PathName().empty() ? std::nullopt : FindHeaderPartner(doc.PathName());
-  if (!partner) Show(std::string(LoadString(21508)), Buttons::Ok, Icon::Stop);
+  if (!partner) ShowMessage(ids::kHeaderNotFound, Buttons::Ok, Icon::Stop);
   return partner;
 }
 
@@ -239,7 +244,7 @@ void DeleteMailAttachments() {
 bool SendByMailCommand(const CMyEditDoc& doc, ProcessLauncher& launcher, const std::string& tempDir) {
   ExtractedText all = doc.Buffer().GetAllText(LineStyle::Pc, false);
   if (!all.ok) {
-    Show(std::string(LoadString(61842)), Buttons::Ok, Icon::Stop);
+    ShowMessage(ids::kMailNotSent, Buttons::Ok, Icon::Stop);
     return false;
   }
   std::string body = all.length > 0 ? Utf16ToUtf8(std::u16string_view(all.units.get(), std::size_t(all.length))) : "";
@@ -255,7 +260,7 @@ bool SendByMailCommand(const CMyEditDoc& doc, ProcessLauncher& launcher, const s
     if (fs.CreateUnique(tempDir, "kastrell-mail-", attachment, file) || file->Write(body.data(), body.size()) ||
         file->Close()) {
       if (!attachment.empty()) fs.Remove(attachment);
-      Show(std::string(LoadString(61842)), Buttons::Ok, Icon::Stop);
+      ShowMessage(ids::kMailNotSent, Buttons::Ok, Icon::Stop);
       return false;
     }
     g_attachments.push_back(attachment);
@@ -263,7 +268,7 @@ bool SendByMailCommand(const CMyEditDoc& doc, ProcessLauncher& launcher, const s
     argv.push_back(attachment);
   }
   if (launcher.StartDetached(argv)) {
-    Show(std::string(LoadString(61842)), Buttons::Ok, Icon::Stop);
+    ShowMessage(ids::kMailNotSent, Buttons::Ok, Icon::Stop);
     return false;
   }
   return true;

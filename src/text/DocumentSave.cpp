@@ -69,7 +69,8 @@ bool SaveDocument(CMyEditDoc& doc, const std::string& path, const SaveEnvironmen
           path == doc.PathName()) {
         if (!env.interactive) return false;
         std::string q = FormatString(LoadString(ids::kChangedOnDiskSaveQuestion), {path});
-        if (platform.boxes->Show({ids::kChangedOnDiskSaveQuestion, q, Buttons::YesNo, Icon::Warning, {}}).answer != Answer::Yes) return false;
+        if (ShowMessage(ids::kChangedOnDiskSaveQuestion, q, Buttons::YesNo, Icon::Warning).answer != Answer::Yes)
+          return false;
       }
       hooks.ReleaseLock(doc);
       if (settings.backup) MakeBackup(settings, path, path::FileName(path), settings.backupExtension, path, false,
@@ -127,7 +128,7 @@ bool DoSave(CMyEditDoc& doc, const std::string& path, bool replace, const SaveEn
     std::optional<SaveAsChoice> choice = env.dialog->AskSaveAs(proposal);
     if (!choice) return false;
     if (doc.readOnly && path::Same(choice->path, doc.PathName())) {
-      platform.boxes->Show({ids::kReadOnlyDocument, std::string(LoadString(ids::kReadOnlyDocument)), Buttons::Ok, Icon::None, {}});
+      ShowMessage(ids::kReadOnlyDocument);
       return false;
     }
     name = choice->path;

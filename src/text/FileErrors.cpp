@@ -13,12 +13,9 @@ void ReportFileError(const std::string& path, const FileError& error) {
   text += path;
   text += "\r\n\r\n";
   text += error.message;
-  CurrentPlatform().boxes->Show({ids::kFileOperationFailed, text, Buttons::Ok, Icon::Stop, {}});
+  ShowMessage(ids::kFileOperationFailed, text, Buttons::Ok, Icon::Stop);
 }
 
-void ReportOutOfMemory() {
-  CurrentPlatform().boxes->Show(
-      {ids::kOutOfMemory, std::string(LoadString(ids::kOutOfMemory)), Buttons::Ok, Icon::Stop, {}});
-}
+void ReportOutOfMemory() { ShowMessage(ids::kOutOfMemory, Buttons::Ok, Icon::Stop); }
 
 }  // namespace kastrell

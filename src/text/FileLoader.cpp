@@ -48,7 +48,7 @@ std::string Megabytes(std::uint64_t bytes) {
 Answer AskBatched(unsigned id, std::string text, std::optional<Answer>& remembered) {
   if (g_batch.active && remembered) return *remembered;
   if (g_batch.active) text += LoadString(ids::kShiftRepeatsAnswerHint);
-  MessageResult r = CurrentPlatform().boxes->Show({id, text, Buttons::YesNoCancel, Icon::Question, {}});
+  MessageResult r = ShowMessage(id, text, Buttons::YesNoCancel, Icon::Question);
   if (g_batch.active && r.shift) remembered = r.answer;
   return r.answer;
 }
@@ -149,8 +149,7 @@ bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, 
     }
     if (got == 0) break;
     if (got > limit - total) {
-      CurrentPlatform().boxes->Show(
-          {ids::kFileTooLarge, std::string(LoadString(ids::kFileTooLarge)), Buttons::Ok, Icon::Stop, {}});
+      ShowMessage(ids::kFileTooLarge, Buttons::Ok, Icon::Stop);
       return false;
     }
     std::size_t grown = std::min(limit, std::max(total + got, capacity + std::max<std::size_t>(capacity / 2, 65536)));
@@ -495,15 +494,14 @@ bool LoadFile(CMyEditDoc& doc, const std::string& path, const std::string& displ
     }
     if (info.kind == FileKind::Missing) fs.Stat(path, info);  // created since the first look
     if (info.size >= 0x7FFFFFFFull) {
-      platform.boxes->Show(
-          {ids::kFileTooLarge, std::string(LoadString(ids::kFileTooLarge)), Buttons::Ok, Icon::Stop, {}});
+      ShowMessage(ids::kFileTooLarge, Buttons::Ok, Icon::Stop);
       return false;
     }
     std::uint64_t available = platform.system->AvailableMemory();
     if (info.size > 0x2000000ull && info.size > available / 4) {
-      std::string text =
-          FormatString(LoadString(ids::kLowMemoryQuestion), {Megabytes(available), Megabytes(available / 4), Megabytes(info.size)});
-      MessageResult r = platform.boxes->Show({ids::kLowMemoryQuestion, text, Buttons::YesNo, Icon::Warning, {}});
+      std::string text = FormatString(LoadString(ids::kLowMemoryQuestion),
+                                      {Megabytes(available), Megabytes(available / 4), Megabytes(info.size)});
+      MessageResult r = ShowMessage(ids::kLowMemoryQuestion, text, Buttons::YesNo, Icon::Warning);
       if (r.answer != Answer::Yes) return false;
     }
 

@@ -26,13 +26,11 @@ namespace {
 
 
 void PlainFileOperationFailed() {
-  CurrentPlatform().boxes->Show(
-      {ids::kFileOperationFailed, std::string(LoadString(ids::kFileOperationFailed)), Buttons::Ok, Icon::None, {}});
+  ShowMessage(ids::kFileOperationFailed);
 }
 
 void ShowTooLarge() {
-  CurrentPlatform().boxes->Show(
-      {ids::kFileTooLarge, std::string(LoadString(ids::kFileTooLarge)), Buttons::Ok, Icon::Stop, {}});
+  ShowMessage(ids::kFileTooLarge, Buttons::Ok, Icon::Stop);
 }
 
 // UTF-16 units encoded at a time: the pieces stay in the caches and no copy
@@ -119,9 +117,7 @@ Converted ConvertText(CMyEditDoc& doc, const std::string& path, bool silent, con
     if (!silent && usedDefault) {
       lacking.push_back(encoding);
       std::string q = FormatString(LoadString(ids::kCharactersMayBeLostQuestion), {path});
-      Answer a = CurrentPlatform()
-                     .boxes->Show({ids::kCharactersMayBeLostQuestion, q, Buttons::YesNoCancel, Icon::Question, {}})
-                     .answer;
+      Answer a = ShowMessage(ids::kCharactersMayBeLostQuestion, q, Buttons::YesNoCancel, Icon::Question).answer;
       if (a == Answer::Yes) {
         std::optional<std::int32_t> chosen = env.chooser ? env.chooser->ChooseEncoding(encoding) : std::nullopt;
         if (!chosen) {
@@ -288,8 +284,7 @@ bool MakeBackup(const SaveSettings& settings, const std::string& sourceFile, std
     FileInfo d;
     if (!ok && interactive && !fs.Stat(dir, d) && d.kind == FileKind::Missing) {
       std::string q = FormatString(LoadString(ids::kBackupFolderMissingQuestion), {dir});
-      if (platform.boxes->Show({ids::kBackupFolderMissingQuestion, q, Buttons::YesNo, Icon::Stop, {}}).answer ==
-          Answer::Yes) {
+      if (ShowMessage(ids::kBackupFolderMissingQuestion, q, Buttons::YesNo, Icon::Stop).answer == Answer::Yes) {
         fs.MakeDirectories(dir);
         ok = !CopyFile(sourceFile, target);
       }
@@ -299,7 +294,7 @@ bool MakeBackup(const SaveSettings& settings, const std::string& sourceFile, std
   if (!ok && interactive) {
     // A remote file has no other copy on this machine: tell the user.
     std::string q = FormatString(LoadString(ids::kBackupFailedQuestion), {displayPath, target});
-    platform.boxes->Show({ids::kBackupFailedQuestion, q, Buttons::YesNo, Icon::Stop, {}});
+    ShowMessage(ids::kBackupFailedQuestion, q, Buttons::YesNo, Icon::Stop);
   }
   return ok;
 }

@@ -2,7 +2,9 @@
 
 #include <optional>
 
+#include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
+#include "platform/StringIds.h"
 #include "platform/Strings.h"
 
 namespace kastrell {
@@ -19,11 +21,11 @@ class RunningFlag {
 
 // Shows a Yes/No question, with the batch note when several documents are
 // concerned; a Shift answer to a noted question answers all later ones.
-Answer Ask(const std::string& text, bool withNote, std::optional<Answer>& remembered) {
+Answer Ask(unsigned id, const std::string& text, bool withNote, std::optional<Answer>& remembered) {
   if (remembered) return *remembered;
   std::string shown = text;
-  if (withNote) shown += LoadString(21704);
-  MessageResult r = CurrentPlatform().boxes->Show({shown, Buttons::YesNo, Icon::Question, {}});
+  if (withNote) shown += LoadString(ids::kShiftRepeatsAnswerHint);
+  MessageResult r = ShowMessage(id, shown, Buttons::YesNo, Icon::Question);
   if (withNote && r.shift) remembered = r.answer;
   return r.answer;
 }
@@ -52,21 +54,21 @@ void RunOutsideChangeCheck(DocumentSet& docs, DocumentEnvironment& env) {
       // A modified document reloads the encoding it was loaded with.
       const std::int32_t enc = doc.IsModified() ? doc.encodingBeforeChange : doc.encoding;
       if (!env.settings.reload || doc.IsModified()) {
-        std::string q = FormatString(LoadString(23546), {doc.PathName()});
-        if (Ask(q, changed > 1, remembered) == Answer::Yes) doc.Reload(env, enc);
+        std::string q = FormatString(LoadString(ids::kChangedOutsideReloadQuestion), {doc.PathName()});
+        if (Ask(ids::kChangedOutsideReloadQuestion, q, changed > 1, remembered) == Answer::Yes) doc.Reload(env, enc);
       } else if (doc.Reload(env, enc)) {
         silentReload = true;
       }
     } else if (changes[i] == CMyEditDoc::kMissing && doc.PathName() != doc.lastMissingName) {
-      std::string q = FormatString(LoadString(21711), {doc.PathName()});
-      if (Ask(q, missing > 1, remembered) == Answer::Yes) {
+      std::string q = FormatString(LoadString(ids::kDeletedOutsideSaveQuestion), {doc.PathName()});
+      if (Ask(ids::kDeletedOutsideSaveQuestion, q, missing > 1, remembered) == Answer::Yes) {
         if (doc.DoFileSave(env)) doc.lastMissingName.clear();
       } else {
         doc.lastMissingName = doc.PathName();
       }
     }
   }
-  if (silentReload && env.hooks) env.hooks->FlashMessage(std::string(LoadString(21620)));
+  if (silentReload && env.hooks) env.hooks->FlashMessage(std::string(LoadString(ids::kReloadedAutomatically)));
 }
 
 }  // namespace kastrell

@@ -62,10 +62,9 @@ class FaultSweepTest : public PlatformTest {
   // Only the out-of-memory message or a file error (its reason may be the
   // shortage) may have been shown, and nothing when the operation succeeded.
   void CheckBoxes(bool ok) {
-    const std::string outOfMemory(LoadString(24449)), fileError(LoadString(23547));
     for (const MessageRequest& box : hp.boxes.Shown()) {
-      bool known = box.text.find(outOfMemory) != std::string::npos || box.text.starts_with(fileError);
-      EXPECT_TRUE(known && !ok) << "unexpected box: " << box.text;
+      bool known = box.id == ids::kOutOfMemory || box.id == ids::kFileOperationFailed;
+      EXPECT_TRUE(known && !ok) << "unexpected box " << box.id << ": " << box.text;
     }
     hp.boxes.Clear();
     for (const std::string& r : TakeReports()) ADD_FAILURE() << "internal error: " << r;

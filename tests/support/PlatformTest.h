@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/StringIds.h"
 #include "platform/headless/HeadlessPlatform.h"
 
 namespace kastrell::test {

@@ -62,7 +62,7 @@ TEST_F(DocumentCommandsTest, Statistics) {
   EXPECT_EQ(sel.lines, 2);
   EXPECT_EQ(WithThousands(1234567), "1,234,567");
   EXPECT_EQ(WithThousands(999), "999");
-  hp.boxes.Expect("单词数: 1,000", Answer::Ok);
+  hp.boxes.Expect(ExpectedBox{ids::kStatistics, Answer::Ok, false, {}, {}, "1,000"});
   ShowStatistics({1000000, 2, 1000, 4});
 }
 
@@ -95,25 +95,25 @@ TEST_F(DocumentCommandsTest, OpenHeaderPartners) {
   }
   CMyEditDoc d;
   d.SetPathName(dir.File("n.txt"));
-  hp.boxes.Expect(ExpectedBox{"无法找到头文件", Answer::Ok, false, Buttons::Ok, Icon::Stop});
+  hp.boxes.Expect(ExpectedBox{ids::kHeaderNotFound, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
   EXPECT_FALSE(OpenHeaderCommand(d));
 }
 
 TEST_F(DocumentCommandsTest, DeleteToTheTrash) {
   FreedesktopTrash trash(dir.File("Trash"));
   CMyEditDoc untitled;
-  hp.boxes.Expect("该文档不包含文件名称", Answer::Ok);
+  hp.boxes.Expect(ids::kNoFileName, Answer::Ok);
   EXPECT_FALSE(DeleteFileCommand(untitled, env, trash, false));
 
   std::string p = dir.Write("gone.txt", "text");
   CMyEditDoc d;
   ASSERT_TRUE(d.OnOpenDocument(p, env));
   SetText(d, u"edit ");
-  hp.boxes.Expect("你真的想要删除该文件吗", Answer::No);
+  hp.boxes.Expect(ids::kDeleteFileQuestion, Answer::No);
   EXPECT_FALSE(DeleteFileCommand(d, env, trash, false));
   EXPECT_EQ(test::ReadBytes(p), "text");
 
-  hp.boxes.Expect(ExpectedBox{"你真的想要删除该文件吗?\n\n" + p, Answer::Yes, false, Buttons::YesNo, std::nullopt});
+  hp.boxes.Expect(ExpectedBox{ids::kDeleteFileQuestion, Answer::Yes, false, Buttons::YesNo, std::nullopt, p});
   EXPECT_TRUE(DeleteFileCommand(d, env, trash, false));
   EXPECT_EQ(test::ReadBytes(p), "<missing>");
   EXPECT_EQ(test::ReadBytes(dir.File("Trash/files/gone.txt")), "text");
@@ -126,13 +126,13 @@ TEST_F(DocumentCommandsTest, DeleteToTheTrash) {
   FreedesktopTrash bad(dir.File("BadTrash"));
   CMyEditDoc e;
   ASSERT_TRUE(e.OnOpenDocument(q, env));
-  hp.boxes.Expect("你真的想要删除该文件吗", Answer::Yes);
-  hp.boxes.Expect(ExpectedBox{"无法将“" + q + "”移到回收站", Answer::Ok, false, Buttons::Ok, Icon::Stop});
+  hp.boxes.Expect(ids::kDeleteFileQuestion, Answer::Yes);
+  hp.boxes.Expect(ExpectedBox{ids::kTrashFailed, Answer::Ok, false, Buttons::Ok, Icon::Stop, q});
   EXPECT_FALSE(DeleteFileCommand(e, env, bad, false));
   EXPECT_EQ(test::ReadBytes(q), "safe");
 
   // Shift: deleted for good, after the question.
-  hp.boxes.Expect("你真的想要删除该文件吗", Answer::Yes);
+  hp.boxes.Expect(ids::kDeleteFileQuestion, Answer::Yes);
   EXPECT_TRUE(DeleteFileCommand(e, env, bad, true));
   EXPECT_EQ(test::ReadBytes(q), "<missing>");
 }
@@ -148,7 +148,7 @@ TEST_F(DocumentCommandsTest, PropertiesOfLocalFilesOnly) {
   EXPECT_EQ(props->info.size, 5u);
   CMyEditDoc missing;
   missing.SetPathName(dir.File("none.txt"));
-  hp.boxes.Expect("不是一个本地文件", Answer::Ok);
+  hp.boxes.Expect(ids::kNotLocalFile, Answer::Ok);
   EXPECT_FALSE(PropertiesCommand(missing, env));
 }
 
@@ -182,7 +182,7 @@ TEST_F(DocumentCommandsTest, SendByMailBodyOrAttachment) {
   EXPECT_EQ(test::ReadBytes(launcher.started[1][2]), "<missing>");
 
   launcher.fail = true;
-  hp.boxes.Expect("传递邮件未能传递信息", Answer::Ok);
+  hp.boxes.Expect(ids::kMailNotSent, Answer::Ok);
   EXPECT_FALSE(SendByMailCommand(d, launcher, dir.Path()));
 }
 

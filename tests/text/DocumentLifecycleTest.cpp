@@ -130,7 +130,7 @@ TEST_F(DocumentLifecycleTest, OpenRunsToolsRecordsRecentAppliesTypeAndRestoresMa
 
   // A failed open leaves the document as it was.
   CMyEditDoc other;
-  hp.boxes.Expect(LoadString(23547).data(), Answer::Ok);
+  hp.boxes.Expect(ids::kFileOperationFailed, Answer::Ok);
   EXPECT_FALSE(other.OnOpenDocument(dir.File("missing.txt"), env));
   EXPECT_EQ(other.PathName(), "");
 }
@@ -172,7 +172,7 @@ TEST_F(DocumentLifecycleTest, OutsideChangeDecisionTable) {
       case RenameReplace: RewriteKeepingTime(p, "new\n", true); break;
       case Remove: ::unlink(p.c_str()); break;
     }
-    for (Answer a : c.answers) hp.boxes.Expect(c.change == Remove ? "似乎已被删除" : "已被其他应用程序修改", a);
+    for (Answer a : c.answers) hp.boxes.Expect(c.change == Remove ? ids::kDeletedOutsideSaveQuestion : ids::kChangedOutsideReloadQuestion, a);
     Check();
     EXPECT_EQ(hooks.replaced == 1, c.reloaded);
     EXPECT_EQ(int(hooks.flashes.size()), c.flashes);
@@ -193,13 +193,13 @@ TEST_F(DocumentLifecycleTest, DeclinedQuestionsComeBackAndAMissingFileIsAskedOnc
   CMyEditDoc& d = Open("a.txt", "one\n");
   std::string p = d.PathName();
   test::SetMtime(p, 1000000000);
-  hp.boxes.Expect("已被其他应用程序修改", Answer::No);
+  hp.boxes.Expect(ids::kChangedOutsideReloadQuestion, Answer::No);
   Check();
-  hp.boxes.Expect("已被其他应用程序修改", Answer::No);
+  hp.boxes.Expect(ids::kChangedOutsideReloadQuestion, Answer::No);
   Check();  // a No does not store the new time
 
   ::unlink(p.c_str());
-  hp.boxes.Expect("似乎已被删除", Answer::No);
+  hp.boxes.Expect(ids::kDeletedOutsideSaveQuestion, Answer::No);
   Check();
   Check();  // not asked again for the same name
   EXPECT_EQ(d.lastMissingName, p);
@@ -207,12 +207,12 @@ TEST_F(DocumentLifecycleTest, DeclinedQuestionsComeBackAndAMissingFileIsAskedOnc
   // The file comes back: it is a change, never silently adopted.
   test::WriteBytes(p, "one\n");
   env.settings.reload = false;
-  hp.boxes.Expect("已被其他应用程序修改", Answer::Yes);
+  hp.boxes.Expect(ids::kChangedOutsideReloadQuestion, Answer::Yes);
   Check();
   EXPECT_TRUE(d.lastMissingName.empty());
   Check();  // reloaded: the stamp is current
   ::unlink(p.c_str());
-  hp.boxes.Expect("似乎已被删除", Answer::No);
+  hp.boxes.Expect(ids::kDeletedOutsideSaveQuestion, Answer::No);
   Check();
 }
 
@@ -223,7 +223,8 @@ TEST_F(DocumentLifecycleTest, OneShiftAnswerAnswersTheRestOfTheCheck) {
   test::WriteBytes(a.PathName(), "A\n");
   test::WriteBytes(b.PathName(), "B longer\n");
   ::unlink(c.PathName().c_str());
-  hp.boxes.Expect(ExpectedBox{"注意: 按住 SHIFT 键重复该答案", Answer::Yes, true, Buttons::YesNo, Icon::Question});
+  hp.boxes.Expect(ExpectedBox{ids::kChangedOutsideReloadQuestion, Answer::Yes, true, Buttons::YesNo, Icon::Question,
+                              std::string(LoadString(ids::kShiftRepeatsAnswerHint))});
   Check();
   EXPECT_EQ(hp.boxes.Shown().size(), 1u) << "the other questions take the Shift answer";
   EXPECT_EQ(Text(a), "A\n");
@@ -237,8 +238,8 @@ TEST_F(DocumentLifecycleTest, OneShiftAnswerAnswersTheRestOfTheCheck) {
   Type(a, u"x");
   Type(b, u"y");
   hp.boxes.Clear();
-  hp.boxes.Expect("a.txt", Answer::No);
-  hp.boxes.Expect("b.txt", Answer::No);
+  hp.boxes.Expect(ExpectedBox{ids::kChangedOutsideReloadQuestion, Answer::No, false, {}, {}, a.PathName()});
+  hp.boxes.Expect(ExpectedBox{ids::kChangedOutsideReloadQuestion, Answer::No, false, {}, {}, b.PathName()});
   Check();
 }
 
@@ -248,10 +249,10 @@ TEST_F(DocumentLifecycleTest, ReloadCommandAsksForModifiedDocumentsAndKeepsMarks
   d.Buffer().SetMark(3, true);
   test::WriteBytes(d.PathName(), "n1\nn2\n");
   Type(d, u"x");
-  hp.boxes.Expect("重新载入将丢弃所有改动", Answer::No);
+  hp.boxes.Expect(ids::kReloadDiscardsChangesQuestion, Answer::No);
   EXPECT_FALSE(ReloadCommand(d, env));
   EXPECT_EQ(Text(d), "xl1\nl2\nl3\n");
-  hp.boxes.Expect("重新载入将丢弃所有改动", Answer::Yes);
+  hp.boxes.Expect(ids::kReloadDiscardsChangesQuestion, Answer::Yes);
   EXPECT_TRUE(ReloadCommand(d, env));
   EXPECT_EQ(Text(d), "n1\nn2\n");
   EXPECT_EQ(d.MarkedLines(), (std::vector<std::int32_t>{1})) << "line 3 no longer exists";
@@ -290,8 +291,8 @@ TEST_F(DocumentLifecycleTest, CloseQuestionTable) {
     SCOPED_TRACE(c.name);
     CMyEditDoc& d = Open("q.txt", "v\n");
     if (c.modified) Type(d, u"z");
-    if (c.answer) hp.boxes.Expect(ExpectedBox{"将改动保存到“" + d.PathName() + "”?", *c.answer, false,
-                                              Buttons::YesNoCancel, std::nullopt});
+    if (c.answer) hp.boxes.Expect(ExpectedBox{ids::kSaveChangesQuestion, *c.answer, false, Buttons::YesNoCancel, std::nullopt,
+                                              d.PathName()});
     EXPECT_EQ(d.SaveModified(env), c.mayClose);
     EXPECT_EQ(test::ReadBytes(d.PathName()), c.file);
     d.OnCloseDocument(env);
@@ -304,13 +305,14 @@ TEST_F(DocumentLifecycleTest, CloseBatchReusesAShiftAnswer) {
   CMyEditDoc &a = *docs[0], &b = *docs[1], &c = *docs[2];
   {
     ScopedLoadBatch batch;
-    hp.boxes.Expect(ExpectedBox{"注意: 按住 SHIFT 键", Answer::No, true, std::nullopt, std::nullopt});
+    hp.boxes.Expect(ExpectedBox{ids::kSaveChangesQuestion, Answer::No, true, std::nullopt, std::nullopt,
+                                std::string(LoadString(ids::kShiftRepeatsAnswerHint))});
     EXPECT_TRUE(a.SaveModified(env));
     EXPECT_TRUE(b.SaveModified(env));
     EXPECT_TRUE(c.SaveModified(env));
   }
   EXPECT_EQ(test::ReadBytes(b.PathName()), "b\n");
-  hp.boxes.Expect("将改动保存到", Answer::Cancel);  // the batch ended with its scope
+  hp.boxes.Expect(ids::kSaveChangesQuestion, Answer::Cancel);  // the batch ended with its scope
   EXPECT_FALSE(a.SaveModified(env));
 }
 
@@ -460,7 +462,7 @@ TEST_F(DocumentLifecycleTest, EncodingAndLineStyleCommands) {
   EXPECT_EQ(a.encoding, 1252) << "the ANSI entry means the system code page";
 
   a.remote = true;
-  hp.boxes.Expect("ASCII 传输模式", Answer::Ok);
+  hp.boxes.Expect(ids::kAsciiTransferKeepsLineStyle, Answer::Ok);
   EXPECT_FALSE(a.SetLineSeparatorStyle(LineStyle::Pc, env, true));
   a.remote = false;
 }

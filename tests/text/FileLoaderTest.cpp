@@ -362,13 +362,13 @@ TEST_F(FileLoaderTest, ANestedBatchGivesTheOuterOneBack) {
   env.settings.checkInvalidCrLf = true;
   {
     ScopedLoadBatch outer;
-    hp.boxes.Expect({"按住 SHIFT", Answer::Yes, /*shift=*/true, {}, {}});
+    hp.boxes.Expect(ids::kInvalidLineBreaksQuestion, Answer::Yes, /*shift=*/true);
     ASSERT_TRUE(Load("a\rb\r\n"));
     {
       ScopedLoadBatch inner;
       EXPECT_TRUE(CurrentLoadBatch().active);
       EXPECT_FALSE(CurrentLoadBatch().lineBreakAnswer) << "the inner batch starts without answers";
-      hp.boxes.Expect("按住 SHIFT", Answer::No);
+      hp.boxes.Expect(ids::kInvalidLineBreaksQuestion, Answer::No);
       ASSERT_TRUE(Load("a\rb\r\n"));
     }
     EXPECT_TRUE(CurrentLoadBatch().active);
