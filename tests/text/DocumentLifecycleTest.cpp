@@ -106,7 +106,7 @@ TEST_F(DocumentLifecycleTest, PathRulesAreLexicalAndKeepDotDot) {
   d.SetModified(false);
   EXPECT_EQ(d.Title(), "/x/b.txt");
   CMyEditDoc untitled;
-  EXPECT_EQ(untitled.DisplayName(), std::string(LoadString(61443)));
+  EXPECT_EQ(untitled.DisplayName(), std::string(LoadString(ids::kUntitled)));
 }
 
 TEST_F(DocumentLifecycleTest, OpenRunsToolsRecordsRecentAppliesTypeAndRestoresMarks) {
