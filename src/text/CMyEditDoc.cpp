@@ -141,7 +141,7 @@ bool CMyEditDoc::OnOpenDocument(const std::string& p, DocumentEnvironment& env) 
     title_ = oldTitle;
     return false;
   }
-  if (env.fileTypes) ApplyFileType(env.fileTypes->MatchFileType(path_), env);
+  MatchFileType(env);
   StoreFileTime(path_, false, env);
   if (!IsRemote(*this, path_, env)) hooks.AddToRecentFiles(path_);
   if (readOnly) buffer_.SetEditingPrevented(env.settings.preventEditing);
@@ -215,6 +215,7 @@ CMyEditDoc::FileChange CMyEditDoc::CheckFileChanged(const DocumentEnvironment& e
 
 bool CMyEditDoc::Reload(DocumentEnvironment& env, std::int32_t forcedEncoding) {
   if (path_.empty()) return false;
+  DropSelection();
   std::vector<std::int32_t> marks = MarkedLines();
   bool ok;
   {
@@ -239,13 +240,13 @@ bool CMyEditDoc::DoSave(const std::string& p, bool replace, DocumentEnvironment&
   LifecycleSaveHooks hooks(env, env.save.hooks);
   SaveEnvironment save = env.save;
   save.hooks = &hooks;
-  save.fileTypeChosenAutomatically = fileTypeAuto_;
+  save.fileTypeChosenAutomatically = !fileTypeChosen;
   bool ok = kastrell::DoSave(*this, p, replace, save);
   if (ok) {
     readOnlyAttribute_ = false;
     buffer_.SetEditingPrevented(false);
     StoreFileTime(path_, true, env);
-    if (path_ != before && fileTypeAuto_ && env.fileTypes) ApplyFileType(env.fileTypes->MatchFileType(path_), env);
+    if (path_ != before && !fileTypeChosen) MatchFileType(env);
     HooksOf(env).UpdateTab(*this);
   }
   // The save may have replaced the file (a new inode): lock what is there now.
@@ -302,6 +303,7 @@ void CMyEditDoc::OnCloseDocument(DocumentEnvironment& env) {
     s.encoding = encoding;
     hooks.RememberState(s);
   }
+  hooks.DocumentClosed(*this);
 }
 
 // ---- Read-only state and the lock
@@ -349,17 +351,17 @@ bool CMyEditDoc::SetLineSeparatorStyle(LineStyle style, DocumentEnvironment& env
 // ---- File type
 
 void CMyEditDoc::ApplyFileType(int type, DocumentEnvironment& env, bool automatic) {
-  fileTypeAuto_ = automatic;
-  if (!env.fileTypes) return;
-  ReleaseFileType(env);
-  env.fileTypes->ApplyFileType(*this, type);
-  fileType_ = type;
+  fileTypeChosen = !automatic;
+  if (env.fileTypes) env.fileTypes->ApplyFileType(*this, type);
+}
+
+void CMyEditDoc::MatchFileType(DocumentEnvironment& env) {
+  fileTypeChosen = false;
+  if (env.fileTypes) env.fileTypes->MatchAndApplyFileType(*this);
 }
 
 void CMyEditDoc::ReleaseFileType(DocumentEnvironment& env) {
-  if (fileType_ < 0 || !env.fileTypes) return;
-  env.fileTypes->ReleaseFileType(*this, fileType_);
-  fileType_ = -1;
+  if (env.fileTypes) env.fileTypes->ReleaseFileType(*this);
 }
 
 }  // namespace kastrell

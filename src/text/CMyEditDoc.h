@@ -120,12 +120,25 @@ class CMyEditDoc {
   // asciiTransfer: a remote document whose account converts line breaks.
   bool SetLineSeparatorStyle(LineStyle style, DocumentEnvironment& env, bool asciiTransfer = false);
 
-  // ---- File type
-  int FileType() const { return fileType_; }
-  bool FileTypeChosenAutomatically() const { return fileTypeAuto_; }
-  // Releases the applied type (if any) and applies `type`.
+  // ---- File type, through env.fileTypes (nothing without one)
+  int FileType() const { return fileType; }
+  bool FileTypeChosenAutomatically() const { return !fileTypeChosen; }
+  // Applies `type` in place of the one held; `automatic` false marks it as
+  // the user's choice, which a new name does not change.
   void ApplyFileType(int type, DocumentEnvironment& env, bool automatic = true);
+  // Matches the type again by name and first line (an automatic choice).
+  void MatchFileType(DocumentEnvironment& env);
   void ReleaseFileType(DocumentEnvironment& env);
+
+  // ---- Selection
+  // Drops the selection (the document's, shared by its panes) before the
+  // text is replaced by a reload. The selection comes with the editing
+  // commands, which fill this in; until then there is nothing to drop.
+  void DropSelection() {}
+  // Undo and Redo are enabled while their list is not empty and editing is
+  // not prevented.
+  bool UndoEnabled() const { return edits_.CanUndo() && !buffer_.EditingPrevented(); }
+  bool RedoEnabled() const { return edits_.CanRedo() && !buffer_.EditingPrevented(); }
 
   // ---- Marks kept by number (the restore list and reloads)
   std::vector<std::int32_t> MarkedLines() const;  // 0-based
@@ -153,7 +166,7 @@ class CMyEditDoc {
   bool remote = false;              // the path is a remote name ("ftp(n):path")
   std::string tempCopyPath;         // the temporary copy automatic saving wrote, "" when none
 
-  // ---- The file type (lang/FileTypes.h)
+  // ---- The file type (set by lang/FileTypes.h when a type is applied)
   int fileType = -1;                // index into the type table; -1 before a type is applied
   bool fileTypeChosen = false;      // picked by the user: kept when the types are matched again
   bool descriptionFile = false;     // a .stx, .acp or .ctl file of the editor itself
@@ -180,8 +193,6 @@ class CMyEditDoc {
   FileStamp stamp_;
   bool readOnlyAttribute_ = false;
   std::unique_ptr<File> lock_;
-  int fileType_ = -1;  // -1: none applied
-  bool fileTypeAuto_ = true;
 };
 
 }  // namespace kastrell

@@ -131,8 +131,7 @@ TextStatistics CountTextStatistics(std::u16string_view text, std::int64_t lines,
   return s;
 }
 
-TextStatistics DocumentStatistics(const CMyEditDoc& doc, TextPos start, TextPos end, std::u16string_view delimiters,
-                                  bool asDisplayed) {
+TextStatistics DocumentStatistics(const CMyEditDoc& doc, TextPos start, TextPos end, std::u16string_view delimiters) {
   const TextBuffer& buf = doc.Buffer();
   std::int64_t lines = buf.LineCount();
   if (start.line == end.line && start.column == end.column) {
@@ -142,7 +141,7 @@ TextStatistics DocumentStatistics(const CMyEditDoc& doc, TextPos start, TextPos 
     if (end.line < start.line || (end.line == start.line && end.column < start.column)) std::swap(start, end);
     lines = end.line - start.line + 1;
   }
-  std::u16string text = buf.GetTextString(start, end, doc.lineStyle, asDisplayed);
+  std::u16string text = buf.GetTextString(start, end, doc.lineStyle, doc.typeValues.hardBreak);
   return CountTextStatistics(text, lines, delimiters);
 }
 

@@ -52,9 +52,10 @@ struct TextStatistics {
 // to U+00FF in `delimiters`; units above are always word units).
 TextStatistics CountTextStatistics(std::u16string_view text, std::int64_t lines, std::u16string_view delimiters);
 // The selection [start, end) (or the whole text when start == end) with the
-// document's separators; asDisplayed counts wrap points as separators.
-TextStatistics DocumentStatistics(const CMyEditDoc& doc, TextPos start, TextPos end, std::u16string_view delimiters,
-                                  bool asDisplayed = false);
+// document's separators, as a save would write it: when the document is
+// wrapped and its type has "Hard break", every wrap point counts as a
+// separator too.
+TextStatistics DocumentStatistics(const CMyEditDoc& doc, TextPos start, TextPos end, std::u16string_view delimiters);
 // 1234567 as "1,234,567".
 std::string WithThousands(std::int64_t n);
 // Shows message 21538 with the four numbers.

@@ -36,16 +36,20 @@ struct RememberedState {
   std::int32_t encoding = 0;
 };
 
-// The seam to the file types: a document is matched to a type when opened and
-// when saved under a new name. Apply takes the type's syntax and
-// auto-completion references; every Apply is paired with one Release (on a
-// type change, a new match after Save As, and on close).
+// The seam to the file types (lang/DocumentFileTypes.h over the application's
+// table): a document is matched to a type when opened and when saved under a
+// new name. Applying a type sets the document's fileType and typeValues and
+// takes the type's syntax and auto-completion references, giving back first
+// what the document held, so a type change or a new match after Save As stays
+// balanced; Release gives everything back when the document closes and does
+// nothing when it holds nothing.
 class FileTypeBinding {
  public:
   virtual ~FileTypeBinding() = default;
-  virtual int MatchFileType(const std::string& path) = 0;
+  // Matches by the path and the first line, then applies the type found.
+  virtual void MatchAndApplyFileType(CMyEditDoc& doc) = 0;
   virtual void ApplyFileType(CMyEditDoc& doc, int type) = 0;
-  virtual void ReleaseFileType(CMyEditDoc& doc, int type) = 0;
+  virtual void ReleaseFileType(CMyEditDoc& doc) = 0;
 };
 
 class DocumentHooks {
@@ -70,6 +74,11 @@ class DocumentHooks {
   virtual void FlashMessage(const std::string&) {}
   virtual void DeletePreviewFiles(CMyEditDoc&) {}
   virtual void WriteMaximized(CMyEditDoc&) {}
+  // The last step of a close: the main window drops the document from its
+  // list and, when none is left, shows its empty state (title, menus, status
+  // bar). The process's current directory is never changed, so there is no
+  // start directory to go back to.
+  virtual void DocumentClosed(CMyEditDoc&) {}
   // Deletes a remote document's file on its server.
   virtual bool DeleteRemoteFile(CMyEditDoc&) { return false; }
 };

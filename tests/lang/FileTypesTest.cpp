@@ -8,9 +8,11 @@
 #include "app/IniFiles.h"
 #include "app/IniStore.h"
 #include "app/UserValues.h"
+#include "lang/DocumentFileTypes.h"
 #include "platform/Utf.h"
 #include "support/PlatformTest.h"
 #include "support/TempDir.h"
+#include "text/DocumentEnvironment.h"
 #include "text/CMyEditDoc.h"
 
 namespace kastrell {
@@ -332,6 +334,47 @@ TEST_F(FileTypeStorageTest, ApplyAcquiresTheScriptSyntaxesForHtml) {
   EXPECT_EQ(t.syntax[kTypeHtml].groupCount, 0);
   ReleaseFileType(c);
   EXPECT_TRUE(t.types[kTypeCpp].completion.empty());
+  EXPECT_TRUE(TypedDocuments().empty());
+}
+
+// Through the document lifecycle: opened, given another type by the user,
+// saved under new names and closed, a document holds exactly its type's
+// references at every step and none afterwards.
+TEST_F(FileTypeStorageTest, TheDocumentLifecycleKeepsTheReferencesBalanced) {
+  dir.Write("cpp.stx", "#KEYWORD\nint\n");
+  dir.Write("cpp.acp", "#T=if\r\nif (^!)\r\n");
+  dir.Write("python.stx", "#KEYWORD\ndef\n");
+  LoadFileTypes();
+  FileTypeTable& t = AppFileTypes();
+  const int python = TypeNamed(t, u"Python");
+  AppFileTypeBinding binding;
+  DocumentEnvironment env;
+  env.fileTypes = &binding;
+  env.save.settings.backup = false;
+  auto holds = [&](int cpp, int py) {
+    EXPECT_EQ(t.syntax[kTypeCpp].refCount, cpp);
+    EXPECT_EQ(t.types[kTypeCpp].completion.refCount, cpp);
+    EXPECT_EQ(t.syntax[python].refCount, py);
+  };
+
+  CMyEditDoc d;
+  ASSERT_TRUE(d.OnOpenDocument(dir.Write("a.c", "int x;\n"), env));
+  EXPECT_EQ(d.FileType(), kTypeCpp);
+  EXPECT_TRUE(d.FileTypeChosenAutomatically());
+  holds(1, 0);
+  d.ApplyFileType(python, env, /*automatic=*/false);
+  holds(0, 1);
+  ASSERT_TRUE(d.DoSave(dir.File("b.c"), true, env));
+  EXPECT_EQ(d.FileType(), python) << "the user's choice survives a new name";
+  holds(0, 1);
+  d.MatchFileType(env);  // the chooser's "automatic" entry
+  EXPECT_EQ(d.FileType(), kTypeCpp);
+  holds(1, 0);
+  ASSERT_TRUE(d.DoSave(dir.File("b.py"), true, env));
+  EXPECT_EQ(d.FileType(), python) << "matched again under the new name";
+  holds(0, 1);
+  d.OnCloseDocument(env);
+  holds(0, 0);
   EXPECT_TRUE(TypedDocuments().empty());
 }
 

@@ -10,6 +10,7 @@
 #include "platform/posix/IcuCodePages.h"
 #include "support/PlatformTest.h"
 #include "text/DocumentTestSupport.h"
+#include "text/TextBufferTestUtil.h"
 
 namespace kastrell {
 namespace {
@@ -60,6 +61,18 @@ TEST_F(DocumentCommandsTest, Statistics) {
   EXPECT_EQ(sel.units, 4 + 2 + 2);
   EXPECT_EQ(sel.words, 2);
   EXPECT_EQ(sel.lines, 2);
+
+  // A wrapped document whose type hard-breaks on save counts its wrap points
+  // as separators, as the saved file will have them.
+  CMyEditDoc wrapped;
+  SetText(wrapped, u"abcdefg\r\nhi");
+  test::WrapRows(wrapped.Buffer(), 3);  // abc|def|g, hi
+  EXPECT_EQ(DocumentStatistics(wrapped, {0, 0}, {0, 0}, u"").units, 7 + 2 + 2);
+  wrapped.typeValues.hardBreak = true;
+  TextStatistics hard = DocumentStatistics(wrapped, {0, 0}, {0, 0}, u"");
+  EXPECT_EQ(hard.units, 3 + 2 + 3 + 2 + 1 + 2 + 2);
+  EXPECT_EQ(hard.words, 4) << "abc, def, g, hi: a wrap point splits a word, as in the saved file";
+  EXPECT_EQ(hard.lines, 2);
   EXPECT_EQ(WithThousands(1234567), "1,234,567");
   EXPECT_EQ(WithThousands(999), "999");
   hp.boxes.Expect(ExpectedBox{ids::kStatistics, Answer::Ok, false, {}, {}, "1,000"});

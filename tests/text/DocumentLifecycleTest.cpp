@@ -334,6 +334,7 @@ TEST_F(DocumentLifecycleTest, CloseRecordsTheRestoreEntryAndReleasesEverything) 
   EXPECT_EQ(hooks.remembered[0].encoding, 65001);
   EXPECT_EQ(hooks.remembered[0].caret.line, 2);
   EXPECT_EQ(types.Outstanding(), 0);
+  EXPECT_EQ(hooks.events.back(), "closed") << "the main window hears of it last";
 
   // Modified documents and batches record nothing.
   CMyEditDoc& m = Open("t.c", "x\n");

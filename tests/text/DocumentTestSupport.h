@@ -39,24 +39,34 @@ struct RecordingHooks final : DocumentHooks {
   void RemoveFromRecentFiles(const std::string& p) override { removedRecent.push_back(p); }
   void TextReplaced(CMyEditDoc&) override { ++replaced; }
   void FlashMessage(const std::string& m) override { flashes.push_back(m); }
+  void DocumentClosed(CMyEditDoc&) override { events.push_back("closed"); }
 };
 
-// Counts the syntax references each type holds, as the file types do.
+// Counts the references each type holds, as the file types do: applying
+// gives back what the document held first.
 struct CountingFileTypes final : FileTypeBinding {
   std::map<std::string, int> byExtension{{"c", 2}, {"cpp", 2}, {"h", 2}, {"html", 3}, {"txt", 1}};
   std::map<int, int> held;  // type -> references
+  std::map<const CMyEditDoc*, int> holder;
   int applies = 0, releases = 0;
-  int MatchFileType(const std::string& p) override {
+  void MatchAndApplyFileType(CMyEditDoc& d) override {
+    const std::string& p = d.PathName();
     auto dot = p.rfind('.');
     auto it = dot == std::string::npos ? byExtension.end() : byExtension.find(p.substr(dot + 1));
-    return it == byExtension.end() ? 0 : it->second;
+    ApplyFileType(d, it == byExtension.end() ? 0 : it->second);
   }
-  void ApplyFileType(CMyEditDoc&, int t) override {
+  void ApplyFileType(CMyEditDoc& d, int t) override {
+    ReleaseFileType(d);
+    d.fileType = t;
+    holder[&d] = t;
     ++held[t];
     ++applies;
   }
-  void ReleaseFileType(CMyEditDoc&, int t) override {
-    --held[t];
+  void ReleaseFileType(CMyEditDoc& d) override {
+    auto it = holder.find(&d);
+    if (it == holder.end()) return;
+    --held[it->second];
+    holder.erase(it);
     ++releases;
   }
   int Outstanding() const {
