@@ -105,7 +105,7 @@ int RunConvert(int argc, char** argv) {
   doc.lineStyle = static_cast<LineStyle>(style);
   WriteEnvironment write;
   write.bom = bom < 0 ? BomPolicy::Keep : bom == 1 ? BomPolicy::Always : BomPolicy::Never;
-  if (!WriteDocumentFile(doc, out, false, write)) {
+  if (!WriteDocumentFile(doc, out, Interaction::Interactive, write)) {
     if (posix.boxes.Shown(lossQuestion) > asked)
       std::fprintf(stderr,
                    "kastrell-cli convert: the text has characters that code page %d cannot represent; %s was not "

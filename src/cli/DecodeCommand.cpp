@@ -58,7 +58,7 @@ int Run(int argc, char** argv, bool info) {
     piece.size = 0;
     return ok;
   };
-  Encoded e = EncodeText(buf, LineStyle::Unix, false, kEncodingUtf8, out, usedDefault, write);
+  Encoded e = EncodeText(buf, LineStyle::Unix, WrapPoints::Joined, kEncodingUtf8, out, usedDefault, write);
   if (e == Encoded::OutOfMemory || e == Encoded::NoText) {
     std::fprintf(stderr, "kastrell-cli decode: out of memory\n");
     return 1;

@@ -91,7 +91,7 @@ bool LoadTextForMatch(const char* path, std::u16string& text) {
     if (!ReadWholeStream(in, 0, "-", bytes, size)) return false;
     if (!DecodeText(doc, std::move(bytes), size, "-", session.Environment())) return false;
   }
-  ExtractedText all = doc.Buffer().GetAllText(LineStyle::Pc, false);
+  ExtractedText all = doc.Buffer().GetAllText(LineStyle::Pc, WrapPoints::Joined);
   if (!all.ok) return false;
   text.assign(all.units.get(), std::size_t(all.length));
   return true;

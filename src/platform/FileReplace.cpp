@@ -16,6 +16,30 @@ namespace {
 
 FileError ErrorOf(int code) { return FileError{code, std::strerror(code)}; }
 
+// Removes a temporary file on every way out of a replace, a shortage thrown
+// on the way included, unless it was disarmed: the file became the target,
+// or it holds the only copy of the old contents.
+class TemporaryFileGuard {
+ public:
+  TemporaryFileGuard(FileSystem& fs, const std::string& path) : fs_(fs), path_(path) {}
+  TemporaryFileGuard(const TemporaryFileGuard&) = delete;
+  TemporaryFileGuard& operator=(const TemporaryFileGuard&) = delete;
+  ~TemporaryFileGuard() {
+    if (!armed_) return;
+    try {
+      fs_.Remove(path_);
+    } catch (...) {
+      // The next save of the same file removes what is left (RemoveLeftovers).
+    }
+  }
+  void Disarm() { armed_ = false; }
+
+ private:
+  FileSystem& fs_;
+  const std::string& path_;
+  bool armed_ = true;
+};
+
 FileError WriteContents(File& file, std::string_view head, const void* data, std::size_t size) {
   if (!head.empty())
     if (FileError e = file.Write(head.data(), head.size())) return e;
@@ -45,11 +69,11 @@ FileError WriteBack(FileSystem& fs, const std::string& path, const std::string& 
 // and kept, named in the error, when even putting the old contents back failed.
 FileError WriteInPlace(FileSystem& fs, const std::string& path, const FileInfo& old, const std::string& copyPath,
                        File& copy, std::string_view head, const void* data, std::size_t size) {
+  TemporaryFileGuard guard(fs, copyPath);
   FileError e = CopyInto(fs, path, copy);
   if (!e) e = copy.Sync();
   if (e) {
     copy.Close();
-    fs.Remove(copyPath);
     return e;
   }
   std::unique_ptr<File> out;
@@ -60,6 +84,7 @@ FileError WriteInPlace(FileSystem& fs, const std::string& path, const FileInfo& 
   bool touched = false;
   if (!e) {
     touched = true;
+    guard.Disarm();  // from here on the copy may hold the only old contents
     e = WriteContents(*out, head, data, size);
     if (!e) e = out->Truncate(total);
     if (!e) e = out->Sync();
@@ -117,6 +142,7 @@ FileError ReplaceFileContents(FileSystem& fs, const std::string& linkOrPath, con
   // A new, exclusively created file next to the target: nothing else can have
   // its name, and the rename below stays on one file system.
   if (FileError e = fs.CreateUnique(dir, prefix, temp, file)) return e;
+  TemporaryFileGuard guard(fs, temp);
 
   bool inPlace = exists && old.links > 1;
   if (exists && !inPlace) {
@@ -128,6 +154,7 @@ FileError ReplaceFileContents(FileSystem& fs, const std::string& linkOrPath, con
   }
   FileError e;
   if (inPlace) {
+    guard.Disarm();  // WriteInPlace removes its copy, or keeps it when it holds the old contents
     e = WriteInPlace(fs, path, old, temp, *file, options.head, data, size);
   } else {
     e = WriteContents(*file, options.head, data, size);
@@ -135,8 +162,8 @@ FileError ReplaceFileContents(FileSystem& fs, const std::string& linkOrPath, con
     if (!e) e = fs.SetMode(temp, exists ? old.mode & 07777 : options.newFileMode);
     // Renamed while still open, so that no cleanup of leftovers takes it for one.
     if (!e) e = fs.Rename(temp, path);
+    if (!e) guard.Disarm();
     file->Close();  // the data was flushed: a close cannot lose it any more
-    if (e) fs.Remove(temp);
   }
   if (!e) RemoveLeftovers(fs, dir, prefix);
   return e;

@@ -9,11 +9,8 @@
 #include <bit>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "text/CharTables.h"
+#include "text/UnitScan.h"
 
 namespace kastrell {
 
@@ -494,41 +491,14 @@ struct StartSetBuilder {
 };
 
 // Position of the first `u` in t[from, len), or len.
-std::size_t FindUnit(const char16_t* t, std::size_t from, std::size_t len, char16_t u) {
-  std::size_t p = from;
-#if defined(__SSE2__)
-  const __m128i needle = _mm_set1_epi16(static_cast<short>(u));
-  for (; p + 16 <= len; p += 16) {
-    __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p)), needle);
-    __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p + 8)), needle);
-    int mask = _mm_movemask_epi8(a) | (_mm_movemask_epi8(b) << 16);
-    if (mask) return p + (__builtin_ctz(unsigned(mask)) >> 1);
-  }
-#endif
-  for (; p < len; ++p)
-    if (t[p] == u) return p;
-  return len;
+std::size_t NextUnit(const char16_t* t, std::size_t from, std::size_t len, char16_t u) {
+  return from >= len ? len : from + FindUnit(t + from, len - from, u);
 }
 
 // Position of the first unit of t[from, len) that is one of `units` (one to
 // four of them), or len.
-std::size_t FindAnyUnit(const char16_t* t, std::size_t from, std::size_t len, const char16_t* units, int n) {
-  std::size_t p = from;
-#if defined(__SSE2__)
-  __m128i needles[4];
-  for (int k = 0; k < 4; ++k) needles[k] = _mm_set1_epi16(static_cast<short>(units[k < n ? k : 0]));
-  for (; p + 8 <= len; p += 8) {
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + p));
-    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, needles[0]), _mm_cmpeq_epi16(v, needles[1])),
-                               _mm_or_si128(_mm_cmpeq_epi16(v, needles[2]), _mm_cmpeq_epi16(v, needles[3])));
-    int mask = _mm_movemask_epi8(hit);
-    if (mask) return p + (__builtin_ctz(unsigned(mask)) >> 1);
-  }
-#endif
-  for (; p < len; ++p)
-    for (int k = 0; k < n; ++k)
-      if (t[p] == units[k]) return p;
-  return len;
+std::size_t NextAnyUnit(const char16_t* t, std::size_t from, std::size_t len, const char16_t* units, int n) {
+  return from >= len ? len : from + FindAnyUnit(t + from, len - from, units, n);
 }
 
 }  // namespace
@@ -832,7 +802,7 @@ std::size_t FindText(const char16_t* t, std::size_t len, std::size_t from, std::
   if (needle.empty()) return from;
   const char16_t* upper = Fold().upper;
   for (std::size_t p = from; p + needle.size() <= len; ++p) {
-    if (!icase && (p = FindUnit(t, p, len, needle[0])) + needle.size() > len) break;
+    if (!icase && (p = NextUnit(t, p, len, needle[0])) + needle.size() > len) break;
     std::size_t i = 0;
     if (icase) {
       while (i < needle.size() && upper[t[p + i]] == upper[needle[i]]) ++i;
@@ -886,20 +856,20 @@ RegexResult RegexEngine::Search(RegexProgram& program, std::u16string_view text,
   if (program.anchored()) {
     // Only line starts can match: the start, if it is one, then after each CR LF.
     if (!(m.AtLineStart(from) && attempt(from))) {
-      for (std::size_t p = FindUnit(t, std::max<std::size_t>(from, 1), len, kLF); p < len;
-           p = FindUnit(t, p + 1, len, kLF)) {
+      for (std::size_t p = NextUnit(t, std::max<std::size_t>(from, 1), len, kLF); p < len;
+           p = NextUnit(t, p + 1, len, kLF)) {
         if (t[p - 1] == kCR && attempt(p + 1)) break;
       }
     }
   } else if (program.firstUnit() && !icase) {
     const char16_t first = *program.firstUnit();
-    for (std::size_t p = FindUnit(t, from, len, first); p < len; p = FindUnit(t, p + 1, len, first))
+    for (std::size_t p = NextUnit(t, from, len, first); p < len; p = NextUnit(t, p + 1, len, first))
       if (attempt(p)) break;
   } else if (program.firstUnit() && program.firstFoldCount_ > 0) {
     // Ignoring case: every unit that upper-cases like the first one.
     const char16_t* units = program.firstFold_;
     const int n = program.firstFoldCount_;
-    for (std::size_t p = FindAnyUnit(t, from, len, units, n); p < len; p = FindAnyUnit(t, p + 1, len, units, n))
+    for (std::size_t p = NextAnyUnit(t, from, len, units, n); p < len; p = NextAnyUnit(t, p + 1, len, units, n))
       if (attempt(p)) break;
   } else if (program.start_.usable) {
     // A match needs at least one unit, so the text end is never tried.

@@ -141,7 +141,8 @@ TextStatistics DocumentStatistics(const CMyEditDoc& doc, TextPos start, TextPos 
     if (end.line < start.line || (end.line == start.line && end.column < start.column)) std::swap(start, end);
     lines = end.line - start.line + 1;
   }
-  std::u16string text = buf.GetTextString(start, end, doc.lineStyle, doc.typeValues.hardBreak);
+  std::u16string text = buf.GetTextString(start, end, doc.lineStyle,
+                                          doc.typeValues.hardBreak ? WrapPoints::Separated : WrapPoints::Joined);
   return CountTextStatistics(text, lines, delimiters);
 }
 
@@ -241,7 +242,7 @@ void DeleteMailAttachments() {
 }
 
 bool SendByMailCommand(const CMyEditDoc& doc, ProcessLauncher& launcher, const std::string& tempDir) {
-  ExtractedText all = doc.Buffer().GetAllText(LineStyle::Pc, false);
+  ExtractedText all = doc.Buffer().GetAllText(LineStyle::Pc, WrapPoints::Joined);
   if (!all.ok) {
     ShowMessage(ids::kMailNotSent, Buttons::Ok, Icon::Stop);
     return false;

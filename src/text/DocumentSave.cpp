@@ -75,7 +75,7 @@ bool SaveDocument(CMyEditDoc& doc, const std::string& path, const SaveEnvironmen
       hooks.ReleaseLock(doc);
       if (settings.backup) MakeBackup(settings, path, path::FileName(path), settings.backupExtension, path, false,
                                       env.interactive);
-      bool written = WriteDocumentFile(doc, path, false, env.write);
+      bool written = WriteDocumentFile(doc, path, Interaction::Interactive, env.write);
       hooks.TakeLock(doc);
       if (!written) return false;
     } else {
@@ -83,7 +83,7 @@ bool SaveDocument(CMyEditDoc& doc, const std::string& path, const SaveEnvironmen
       if (cache.empty()) return false;
       if (settings.backupRemote)
         MakeBackup(settings, cache, NamePart(path), ".bak", path, true, env.interactive);
-      bool ok = WriteDocumentFile(doc, cache, false, env.write) && hooks.Upload(doc, cache);
+      bool ok = WriteDocumentFile(doc, cache, Interaction::Interactive, env.write) && hooks.Upload(doc, cache);
       if (!settings.backupRemote) {
         fs.Remove(cache);
         doc.remoteCachePath.clear();
@@ -192,7 +192,7 @@ void AutoSaveTick(DocumentSet& docs, const SaveEnvironment& env) {
       std::string name = TempFileName(*doc, env.settings);
       if (name.empty()) continue;
       ScopedModalOperation busy;
-      if (WriteDocumentFile(*doc, name, true, env.write)) doc->tempCopyPath = name;
+      if (WriteDocumentFile(*doc, name, Interaction::Silent, env.write)) doc->tempCopyPath = name;
     }
     return;
   }

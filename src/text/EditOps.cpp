@@ -187,7 +187,7 @@ std::u16string EditOps::CopyRangeText(TextPos start, TextPos end, Offsets& unitC
     }
     offset += std::int64_t(piece.size()) + std::int64_t(kCrLf.size());
   }
-  return b.GetTextString(start, end, LineStyle::Pc, false);
+  return b.GetTextString(start, end, LineStyle::Pc, WrapPoints::Joined);
 }
 
 bool EditOps::ApplyInsert(TextPos at, std::u16string_view text, const Offsets& unitCrLf, TextPos& end) {

@@ -39,9 +39,13 @@ constexpr std::size_t kPieceUnits = std::size_t(1) << 20;
 // Bytes a unit may need at most in any code page (GB18030 writes four).
 constexpr std::size_t kMaxBytesPerUnit = 4;
 
+WrapPoints HardBreaks(const WriteEnvironment& env) {
+  return env.hardBreak ? WrapPoints::Separated : WrapPoints::Joined;
+}
+
 }  // namespace
 
-Encoded EncodeText(const TextBuffer& buf, LineStyle separator, bool asDisplayed, std::int32_t encoding,
+Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPoints, std::int32_t encoding,
                    EncodedText& out, bool& usedDefault, const std::function<bool(EncodedText&)>& drain) {
   CodePages& pages = *CurrentPlatform().codePages;
   const bool inPieces = pages.EncodesInPieces(encoding);
@@ -61,7 +65,7 @@ Encoded EncodeText(const TextBuffer& buf, LineStyle separator, bool asDisplayed,
       while (next < lines && units + std::size_t(buf.LineLength(next)) <= kPieceUnits);
     }
     const TextPos to = next >= lines ? end : TextPos{next, 0};
-    if (!buf.ExtractText(piece, TextPos{line, 0}, to, separator, asDisplayed)) return Encoded::NoText;
+    if (!buf.ExtractText(piece, TextPos{line, 0}, to, separator, wrapPoints)) return Encoded::NoText;
     const std::size_t count = std::size_t(piece.length);
     // Room for the worst case of this piece; room never touched costs no memory.
     if (out.block.Size() - out.size < count * kMaxBytesPerUnit) {
@@ -87,7 +91,7 @@ Encoded EncodeText(const TextBuffer& buf, LineStyle separator, bool asDisplayed,
 namespace {
 
 // The text in a code page other than UTF-16. Returns false with the reason
-// shown (unless silent) when it cannot be converted.
+// shown (unless Silent) when it cannot be converted.
 enum class Converted { Ok, Failed, Cancelled };
 Converted ConvertText(CMyEditDoc& doc, const std::string& path, bool silent, const WriteEnvironment& env,
                       std::int32_t& encoding, EncodedText& out) {
@@ -98,7 +102,7 @@ Converted ConvertText(CMyEditDoc& doc, const std::string& path, bool silent, con
   while (true) {
     if (encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be) return Converted::Ok;  // chosen below
     bool usedDefault = false;
-    Encoded e = EncodeText(doc.Buffer(), doc.lineStyle, env.hardBreak, encoding, out, usedDefault);
+    Encoded e = EncodeText(doc.Buffer(), doc.lineStyle, HardBreaks(env), encoding, out, usedDefault);
     if (e == Encoded::Failed || e == Encoded::NoText) {
       // Never write an empty file because the text could not be taken out.
       if (!silent) PlainFileOperationFailed();
@@ -164,7 +168,9 @@ std::string SafeComponent(std::string s) {
 
 }  // namespace
 
-bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, bool silent, const WriteEnvironment& env) {
+bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction interaction,
+                       const WriteEnvironment& env) {
+  const bool silent = interaction == Interaction::Silent;
   // Memory that runs out on the way is reported and fails the call.
   return ReportingShortage([&]() -> bool {
     doc.saveCancelled = false;
@@ -186,7 +192,7 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, bool silent, co
       // The UTF-16 text is the file: one copy out of the lines, swapped in
       // place for big-endian.
       converted.block.Release();  // bytes of an encoding the user changed from
-      text = buf.GetAllText(doc.lineStyle, env.hardBreak);
+      text = buf.GetAllText(doc.lineStyle, HardBreaks(env));
       if (!text.ok) {
         // Never write an empty file because the text could not be taken out.
         if (!silent) PlainFileOperationFailed();

@@ -57,22 +57,27 @@ struct EncodedText {
 };
 enum class Encoded { Ok, Failed, NoText, OutOfMemory, TooLarge };
 
-// Encodes the text of buf, joined with separator (as displayed: also at row
-// breaks), in code page encoding into out. Whole lines are taken out and
+// Encodes the text of buf, joined with separator (and at wrap points when
+// wrapPoints says so), in code page encoding into out. Whole lines are taken out and
 // encoded about a million units at a time when the encoder carries no state
 // between characters, else in one piece, so no UTF-16 copy of a large text
 // is made. usedDefault tells that a unit had no mapping and was written as
 // the default character. drain, when given, is called after each piece and
 // may write out's bytes elsewhere and set out.size back to 0 (streaming); it
 // returns false to stop (Failed). NoText: the pieces could not be taken out.
-Encoded EncodeText(const TextBuffer& buf, LineStyle separator, bool asDisplayed, std::int32_t encoding,
+Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPoints, std::int32_t encoding,
                    EncodedText& out, bool& usedDefault, const std::function<bool(EncodedText&)>& drain = {});
 
-// Writes the whole text of doc to path. silent (automatic temporary copies):
-// no question and no message of its own, but file errors are still reported.
+// Whether a write may ask and tell: the automatic temporary copies are
+// written Silent, without a question or a message of their own (file errors
+// are still reported).
+enum class Interaction : bool { Interactive, Silent };
+
+// Writes the whole text of doc to path.
 // The file on disk is replaced by ReplaceFileContents (platform/FileSystem.h):
 // on any failure the old file keeps its contents.
-bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, bool silent, const WriteEnvironment& env);
+bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction interaction,
+                       const WriteEnvironment& env);
 
 // The file-name part of a local or remote name: after the last '\\', '/' or ':'.
 std::string NamePart(const std::string& name);

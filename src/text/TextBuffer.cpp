@@ -264,7 +264,7 @@ std::int64_t TextBuffer::CountRowBreaks(TextPos start, TextPos end) const {
 }
 
 std::int64_t TextBuffer::GetText(char16_t* dest, TextPos start, TextPos end, LineStyle separator,
-                                 bool asDisplayed) const {
+                                 WrapPoints wrapPoints) const {
   auto clampPos = [this](TextPos p) {
     p.line = std::clamp(p.line, 0, count_ - 1);
     p.column = std::clamp(p.column, 0, LineLength(p.line));
@@ -277,7 +277,7 @@ std::int64_t TextBuffer::GetText(char16_t* dest, TextPos start, TextPos end, Lin
   start = clampPos(start);
   end = clampPos(end);
   if (end < start) end = start;
-  bool rowBreaks = asDisplayed && wordWrap_ && !rows_.Empty();
+  bool rowBreaks = wrapPoints == WrapPoints::Separated && wordWrap_ && !rows_.Empty();
   std::int32_t sepLength = SeparatorLength(separator);
 
   if (!dest) {
@@ -321,32 +321,32 @@ std::int64_t TextBuffer::GetText(char16_t* dest, TextPos start, TextPos end, Lin
 }
 
 std::u16string TextBuffer::GetTextString(TextPos start, TextPos end, LineStyle separator,
-                                         bool asDisplayed) const {
-  std::int64_t n = GetText(nullptr, start, end, separator, asDisplayed);
+                                         WrapPoints wrapPoints) const {
+  std::int64_t n = GetText(nullptr, start, end, separator, wrapPoints);
   std::u16string out(std::size_t(n), u'\0');
-  GetText(out.data(), start, end, separator, asDisplayed);
+  GetText(out.data(), start, end, separator, wrapPoints);
   out.resize(std::size_t(n - 1));
   return out;
 }
 
-ExtractedText TextBuffer::GetAllText(LineStyle separator, bool asDisplayed) const {
+ExtractedText TextBuffer::GetAllText(LineStyle separator, WrapPoints wrapPoints) const {
   ExtractedText result;
-  ExtractText(result, TextPos{}, count_ > 0 ? EndPos() : TextPos{}, separator, asDisplayed);
+  ExtractText(result, TextPos{}, count_ > 0 ? EndPos() : TextPos{}, separator, wrapPoints);
   return result;
 }
 
 bool TextBuffer::ExtractText(ExtractedText& into, TextPos start, TextPos end, LineStyle separator,
-                             bool asDisplayed) const {
+                             WrapPoints wrapPoints) const {
   into.ok = false;
   into.length = 0;
-  std::int64_t n = GetText(nullptr, start, end, separator, asDisplayed);
+  std::int64_t n = GetText(nullptr, start, end, separator, wrapPoints);
   if (std::uint64_t(n) > SIZE_MAX / sizeof(char16_t)) return false;
   const std::size_t bytes = std::size_t(n) * sizeof(char16_t);
   if (into.units.block.Size() < bytes) {
     into.units.block.Release();
     if (!AllocationAllowed(g_extractAlloc, bytes) || !into.units.block.Allocate(bytes)) return false;
   }
-  GetText(into.units.get(), start, end, separator, asDisplayed);
+  GetText(into.units.get(), start, end, separator, wrapPoints);
   into.length = n - 1;
   into.ok = true;
   return true;

@@ -48,6 +48,11 @@ struct RowLookup {
 // The numbers are the ones settings and the CLI store.
 enum class LineStyle : std::int32_t { Unix = 0, Pc = 1, Mac = 2 };
 
+// Whether text taken out of a wrapped buffer (word wrap on, rows laid out)
+// also gets a separator at every wrap point, as the "Hard break" of a file
+// type writes it on save; Joined takes the lines as they are stored.
+enum class WrapPoints : bool { Joined, Separated };
+
 class TextBuffer {
  public:
   // A new buffer holds one empty line.
@@ -113,15 +118,15 @@ class TextBuffer {
   // NUL; otherwise copies [start, end) into dest (which must hold that many),
   // joining lines with the separator, and returns the same count. Positions are
   // clamped into the document; an end before the start gives an empty text.
-  // asDisplayed (under word wrap) also writes a separator at every row boundary.
+  // WrapPoints::Separated also writes a separator at every wrap point.
   std::int64_t GetText(char16_t* dest, TextPos start, TextPos end, LineStyle separator,
-                       bool asDisplayed) const;
-  std::u16string GetTextString(TextPos start, TextPos end, LineStyle separator, bool asDisplayed) const;
-  ExtractedText GetAllText(LineStyle separator, bool asDisplayed) const;
+                       WrapPoints wrapPoints) const;
+  std::u16string GetTextString(TextPos start, TextPos end, LineStyle separator, WrapPoints wrapPoints) const;
+  ExtractedText GetAllText(LineStyle separator, WrapPoints wrapPoints) const;
   // Extracts [start, end) as GetText does into into.units, whose block is
   // kept when it is large enough (a save takes the text out piece by piece).
   // False, with into.ok false, when memory ran out.
-  bool ExtractText(ExtractedText& into, TextPos start, TextPos end, LineStyle separator, bool asDisplayed) const;
+  bool ExtractText(ExtractedText& into, TextPos start, TextPos end, LineStyle separator, WrapPoints wrapPoints) const;
   TextPos EndPos() const { return {count_ - 1, LineLength(count_ - 1)}; }
   bool HasFormFeed() const;
 
@@ -172,7 +177,7 @@ class TextBuffer {
   // Moves the gap so that it starts before line at.
   void MoveGap(std::int32_t at);
   void ReportUnexpected(std::string_view text) const;
-  // Separators written by asDisplayed extraction inside [start, end).
+  // Separators written at wrap points inside [start, end) (WrapPoints::Separated).
   std::int64_t CountRowBreaks(TextPos start, TextPos end) const;
 
   // The line array: allocation_ records in linesBlock_ (a mapping of its own

@@ -41,14 +41,7 @@ TEST_F(FaultSweepTest, ASettingsWriteLeavesTheOldFileOrWritesTheNewOne) {
     ASSERT_TRUE(write());
     const std::string newBytes = ReadBytes(path);
     WriteBytes(path, oldBytes);
-    Sweep(fault, write, [&](bool ok, long) {
-      std::string now = ReadBytes(path);
-      EXPECT_TRUE(now == oldBytes || now == newBytes) << "a torn file: " << now.size() << " bytes";
-      if (ok) {
-        EXPECT_EQ(now, newBytes);
-      }
-      WriteBytes(path, oldBytes);
-    });
+    Sweep(fault, write, [&](bool ok, long) { ExpectOldOrNew(path, ok, oldBytes, newBytes); });
   }
 }
 

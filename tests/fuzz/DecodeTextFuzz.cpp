@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Joined again with the separator of their style, the lines must hold
     // exactly LineCount - 1 breaks of that style: no line was split inside,
     // and no separator was left in a line.
-    ExtractedText all = buf.GetAllText(doc.lineStyle, false);
+    ExtractedText all = buf.GetAllText(doc.lineStyle, WrapPoints::Joined);
     if (!all.ok) std::abort();
     LineSeparatorDetection d = DetectLineSeparator(all.units.get(), std::size_t(all.length), doc.lineStyle);
     std::int64_t breaks = BreaksOfStyle(d, doc.lineStyle);

@@ -241,7 +241,7 @@ void RandomEdits(CMyEditDoc& doc, const Highlighter& h, unsigned seed, int edits
       case 3: {  // paste of many lines taken from the document itself
         std::int32_t from = std::int32_t(rng() % std::uint32_t(b.LineCount()));
         std::int32_t to = std::min(b.LineCount() - 1, from + std::int32_t(rng() % 40));
-        doc.Edits().InsertText(pos(), b.GetTextString({from, 0}, {to, b.LineLength(to)}, LineStyle::Pc, false),
+        doc.Edits().InsertText(pos(), b.GetTextString({from, 0}, {to, b.LineLength(to)}, LineStyle::Pc, WrapPoints::Joined),
                                kUndoUser);
         break;
       }

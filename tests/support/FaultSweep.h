@@ -5,10 +5,15 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <functional>
 #include <string>
+#include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/Memory.h"
+#include "platform/Path.h"
 #include "platform/Strings.h"
 #include "platform/posix/IcuCodePages.h"
 #include "support/FaultyFileSystem.h"
@@ -49,6 +54,31 @@ class FaultSweepTest : public PlatformTest {
     }
     ADD_FAILURE() << "the sweep did not end";
     return kLimit;
+  }
+
+  // After a run that rewrote path: the file is the old one or the new one (the
+  // new one after a success), and no temporary file of the replace is left
+  // beside it. Puts the old bytes back for the next run.
+  void ExpectOldOrNew(const std::string& path, bool ok, const std::string& oldBytes, const std::string& newBytes) {
+    std::string now = ReadBytes(path);
+    EXPECT_TRUE(now == oldBytes || now == newBytes) << "a torn file: " << now.size() << " bytes";
+    if (ok) {
+      EXPECT_EQ(now, newBytes);
+    }
+    EXPECT_EQ(TemporaryFilesBeside(path), std::vector<std::string>{});
+    WriteBytes(path, oldBytes);
+  }
+
+  // The names of the replace's temporary files (".name.tmp-XXXXXX") in path's folder.
+  static std::vector<std::string> TemporaryFilesBeside(const std::string& path) {
+    std::vector<std::string> found;
+    const std::string prefix = SaveTemporaryPrefix(path);
+    if (DIR* d = ::opendir(path::DirName(path).c_str())) {
+      while (dirent* e = ::readdir(d))
+        if (std::string(e->d_name).starts_with(prefix)) found.push_back(e->d_name);
+      ::closedir(d);
+    }
+    return found;
   }
 
   void Arm(Fault fault, long n) {

@@ -8,15 +8,15 @@
 #include <cerrno>
 #include <memory>
 #include <string>
-#include <vector>
+#include <utility>
 
-#include "platform/FileSystem.h"
+#include "support/ForwardingFileSystem.h"
 
 namespace kastrell::test {
 
-class FaultyFileSystem final : public FileSystem {
+class FaultyFileSystem final : public ForwardingFileSystem {
  public:
-  explicit FaultyFileSystem(FileSystem& real) : real_(real) {}
+  using ForwardingFileSystem::ForwardingFileSystem;
 
   // From now on the n-th writing operation fails; 0 disarms.
   void FailNthWrite(long n) {
@@ -25,29 +25,15 @@ class FaultyFileSystem final : public FileSystem {
   }
   bool WriteFailed() const { return failed_; }
 
-  FileError Stat(const std::string& path, FileInfo& info) override { return real_.Stat(path, info); }
-  FileError OpenRead(const std::string& path, std::unique_ptr<File>& file) override {
-    return real_.OpenRead(path, file);
-  }
-  FileError CheckWritable(const std::string& path) override { return real_.CheckWritable(path); }
   FileError CreateUnique(const std::string& dir, const std::string& prefix, std::string& path,
                          std::unique_ptr<File>& file) override {
-    if (Fails()) return Eio();
-    FileError e = real_.CreateUnique(dir, prefix, path, file);
-    if (!e) file = std::make_unique<FaultyFile>(*this, std::move(file));
-    return e;
+    return Opening(file, [&] { return real_.CreateUnique(dir, prefix, path, file); });
   }
   FileError OpenWrite(const std::string& path, std::unique_ptr<File>& file) override {
-    if (Fails()) return Eio();
-    FileError e = real_.OpenWrite(path, file);
-    if (!e) file = std::make_unique<FaultyFile>(*this, std::move(file));
-    return e;
+    return Opening(file, [&] { return real_.OpenWrite(path, file); });
   }
   FileError OpenExisting(const std::string& path, std::unique_ptr<File>& file) override {
-    if (Fails()) return Eio();
-    FileError e = real_.OpenExisting(path, file);
-    if (!e) file = std::make_unique<FaultyFile>(*this, std::move(file));
-    return e;
+    return Opening(file, [&] { return real_.OpenExisting(path, file); });
   }
   FileError RemoveUnused(const std::string& path) override { return Fails() ? Eio() : real_.RemoveUnused(path); }
   FileError Rename(const std::string& from, const std::string& to) override {
@@ -60,21 +46,15 @@ class FaultyFileSystem final : public FileSystem {
   FileError MakeDirectories(const std::string& path) override {
     return Fails() ? Eio() : real_.MakeDirectories(path);
   }
-  FileError ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override {
-    return real_.ListDirectory(path, entries);
-  }
-  FileError CheckDirectoryAccess(const std::string& path) override { return real_.CheckDirectoryAccess(path); }
-  std::string ResolveLinks(const std::string& path) override { return real_.ResolveLinks(path); }
-  std::string TempDirectory() override { return real_.TempDirectory(); }
   FileError SetOwner(const std::string& path, std::uint32_t uid, std::uint32_t gid) override {
     return Fails() ? Eio() : real_.SetOwner(path, uid, gid);
   }
-  std::uint32_t NewFileMode() override { return real_.NewFileMode(); }
 
  private:
   class FaultyFile final : public File {
    public:
-    FaultyFile(FaultyFileSystem& fs, std::unique_ptr<File> real) : fs_(fs), real_(std::move(real)) {}
+    explicit FaultyFile(FaultyFileSystem& fs) : fs_(fs) {}
+    void Adopt(std::unique_ptr<File> real) { real_ = std::move(real); }
     FileError Read(void* buffer, std::size_t size, std::size_t& got) override { return real_->Read(buffer, size, got); }
     FileError Write(const void* buffer, std::size_t size) override {
       return fs_.Fails() ? Eio() : real_->Write(buffer, size);
@@ -97,6 +77,20 @@ class FaultyFileSystem final : public FileSystem {
     std::unique_ptr<File> real_;
   };
 
+  // Opens through open and wraps the file. The wrapper is made first, so that
+  // a shortage in an allocation sweep cannot leave a created file behind.
+  template <typename Open>
+  FileError Opening(std::unique_ptr<File>& file, Open open) {
+    if (Fails()) return Eio();
+    auto wrapper = std::make_unique<FaultyFile>(*this);
+    FileError e = open();
+    if (!e) {
+      wrapper->Adopt(std::move(file));
+      file = std::move(wrapper);
+    }
+    return e;
+  }
+
   static FileError Eio() { return FileError{EIO, "Input/output error"}; }
   bool Fails() {
     if (countdown_ == 0 || --countdown_ != 0) return false;
@@ -104,7 +98,6 @@ class FaultyFileSystem final : public FileSystem {
     return true;
   }
 
-  FileSystem& real_;
   long countdown_ = 0;
   bool failed_ = false;
 };

@@ -38,7 +38,7 @@ class DocumentLifecycleTest : public test::PlatformTest {
     return *docs.back();
   }
   static std::string Text(const CMyEditDoc& d) {
-    return Utf16ToUtf8(d.Buffer().GetTextString({0, 0}, d.Buffer().EndPos(), LineStyle::Unix, false));
+    return Utf16ToUtf8(d.Buffer().GetTextString({0, 0}, d.Buffer().EndPos(), LineStyle::Unix, WrapPoints::Joined));
   }
   static void Type(CMyEditDoc& d, std::u16string_view s) { d.Edits().InsertText({0, 0}, s, kUndoUser); }
   // a.txt, b.txt and c.txt holding "a", "b", "c", each edited to "1a" ... "3c".

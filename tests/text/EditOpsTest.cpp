@@ -168,7 +168,7 @@ TEST_F(EditOpsTest, NulAndLineBreakLookalikesSurviveUndo) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fill(b, c.lines);
-    std::u16string all = b.GetTextString(c.start, c.end, LineStyle::Pc, false);
+    std::u16string all = b.GetTextString(c.start, c.end, LineStyle::Pc, WrapPoints::Joined);
     ASSERT_TRUE(ops.DeleteRange(c.start, c.end, kUndoUser));
     EXPECT_EQ(LastStep().TextLength(), std::int64_t(all.size()));
     ASSERT_TRUE(ops.Undo());
@@ -180,7 +180,7 @@ TEST_F(EditOpsTest, NulAndLineBreakLookalikesSurviveUndo) {
     TextPos tail = b.EndPos();
     ASSERT_TRUE(ops.InsertText(tail, u"\r\n", kUndoUser));
     ASSERT_TRUE(ops.MoveText(c.start, c.end, b.EndPos(), kUndoUser));
-    EXPECT_EQ(b.GetTextString(LastStep().start, LastStep().end, LineStyle::Pc, false), all);
+    EXPECT_EQ(b.GetTextString(LastStep().start, LastStep().end, LineStyle::Pc, WrapPoints::Joined), all);
     ASSERT_TRUE(ops.Undo());
     ASSERT_TRUE(ops.Undo());
     EXPECT_EQ(Lines(b), c.lines) << "move";

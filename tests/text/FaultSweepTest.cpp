@@ -138,13 +138,8 @@ TEST_F(FaultSweepTest, ASaveLeavesTheOldFileOrWritesTheNewOne) {
       WriteBytes(path, oldBytes);
 
       Sweep(fault, [&] { return SaveDocument(doc, path, env); }, [&](bool ok, long) {
-        std::string now = ReadBytes(path);
-        EXPECT_TRUE(now == oldBytes || now == newBytes) << "a torn file: " << now.size() << " bytes";
-        if (ok) {
-          EXPECT_EQ(now, newBytes);
-        }
+        ExpectOldOrNew(path, ok, oldBytes, newBytes);
         EXPECT_EQ(test::Lines(doc.Buffer()), text);
-        WriteBytes(path, oldBytes);
       });
     }
   }

@@ -47,7 +47,7 @@ class FileSaveTest : public test::PlatformTest {
     WriteEnvironment env;
     env.bom = static_cast<BomPolicy>(bom);
     std::string path = dir.File(name);
-    EXPECT_TRUE(WriteDocumentFile(d, path, false, env));
+    EXPECT_TRUE(WriteDocumentFile(d, path, Interaction::Interactive, env));
     return TempDir::Read(path);
   }
 
@@ -109,7 +109,7 @@ TEST_F(FileSaveTest, LoadedFilesSaveBackByteForByte) {
     std::string in = dir.Write("in.txt", bytes);
     ASSERT_TRUE(LoadFile(d, in, "", {}));
     WriteEnvironment env;  // BOM policy 3: keep what the file had
-    ASSERT_TRUE(WriteDocumentFile(d, in, false, env));
+    ASSERT_TRUE(WriteDocumentFile(d, in, Interaction::Interactive, env));
     EXPECT_EQ(TempDir::Read(in), bytes);
   }
 }
@@ -124,24 +124,24 @@ TEST_F(FileSaveTest, UnmappableCharacterQuestion) {
   // Cancel: nothing written, the save counts as cancelled.
   doc.encoding = 1252;
   hp.boxes.Expect({ids::kCharactersMayBeLostQuestion, Answer::Cancel, false, Buttons::YesNoCancel, Icon::Question, {}});
-  EXPECT_FALSE(WriteDocumentFile(doc, path, false, env));
+  EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
   EXPECT_TRUE(doc.saveCancelled);
   EXPECT_EQ(TempDir::Read(path), "old");
 
   // No: written with the default character.
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::No);
-  EXPECT_TRUE(WriteDocumentFile(doc, path, false, env));
+  EXPECT_TRUE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
   EXPECT_EQ(TempDir::Read(path), "x?");
 
   // Yes, chooser cancelled.
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
-  EXPECT_FALSE(WriteDocumentFile(doc, path, false, env));
+  EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
   EXPECT_TRUE(doc.saveCancelled);
 
   // Yes, 936: written in it, and the document now has that encoding.
   chooser.answer = 936;
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
-  EXPECT_TRUE(WriteDocumentFile(doc, path, false, env));
+  EXPECT_TRUE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
   EXPECT_EQ(TempDir::Read(path), "x\xD6\xD0");
   EXPECT_EQ(doc.encoding, 936);
 
@@ -149,13 +149,13 @@ TEST_F(FileSaveTest, UnmappableCharacterQuestion) {
   doc.encoding = 1252;
   chooser.answer = 1200;
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
-  EXPECT_TRUE(WriteDocumentFile(doc, path, false, env));
+  EXPECT_TRUE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
   EXPECT_EQ(TempDir::Read(path), std::string("\xFF\xFEx\0\x2D\x4E", 6));
   EXPECT_EQ(doc.encoding, 1200);
 
   // Silent writes never ask.
   doc.encoding = 1252;
-  EXPECT_TRUE(WriteDocumentFile(doc, path, true, env));
+  EXPECT_TRUE(WriteDocumentFile(doc, path, Interaction::Silent, env));
   EXPECT_EQ(TempDir::Read(path), "x?");
 
   // Yes, a code page that lacks the character too (asked again), then the
@@ -164,7 +164,7 @@ TEST_F(FileSaveTest, UnmappableCharacterQuestion) {
   chooser.answer = 1251;
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
-  EXPECT_FALSE(WriteDocumentFile(doc, path, false, env));
+  EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
   EXPECT_TRUE(doc.saveCancelled);
   EXPECT_EQ(TempDir::Read(path), "x?");
 }
@@ -174,7 +174,7 @@ TEST_F(FileSaveTest, FailedExtractionNeverWritesAnEmptyFile) {
   SetText(doc, u"new text");
   testing_hooks::SetExtractAllocator([](std::size_t) -> void* { return nullptr; });
   hp.boxes.Expect({ids::kFileOperationFailed, Answer::Ok, false, Buttons::Ok, {}, {}});
-  bool ok = WriteDocumentFile(doc, path, false, {});
+  bool ok = WriteDocumentFile(doc, path, Interaction::Interactive, {});
   testing_hooks::SetExtractAllocator(nullptr);
   EXPECT_FALSE(ok);
   EXPECT_EQ(TempDir::Read(path), "precious");
@@ -187,7 +187,7 @@ TEST_F(FileSaveTest, KeepsModeAndWritesThroughLinks) {
   ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
   SetText(doc, u"new");
   doc.encoding = 1252;
-  ASSERT_TRUE(WriteDocumentFile(doc, link, false, {}));
+  ASSERT_TRUE(WriteDocumentFile(doc, link, Interaction::Interactive, {}));
   struct stat st;
   ASSERT_EQ(::lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -196,7 +196,7 @@ TEST_F(FileSaveTest, KeepsModeAndWritesThroughLinks) {
   if (::geteuid() == 0) {
     // The owner and group stay those of the old file (only root can check it).
     ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
-    ASSERT_TRUE(WriteDocumentFile(doc, link, false, {}));
+    ASSERT_TRUE(WriteDocumentFile(doc, link, Interaction::Interactive, {}));
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
@@ -233,7 +233,7 @@ TEST_F(FileSaveTest, WriteFailingPartWayLeavesTheFileIntact) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     hp.boxes.Expect(
         {ids::kFileOperationFailed, Answer::Ok, false, Buttons::Ok, Icon::Stop, "\r\n" + path + "\r\n\r\n"});
-    bool ok = WriteDocumentFile(doc, path, false, {});
+    bool ok = WriteDocumentFile(doc, path, Interaction::Interactive, {});
     return ok ? 1 : hp.boxes.Failures().empty() ? 0 : 2;
   });
   EXPECT_EQ(status, 0);
@@ -250,7 +250,7 @@ TEST_F(FileSaveTest, ReadOnlyDirectoryFailsTheSaveAndKeepsTheFile) {
   SetText(doc, u"new");
   doc.encoding = 1252;
   hp.boxes.Expect({ids::kFileOperationFailed, Answer::Ok, false, Buttons::Ok, Icon::Stop, "\r\n" + path});
-  EXPECT_FALSE(WriteDocumentFile(doc, path, false, {}));
+  EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, {}));
   ::chmod(sub.c_str(), 0755);
   EXPECT_EQ(TempDir::Read(path), "old");
 }
@@ -263,7 +263,7 @@ TEST_F(FileSaveTest, KilledDuringALargeSaveLeavesOldOrNewNeverTorn) {
     CMyEditDoc d;
     d.Edits().InsertText({0, 0}, std::u16string(std::size_t(64) << 20, u'n'), kUndoNone);
     d.encoding = 1252;
-    for (;;) WriteDocumentFile(d, path, true, {});
+    for (;;) WriteDocumentFile(d, path, Interaction::Silent, {});
   }
   ::usleep(400 * 1000);
   ::kill(pid, SIGKILL);

@@ -134,11 +134,11 @@ TEST_F(MemoryLimitTest, ASaveWithoutMemoryKeepsTheFileAndTheDocument) {
     doc.encoding = c.encoding;
     EXPECT_TRUE(HoldsUnderLimit(12 * kMiB, [&] {
       hp.boxes.Expect(c.message, Answer::Ok);
-      bool saved = WriteDocumentFile(doc, target, false, {});
+      bool saved = WriteDocumentFile(doc, target, Interaction::Interactive, {});
       return !saved && BoxesAsExpected() && test::ReadBytes(target) == "precious" && Fingerprint() == text;
     }));
     // Without the limit the same save works.
-    ASSERT_TRUE(WriteDocumentFile(doc, target, false, {}));
+    ASSERT_TRUE(WriteDocumentFile(doc, target, Interaction::Interactive, {}));
     test::WriteBytes(target, "precious");
   }
 }

@@ -11,6 +11,7 @@
 #include <ctime>
 
 #include "platform/Path.h"
+#include "platform/posix/PosixFileSystem.h"
 
 namespace kastrell {
 
@@ -57,21 +58,6 @@ std::string TopDirectory(const std::string& path, dev_t device) {
   }
 }
 
-FileError WriteAll(int fd, const std::string& data) {
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    p += n;
-    left -= std::size_t(n);
-  }
-  return {};
-}
-
 // Copies a regular file with its permission bits, flushed to disk.
 FileError CopyFile(const std::string& from, const std::string& to, mode_t mode) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
@@ -89,7 +75,7 @@ FileError CopyFile(const std::string& from, const std::string& to, mode_t mode) 
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) { e = LastError(); break; }
     if (n == 0) break;
-    if ((e = WriteAll(out, std::string(buf, std::size_t(n))))) break;
+    if ((e = WriteAllTo(out, buf, std::size_t(n)))) break;
   }
   if (!e && ::fsync(out) != 0) e = LastError();
   if (::close(out) != 0 && !e) e = LastError();
@@ -176,7 +162,7 @@ FileError FreedesktopTrash::MoveInto(const std::string& trashDir, const std::str
   }
   if (fd < 0) return ErrorOf(EEXIST);
   std::string record = "[Trash Info]\nPath=" + EncodePath(recordedPath) + "\nDeletionDate=" + DeletionDate() + "\n";
-  FileError e = WriteAll(fd, record);
+  FileError e = WriteAllTo(fd, record.data(), record.size());
   if (!e && ::fsync(fd) != 0) e = LastError();
   if (::close(fd) != 0 && !e) e = LastError();
 

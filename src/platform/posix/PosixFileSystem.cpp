@@ -20,11 +20,26 @@ FileError LastFileError() {
   return FileError{e ? e : EIO, std::strerror(e ? e : EIO)};
 }
 
+FileError WriteAllTo(int fd, const void* data, std::size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = ::write(fd, p, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return LastFileError();
+    }
+    p += n;
+    size -= std::size_t(n);
+  }
+  return {};
+}
+
 namespace {
 
 class PosixFile final : public File {
  public:
   explicit PosixFile(int fd) : fd_(fd) {}
+  void Adopt(int fd) { fd_ = fd; }
   ~PosixFile() override {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -35,19 +50,7 @@ class PosixFile final : public File {
       if (errno != EINTR) return LastFileError();
     }
   }
-  FileError Write(const void* buffer, std::size_t size) override {
-    const char* p = static_cast<const char*>(buffer);
-    while (size > 0) {
-      ssize_t n = ::write(fd_, p, size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return LastFileError();
-      }
-      p += n;
-      size -= std::size_t(n);
-    }
-    return {};
-  }
+  FileError Write(const void* buffer, std::size_t size) override { return WriteAllTo(fd_, buffer, size); }
   FileError Sync() override { return ::fsync(fd_) == 0 ? FileError{} : LastFileError(); }
   FileError Truncate(std::uint64_t size) override {
     return ::ftruncate(fd_, off_t(size)) == 0 ? FileError{} : LastFileError();
@@ -128,12 +131,15 @@ FileError PosixFileSystem::CheckWritable(const std::string& path) {
 FileError PosixFileSystem::CreateUnique(const std::string& dir, const std::string& prefix, std::string& path,
                                         std::unique_ptr<File>& file) {
   std::string templ = path::Join(dir, prefix + "XXXXXX");
+  // Allocated before the file exists, so that a shortage cannot leave it behind.
+  auto handle = std::make_unique<PosixFile>(-1);
   int fd = ::mkostemp(templ.data(), O_CLOEXEC);
   if (fd < 0) return LastFileError();
   // Held while the file is open, so RemoveUnused can tell a live file from a leftover.
   ::flock(fd, LOCK_EX | LOCK_NB);
-  path = templ;
-  file = std::make_unique<PosixFile>(fd);
+  handle->Adopt(fd);
+  path.swap(templ);
+  file = std::move(handle);
   return {};
 }
 

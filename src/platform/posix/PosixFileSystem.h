@@ -29,5 +29,7 @@ class PosixFileSystem final : public FileSystem {
 
 // The FileError for the current errno.
 FileError LastFileError();
+// Writes all size bytes to fd, going on after interruptions and short writes.
+FileError WriteAllTo(int fd, const void* data, std::size_t size);
 
 }  // namespace kastrell

@@ -7,13 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/Memory.h"
+
 namespace kastrell {
 
 namespace {
 
 testing_hooks::LargeBufferGate g_gate = nullptr;
 
-bool Allowed(std::size_t bytes) { return !g_gate || g_gate(bytes); }
+// Every new block and every growth counts as one allocation of the fault
+// sweeps (testing_hooks::FailNthAllocation) and passes the tests' gate.
+bool Allowed(std::size_t bytes) { return !testing_hooks::AllocationMustFail() && (!g_gate || g_gate(bytes)); }
 
 std::size_t RoundToHugePage(std::size_t bytes) {
   return (bytes + LargeBuffer::kHugePage - 1) & ~(LargeBuffer::kHugePage - 1);
