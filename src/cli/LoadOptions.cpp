@@ -126,7 +126,7 @@ LoadEnvironment ApplyLoadOptions(const LoadOptions& options, PosixPlatform& plat
     boxes.AddAnswer(decodeQuestion, Answer::No);
   } else {
     boxes.AddAnswer(decodeQuestion, Answer::Yes);
-    chooser.chosen = std::int32_t(std::strtol(options.invalid.c_str(), nullptr, 10));
+    chooser.chosen = CodePage(std::int32_t(std::strtol(options.invalid.c_str(), nullptr, 10)));
   }
   boxes.AddAnswer(ids::kInvalidLineBreaksQuestion, options.repair ? Answer::Yes : Answer::No);
   boxes.SetAnswer(Buttons::YesNo, options.bigFile ? Answer::Yes : Answer::No);

@@ -50,8 +50,8 @@ void FindDirectories(PosixPlatform& posix);
 // environment refers to chooser, which must outlive the loads.
 class FixedChooser final : public EncodingChooser {
  public:
-  std::optional<std::int32_t> chosen;
-  std::optional<std::int32_t> ChooseEncoding(std::int32_t) override { return chosen; }
+  std::optional<CodePage> chosen;
+  std::optional<CodePage> ChooseEncoding(CodePage) override { return chosen; }
 };
 LoadEnvironment ApplyLoadOptions(const LoadOptions& options, PosixPlatform& platform, FixedChooser& chooser);
 
@@ -63,7 +63,7 @@ class LoadSession {
       : installed_(posix.platform), env_(ApplyLoadOptions(options, posix, chooser_)), encoding_(options.encoding) {}
   // Loads path into doc as the editor does, with the --encoding override.
   bool Load(CMyEditDoc& doc, const std::string& path) {
-    ScopedEncodingOverride forced{encoding_};
+    ScopedEncodingOverride forced{CodePage(encoding_)};
     return LoadFile(doc, path, path, env_);
   }
   const LoadEnvironment& Environment() const { return env_; }

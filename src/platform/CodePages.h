@@ -41,4 +41,18 @@ class CodePages {
   virtual bool EncodesInPieces(int /*codePage*/) const { return false; }
 };
 
+// A Windows code page number where one crosses subsystems (the encoding
+// chooser, the per-open override, the document's encoding commands), so that
+// a count or an index cannot stand in for it. `number` is what settings and
+// histories store: 0 the system ANSI code page (for an override: none), 1200
+// UTF-16 LE, 1201 UTF-16 BE, 65001 UTF-8, anything else that code page.
+struct CodePage {
+  std::int32_t number = 0;
+  constexpr CodePage() = default;
+  constexpr explicit CodePage(std::int32_t n) : number(n) {}
+  // The number to convert with: the system's ANSI code page for 0.
+  std::int32_t Resolved(const CodePages& pages) const { return number == 0 ? pages.AnsiCodePage() : number; }
+  friend constexpr bool operator==(CodePage, CodePage) = default;
+};
+
 }  // namespace kastrell

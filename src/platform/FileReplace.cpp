@@ -119,7 +119,12 @@ void RemoveLeftovers(FileSystem& fs, const std::string& dir, const std::string& 
 
 }  // namespace
 
-std::string SaveTemporaryPrefix(const std::string& path) { return "." + path::FileName(path) + ".tmp-"; }
+std::string SaveTemporaryPrefix(const std::string& path) {
+  std::string prefix(1, '.');
+  prefix += path::FileName(path);
+  prefix += ".tmp-";
+  return prefix;
+}
 
 FileError ReplaceFileContents(FileSystem& fs, const std::string& linkOrPath, const void* data, std::size_t size,
                               const FileReplaceOptions& options) {

@@ -128,8 +128,8 @@ bool CMyEditDoc::OnOpenDocument(const std::string& p, DocumentEnvironment& env) 
 
   std::optional<RememberedState> remembered;
   if (env.settings.restore && !env.reopeningWorkspace) remembered = hooks.FindRememberedState(path_);
-  std::int32_t forced = EncodingOverride();
-  if (remembered && forced == 0) forced = remembered->encoding;
+  CodePage forced = EncodingOverride();
+  if (remembered && forced.number == 0) forced = CodePage(remembered->encoding);
 
   bool ok;
   {
@@ -213,7 +213,7 @@ CMyEditDoc::FileChange CMyEditDoc::CheckFileChanged(const DocumentEnvironment& e
 
 // ---- Reload
 
-bool CMyEditDoc::Reload(DocumentEnvironment& env, std::int32_t forcedEncoding) {
+bool CMyEditDoc::Reload(DocumentEnvironment& env, CodePage forcedEncoding) {
   if (path_.empty()) return false;
   DropSelection();
   std::vector<std::int32_t> marks = MarkedLines();
@@ -326,10 +326,10 @@ void CMyEditDoc::LockFile(const std::string& p, const DocumentEnvironment& env) 
 
 // ---- Encoding and line style
 
-bool CMyEditDoc::SetEncoding(std::int32_t codePage, DocumentEnvironment& env) {
-  if (buffer_.EditingPrevented() || codePage == encoding) return false;
+bool CMyEditDoc::SetEncoding(CodePage codePage, DocumentEnvironment& env) {
+  if (buffer_.EditingPrevented() || codePage.number == encoding) return false;
   encodingBeforeChange = encoding;
-  encoding = codePage;
+  encoding = codePage.number;
   edits_.SetModified(true);
   HooksOf(env).RefreshStatus(*this);
   return true;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/CodePages.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "text/DocumentHooks.h"
@@ -80,9 +81,9 @@ class CMyEditDoc {
   // Releases the lock and the file type, deletes temporary copies, records the
   // restore entry. The document is empty and untitled afterwards.
   void OnCloseDocument(DocumentEnvironment& env);
-  // Reloads the file with `encoding` forced (0: none), keeping the marked
-  // lines that still exist; on failure the text stays.
-  bool Reload(DocumentEnvironment& env, std::int32_t encoding);
+  // Reloads the file with `encoding` forced (number 0: none), keeping the
+  // marked lines that still exist; on failure the text stays.
+  bool Reload(DocumentEnvironment& env, CodePage encoding);
   // Save through the document: its lock, file type and file stamp follow.
   bool DoFileSave(DocumentEnvironment& env);
   bool DoSave(const std::string& path, bool replace, DocumentEnvironment& env);
@@ -116,7 +117,7 @@ class CMyEditDoc {
   bool HoldsLock() const { return lock_ != nullptr; }
 
   // ---- Encoding and line style commands; false when refused.
-  bool SetEncoding(std::int32_t codePage, DocumentEnvironment& env);
+  bool SetEncoding(CodePage codePage, DocumentEnvironment& env);
   // asciiTransfer: a remote document whose account converts line breaks.
   bool SetLineSeparatorStyle(LineStyle style, DocumentEnvironment& env, bool asciiTransfer = false);
 

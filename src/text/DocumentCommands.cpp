@@ -55,15 +55,14 @@ std::vector<std::string> g_attachments;
 
 bool ReloadCommand(CMyEditDoc& doc, DocumentEnvironment& env) {
   if (doc.PathName().empty() || !ConfirmReload(doc)) return false;
-  return doc.Reload(env, doc.IsModified() ? doc.encodingBeforeChange : doc.encoding);
+  return doc.Reload(env, CodePage(doc.IsModified() ? doc.encodingBeforeChange : doc.encoding));
 }
 
 bool ReloadWithEncodingCommand(CMyEditDoc& doc, DocumentEnvironment& env, EncodingChooser& chooser) {
   if (doc.PathName().empty()) return false;
-  std::optional<std::int32_t> chosen = chooser.ChooseEncoding(doc.encoding);
+  std::optional<CodePage> chosen = chooser.ChooseEncoding(CodePage(doc.encoding));
   if (!chosen || !ConfirmReload(doc)) return false;
-  std::int32_t enc = *chosen == 0 ? CurrentPlatform().codePages->AnsiCodePage() : *chosen;
-  return doc.Reload(env, enc);
+  return doc.Reload(env, CodePage(chosen->Resolved(*CurrentPlatform().codePages)));
 }
 
 // ---- Delete
@@ -281,8 +280,8 @@ std::optional<LineStyle> PresetLineStyle(const std::vector<CMyEditDoc*>& chosen)
   return std::nullopt;
 }
 
-std::int32_t PresetEncoding(const std::vector<CMyEditDoc*>& chosen) {
-  return chosen.size() == 1 ? chosen[0]->encoding : 0;
+CodePage PresetEncoding(const std::vector<CMyEditDoc*>& chosen) {
+  return CodePage(chosen.size() == 1 ? chosen[0]->encoding : 0);
 }
 
 int SetLineStyleOfDocuments(const std::vector<CMyEditDoc*>& chosen, std::optional<LineStyle> style,
@@ -293,11 +292,11 @@ int SetLineStyleOfDocuments(const std::vector<CMyEditDoc*>& chosen, std::optiona
   return changed;
 }
 
-int SetEncodingOfDocuments(const std::vector<CMyEditDoc*>& chosen, std::optional<std::int32_t> encoding,
+int SetEncodingOfDocuments(const std::vector<CMyEditDoc*>& chosen, std::optional<CodePage> encoding,
                            DocumentEnvironment& env) {
   int changed = 0;
   if (encoding) {
-    std::int32_t enc = *encoding == 0 ? CurrentPlatform().codePages->AnsiCodePage() : *encoding;
+    const CodePage enc(encoding->Resolved(*CurrentPlatform().codePages));
     for (CMyEditDoc* d : chosen) changed += d->SetEncoding(enc, env);
   }
   return changed;

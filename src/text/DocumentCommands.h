@@ -86,10 +86,10 @@ void DeleteMailAttachments();
 // ---- Multi-document forms (33333, 33388) over the documents chosen in the
 // window list: the dialog's preset, and applying the choice (none: nothing).
 std::optional<LineStyle> PresetLineStyle(const std::vector<CMyEditDoc*>& chosen);
-std::int32_t PresetEncoding(const std::vector<CMyEditDoc*>& chosen);
+CodePage PresetEncoding(const std::vector<CMyEditDoc*>& chosen);
 int SetLineStyleOfDocuments(const std::vector<CMyEditDoc*>& chosen, std::optional<LineStyle> style,
                             DocumentEnvironment& env);
-int SetEncodingOfDocuments(const std::vector<CMyEditDoc*>& chosen, std::optional<std::int32_t> encoding,
+int SetEncodingOfDocuments(const std::vector<CMyEditDoc*>& chosen, std::optional<CodePage> encoding,
                            DocumentEnvironment& env);
 
 // A new "Prevent Editing" value applies to every open document at once.

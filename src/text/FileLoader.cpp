@@ -23,7 +23,7 @@ namespace kastrell {
 
 namespace {
 
-std::int32_t g_override = 0;
+CodePage g_override;
 LoadBatch g_batch;
 testing_hooks::ByteAllocator g_alloc = nullptr;
 
@@ -186,8 +186,8 @@ namespace testing_hooks {
 void SetLoadAllocator(ByteAllocator alloc) { g_alloc = alloc; }
 }  // namespace testing_hooks
 
-std::int32_t EncodingOverride() { return g_override; }
-ScopedEncodingOverride::ScopedEncodingOverride(std::int32_t encoding) : previous_(g_override) {
+CodePage EncodingOverride() { return g_override; }
+ScopedEncodingOverride::ScopedEncodingOverride(CodePage encoding) : previous_(g_override) {
   g_override = encoding;
 }
 ScopedEncodingOverride::~ScopedEncodingOverride() { g_override = previous_; }
@@ -242,7 +242,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
     }
     return true;
   };
-  if (std::int32_t forced = EncodingOverride(); forced != 0) {
+  if (std::int32_t forced = EncodingOverride().number; forced != 0) {
     encoding = forced;
   } else if (size >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
     encoding = kEncodingUtf16Le;
@@ -324,9 +324,9 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
       continue;
     }
     if (a != Answer::Yes) return false;
-    std::optional<std::int32_t> chosen = env.chooser ? env.chooser->ChooseEncoding(encoding) : std::nullopt;
+    std::optional<CodePage> chosen = env.chooser ? env.chooser->ChooseEncoding(CodePage(encoding)) : std::nullopt;
     if (!chosen) return false;
-    encoding = *chosen == 0 ? ansi : *chosen;
+    encoding = chosen->number == 0 ? ansi : chosen->number;
     if (std::find(failed.begin(), failed.end(), encoding) != failed.end()) return false;
   }
 

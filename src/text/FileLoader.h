@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/CodePages.h"
 #include "platform/FileSystem.h"
 #include "platform/LargeBuffer.h"
 #include "platform/MessageBoxes.h"
@@ -22,18 +23,19 @@ struct LoadSettings {
   bool disconnect = false;           // "Options" / "Disconnect" after remote transfers
 };
 
-// ---- Per-open encoding override: 0 when unused. The caller of a load sets it
-// just around that load (Open dialog choice, reload with encoding, history).
-std::int32_t EncodingOverride();
+// ---- Per-open encoding override: number 0 when unused. The caller of a load
+// sets it just around that load (Open dialog choice, reload with encoding,
+// history).
+CodePage EncodingOverride();
 class ScopedEncodingOverride {
  public:
-  explicit ScopedEncodingOverride(std::int32_t encoding);
+  explicit ScopedEncodingOverride(CodePage encoding);
   ~ScopedEncodingOverride();
   ScopedEncodingOverride(const ScopedEncodingOverride&) = delete;
   ScopedEncodingOverride& operator=(const ScopedEncodingOverride&) = delete;
 
  private:
-  std::int32_t previous_;
+  CodePage previous_;
 };
 
 // ---- Batch answers: while an operation works on several files, the questions
@@ -64,7 +66,7 @@ class ScopedLoadBatch {
 class EncodingChooser {
  public:
   virtual ~EncodingChooser() = default;
-  virtual std::optional<std::int32_t> ChooseEncoding(std::int32_t current) = 0;
+  virtual std::optional<CodePage> ChooseEncoding(CodePage current) = 0;
 };
 
 // Status bar feedback while loading; every call defaults to nothing.

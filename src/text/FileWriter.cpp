@@ -123,12 +123,12 @@ Converted ConvertText(CMyEditDoc& doc, const std::string& path, bool silent, con
       std::string q = FormatString(LoadString(ids::kCharactersMayBeLostQuestion), {path});
       Answer a = ShowMessage(ids::kCharactersMayBeLostQuestion, q, Buttons::YesNoCancel, Icon::Question).answer;
       if (a == Answer::Yes) {
-        std::optional<std::int32_t> chosen = env.chooser ? env.chooser->ChooseEncoding(encoding) : std::nullopt;
+        std::optional<CodePage> chosen = env.chooser ? env.chooser->ChooseEncoding(CodePage(encoding)) : std::nullopt;
         if (!chosen) {
           doc.saveCancelled = true;
           return Converted::Cancelled;
         }
-        encoding = *chosen == 0 ? pages.AnsiCodePage() : *chosen;
+        encoding = chosen->Resolved(pages);
         if (std::find(lacking.begin(), lacking.end(), encoding) != lacking.end()) {
           doc.saveCancelled = true;
           return Converted::Cancelled;

@@ -52,7 +52,7 @@ void RunOutsideChangeCheck(DocumentSet& docs, DocumentEnvironment& env) {
     CMyEditDoc& doc = *list[i];
     if (changes[i] == CMyEditDoc::kChanged) {
       // A modified document reloads the encoding it was loaded with.
-      const std::int32_t enc = doc.IsModified() ? doc.encodingBeforeChange : doc.encoding;
+      const CodePage enc(doc.IsModified() ? doc.encodingBeforeChange : doc.encoding);
       if (!env.settings.reload || doc.IsModified()) {
         std::string q = FormatString(LoadString(ids::kChangedOutsideReloadQuestion), {doc.PathName()});
         if (Ask(ids::kChangedOutsideReloadQuestion, q, changed > 1, remembered) == Answer::Yes) doc.Reload(env, enc);

@@ -32,9 +32,9 @@ class ByteAnswers final : public MessageBoxes {
 struct Chooser final : EncodingChooser {
   std::int32_t pick;
   int calls = 0;
-  std::optional<std::int32_t> ChooseEncoding(std::int32_t) override {
+  std::optional<CodePage> ChooseEncoding(CodePage) override {
     if (++calls > 3) return std::nullopt;
-    return pick;
+    return CodePage(pick);
   }
 };
 
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   chooser.pick = kPages[(data[1] >> 3) % pages];
   env.chooser = &chooser;
   std::int32_t forced = (data[1] & 0x80) ? kPages[data[2] % pages] : 0;
-  ScopedEncodingOverride override(forced);
+  ScopedEncodingOverride override{CodePage(forced)};
 
   CMyEditDoc doc;
   std::size_t n = size - 3;

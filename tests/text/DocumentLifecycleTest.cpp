@@ -262,7 +262,9 @@ TEST_F(DocumentLifecycleTest, ReloadCommandAsksForModifiedDocumentsAndKeepsMarks
   // Unmodified: no question. With another encoding: the chooser decides.
   struct Chooser final : EncodingChooser {
     std::optional<std::int32_t> answer;
-    std::optional<std::int32_t> ChooseEncoding(std::int32_t) override { return answer; }
+    std::optional<CodePage> ChooseEncoding(CodePage) override {
+      return answer ? std::optional<CodePage>(CodePage(*answer)) : std::nullopt;
+    }
   } chooser;
   test::WriteBytes(d.PathName(), "caf\xC3\xA9\n");
   EXPECT_FALSE(ReloadWithEncodingCommand(d, env, chooser)) << "cancelled";
@@ -399,7 +401,7 @@ TEST_F(DocumentLifecycleTest, ReadOnlyStateAndPreventEditing) {
   d.OnSetReadOnly(env);
   EXPECT_TRUE(d.readOnly);
   EXPECT_TRUE(d.Buffer().EditingPrevented());
-  EXPECT_FALSE(d.SetEncoding(65001, env)) << "refused while editing is prevented";
+  EXPECT_FALSE(d.SetEncoding(CodePage(65001), env)) << "refused while editing is prevented";
   EXPECT_FALSE(d.SetLineSeparatorStyle(LineStyle::Unix, env));
   test::ListOfDocuments list;
   list.docs = {&d};
@@ -445,21 +447,21 @@ TEST_F(DocumentLifecycleTest, ReadOnlyStateAndPreventEditing) {
 TEST_F(DocumentLifecycleTest, EncodingAndLineStyleCommands) {
   CMyEditDoc& a = Open("a.txt", "x\r\n");
   CMyEditDoc& b = Open("b.txt", "y\n");
-  EXPECT_FALSE(a.SetEncoding(a.encoding, env)) << "unchanged";
+  EXPECT_FALSE(a.SetEncoding(CodePage(a.encoding), env)) << "unchanged";
   const std::int32_t before = a.encoding;
-  EXPECT_TRUE(a.SetEncoding(1200, env));
+  EXPECT_TRUE(a.SetEncoding(CodePage(1200), env));
   EXPECT_EQ(a.encodingBeforeChange, before);
   EXPECT_TRUE(a.IsModified());
   EXPECT_EQ(test::ReadBytes(a.PathName()), "x\r\n") << "nothing is converted until saved";
 
   EXPECT_EQ(PresetLineStyle({&b}), std::optional<LineStyle>(LineStyle::Unix));
   EXPECT_EQ(PresetLineStyle({&a, &b}), std::nullopt);
-  EXPECT_EQ(PresetEncoding({&a, &b}), 0);
+  EXPECT_EQ(PresetEncoding({&a, &b}).number, 0);
   EXPECT_EQ(SetLineStyleOfDocuments({&a, &b}, std::nullopt, env), 0);
   EXPECT_EQ(SetLineStyleOfDocuments({&a, &b}, LineStyle::Mac, env), 2);
   EXPECT_EQ(b.lineStyle, LineStyle::Mac);
   EXPECT_EQ(b.encoding, 1252);
-  EXPECT_EQ(SetEncodingOfDocuments({&a, &b}, 0, env), 1) << "b has the encoding already";
+  EXPECT_EQ(SetEncodingOfDocuments({&a, &b}, CodePage(0), env), 1) << "b has the encoding already";
   EXPECT_EQ(a.encoding, 1252) << "the ANSI entry means the system code page";
 
   a.remote = true;

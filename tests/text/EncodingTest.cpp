@@ -6,6 +6,8 @@
 #include <random>
 #include <string>
 
+#include "text/UnitScan.h"
+
 namespace kastrell {
 namespace {
 
@@ -155,6 +157,25 @@ TEST(DetectLineSeparator, CountsMatchTheUnitByUnitRuleAtEveryLength) {
     ASSERT_EQ(got.lf, want.lf) << round;
     ASSERT_EQ(got.nul, want.nul) << round;
   }
+}
+
+// The vector search against the plain rule: every hit position around the
+// eight-unit steps, one to four wanted units, and a unit that is not wanted
+// (the next one of the list) placed before the hit.
+TEST(UnitScan, FindsTheFirstWantedUnitAtEveryPosition) {
+  const char16_t list[5] = {u'\n', u'\r', 0x4E2D, 0, u'y'};
+  for (int count = 1; count <= 4; ++count) {
+    for (std::size_t n = 0; n <= 20; ++n) {
+      for (std::size_t at = 0; at <= n; ++at) {  // at == n: no hit
+        std::u16string text(n, u'x');
+        if (at > 0) text[0] = list[count];
+        if (at < n) text[at] = list[count - 1];
+        EXPECT_EQ(FindAnyUnit(text.data(), n, list, count), at) << count << " units, " << n << " long, hit " << at;
+      }
+    }
+  }
+  EXPECT_EQ(FindUnit(u"abcdefghij\r", 11, u'\r'), 10u);
+  EXPECT_EQ(FindAnyOf(u"abcdefghij\r", 11, u'\n', u'j', u'\r'), 9u);
 }
 
 }  // namespace

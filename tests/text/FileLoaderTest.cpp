@@ -36,12 +36,12 @@ LineList LinesOf(const CMyEditDoc& doc) {
 struct ScriptedChooser final : EncodingChooser {
   std::vector<std::optional<std::int32_t>> answers;
   std::vector<std::int32_t> presets;
-  std::optional<std::int32_t> ChooseEncoding(std::int32_t current) override {
-    presets.push_back(current);
+  std::optional<CodePage> ChooseEncoding(CodePage current) override {
+    presets.push_back(current.number);
     if (answers.empty()) return std::nullopt;
     auto a = answers.front();
     answers.erase(answers.begin());
-    return a;
+    return a ? std::optional<CodePage>(CodePage(*a)) : std::nullopt;
   }
 };
 
@@ -233,7 +233,7 @@ class OddUtf16Test : public FileLoaderTest, public ::testing::WithParamInterface
 TEST_P(OddUtf16Test, AskedAndCancellable) {
   const OddUtf16Case& c = GetParam();
   const std::string path = dir.Write("odd.txt", c.bytes);
-  ScopedEncodingOverride forced(c.forced);
+  ScopedEncodingOverride forced(CodePage(c.forced));
   hp.boxes.Expect({ids::kCharactersMayBeLostQuestion, Answer::Cancel, false, Buttons::YesNoCancel, Icon::Question, {}});
   EXPECT_FALSE(LoadFile(doc, path, "", env));
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::No);
@@ -309,7 +309,7 @@ TEST_F(FileLoaderTest, ChoosingUtf16GoesToTheUtf16Path) {
 TEST_F(FileLoaderTest, PerOpenOverride) {
   {
     // A forced UTF-8 on a file with the signature: signature kept, not in the text.
-    ScopedEncodingOverride forced(65001);
+    ScopedEncodingOverride forced(CodePage(65001));
     ASSERT_TRUE(Load("\xEF\xBB\xBF\xC3\xA9"));
     EXPECT_EQ(doc.encoding, 65001);
     EXPECT_TRUE(doc.utf8Signature);
@@ -317,22 +317,22 @@ TEST_F(FileLoaderTest, PerOpenOverride) {
   }
   {
     // A forced code page replaces detection (these bytes would be UTF-8).
-    ScopedEncodingOverride forced(1252);
+    ScopedEncodingOverride forced(CodePage(1252));
     ASSERT_TRUE(Load("\xC3\xA9"));
     EXPECT_EQ(doc.encoding, 1252);
     EXPECT_EQ(Lines(), (LineList{u"\u00C3\u00A9"}));
   }
   {
     // Forced UTF-16 LE on a file with the signature: the signature is dropped.
-    ScopedEncodingOverride forced(1200);
+    ScopedEncodingOverride forced(CodePage(1200));
     ASSERT_TRUE(Load(std::string("\xFF\xFEz\0", 4)));
     EXPECT_EQ(Lines(), (LineList{u"z"}));
-    ScopedEncodingOverride big(1201);
+    ScopedEncodingOverride big(CodePage(1201));
     ASSERT_TRUE(Load(std::string("\0z", 2)));
     EXPECT_EQ(doc.encoding, 1201);
     EXPECT_EQ(Lines(), (LineList{u"z"}));
   }
-  EXPECT_EQ(EncodingOverride(), 0);
+  EXPECT_EQ(EncodingOverride().number, 0);
 }
 
 TEST_F(FileLoaderTest, BatchAnswersWithShift) {

@@ -27,7 +27,9 @@ using test::TempDir;
 
 struct ScriptedChooser final : EncodingChooser {
   std::optional<std::int32_t> answer;
-  std::optional<std::int32_t> ChooseEncoding(std::int32_t) override { return answer; }
+  std::optional<CodePage> ChooseEncoding(CodePage) override {
+    return answer ? std::optional<CodePage>(CodePage(*answer)) : std::nullopt;
+  }
 };
 
 class FileSaveTest : public test::PlatformTest {
