@@ -15,6 +15,7 @@
 #include "platform/MessageBoxes.h"
 #include "text/DocumentHooks.h"
 #include "text/EditOps.h"
+#include "text/Selection.h"
 #include "text/TextBuffer.h"
 
 namespace kastrell {
@@ -132,10 +133,11 @@ class CMyEditDoc {
   void ReleaseFileType(DocumentEnvironment& env);
 
   // ---- Selection
-  // Drops the selection (the document's, shared by its panes) before the
-  // text is replaced by a reload. The selection comes with the editing
-  // commands, which fill this in; until then there is nothing to drop.
-  void DropSelection() {}
+  // The selection, shared by every pane on the document.
+  Selection& Sel() { return selection_; }
+  const Selection& Sel() const { return selection_; }
+  // Drops the selection (before the text is replaced by a reload).
+  void DropSelection() { selection_.Clear(); }
   // Undo and Redo are enabled while their list is not empty and editing is
   // not prevented.
   bool UndoEnabled() const { return edits_.CanUndo() && !buffer_.EditingPrevented(); }
@@ -192,6 +194,7 @@ class CMyEditDoc {
   std::string path_;
   std::string title_;
   FileStamp stamp_;
+  Selection selection_;
   bool readOnlyAttribute_ = false;
   std::unique_ptr<File> lock_;
 };
