@@ -11,6 +11,9 @@ namespace kastrell {
 namespace {
 
 constexpr std::int32_t kLayoutProgressEvery = 200;
+// Rows and lines longer than this keep checkpoints every kCheckpointEvery units.
+constexpr std::int32_t kLongRow = 16384;
+constexpr std::int32_t kCheckpointEvery = 4096;
 constexpr std::uint32_t kFormattingMessage = 20128;  // "正在格式化..."
 
 bool IsBlank(char16_t u) { return u == u' ' || u == u'\t'; }
@@ -135,14 +138,50 @@ std::int64_t DocumentLayout::RowStartX(const RowEntry& row) const {
   return lead < wrapWidth_ ? lead : 0;
 }
 
+const DocumentLayout::Checkpoints& DocumentLayout::XCheckpoints(const RowEntry& row, std::u16string_view text) const {
+  Checkpoints& c = xMarks_;
+  const std::int32_t n = std::int32_t(text.size());
+  if (c.line == row.line && c.start == row.start && c.count == row.count && c.text == text.data() &&
+      c.length == n && c.stamp == stamp_)
+    return c;
+  c = Checkpoints{row.line, row.start, row.count, n, text.data(), stamp_, {}};
+  const std::int32_t end = std::min(row.start + row.count, n);
+  std::int64_t x = RowStartX(row);
+  for (std::int32_t i = row.start; i < end; ++i) {
+    if ((i - row.start) % kCheckpointEvery == 0) c.values.push_back(x);
+    x += Advance(text.data(), i, n, x);
+  }
+  return c;
+}
+
+const DocumentLayout::Checkpoints& DocumentLayout::ColumnCheckpoints(std::int32_t line, std::u16string_view text) const {
+  Checkpoints& c = columnMarks_;
+  const std::int32_t n = std::int32_t(text.size());
+  if (c.line == line && c.text == text.data() && c.length == n && c.stamp == stamp_) return c;
+  c = Checkpoints{line, 0, n, n, text.data(), stamp_, {}};
+  std::int64_t col = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    if (i % kCheckpointEvery == 0) c.values.push_back(col);
+    col += ColumnAdvance(text.data(), i, n, col);
+  }
+  return c;
+}
+
 std::int64_t DocumentLayout::UnitX(const RowEntry& row, std::int32_t column) const {
   const TextBuffer& b = Buffer();
   if (row.line < 0 || row.line >= b.LineCount()) return 0;
   const std::u16string_view text = b.LineView(row.line);
   const std::int32_t n = std::int32_t(text.size());
   const std::int32_t end = std::clamp(column, row.start, std::min(row.start + row.count, n));
+  std::int32_t i = row.start;
   std::int64_t x = RowStartX(row);
-  for (std::int32_t i = row.start; i < end; ++i) x += Advance(text.data(), i, n, x);
+  if (end - row.start > kLongRow) {
+    const Checkpoints& c = XCheckpoints(row, text);
+    const std::size_t k = std::min(std::size_t((end - row.start) / kCheckpointEvery), c.values.size() - 1);
+    i = row.start + std::int32_t(k) * kCheckpointEvery;
+    x = c.values[k];
+  }
+  for (; i < end; ++i) x += Advance(text.data(), i, n, x);
   return x;
 }
 
@@ -152,8 +191,15 @@ std::int64_t DocumentLayout::DisplayColumn(TextPos pos) const {
   const std::u16string_view text = b.LineView(pos.line);
   const std::int32_t n = std::int32_t(text.size());
   const std::int32_t end = std::clamp(pos.column, 0, n);
+  std::int32_t i = 0;
   std::int64_t col = 0;
-  for (std::int32_t i = 0; i < end; ++i) col += ColumnAdvance(text.data(), i, n, col);
+  if (end > kLongRow) {
+    const Checkpoints& c = ColumnCheckpoints(pos.line, text);
+    const std::size_t k = std::min(std::size_t(end / kCheckpointEvery), c.values.size() - 1);
+    i = std::int32_t(k) * kCheckpointEvery;
+    col = c.values[k];
+  }
+  for (; i < end; ++i) col += ColumnAdvance(text.data(), i, n, col);
   return col;
 }
 
@@ -253,6 +299,16 @@ void DocumentLayout::CutLine(std::int32_t line, const WrapRules& rules, std::vec
       }
     }
   }
+}
+
+void DocumentLayout::LineCountChanged(TextBuffer&) {
+  xMarks_.line = columnMarks_.line = -1;
+  UpdateGutterWidth();
+}
+
+void DocumentLayout::RescanLines(TextBuffer&, std::int32_t first, std::int32_t last) {
+  if (xMarks_.line >= first && xMarks_.line <= last) xMarks_.line = -1;
+  if (columnMarks_.line >= first && columnMarks_.line <= last) columnMarks_.line = -1;
 }
 
 bool DocumentLayout::CutRows(const TextBuffer&, std::int32_t line, std::vector<RowEntry>& out) {

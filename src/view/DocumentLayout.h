@@ -149,7 +149,8 @@ class DocumentLayout final : public DocWatcher, public PaintLayout {
   // ---- DocWatcher
   bool CutRows(const TextBuffer& b, std::int32_t line, std::vector<RowEntry>& out) override;
   void RebuildRows(TextBuffer&) override;
-  void LineCountChanged(TextBuffer&) override { UpdateGutterWidth(); }
+  void LineCountChanged(TextBuffer&) override;
+  void RescanLines(TextBuffer&, std::int32_t first, std::int32_t last) override;
 
  private:
   void UpdateTabMetrics();
@@ -177,6 +178,19 @@ class DocumentLayout final : public DocWatcher, public PaintLayout {
   ScanProgress* progress_ = nullptr;
   std::vector<LayoutClient*> clients_;
   std::vector<RowEntry> scratch_;
+
+  // The pen x (or the column) at every kCheckpointEvery-th unit of the last
+  // long row (or line) asked about, so that caret placement and the status
+  // bar at the end of a line of millions of units walk one stretch, not the line.
+  struct Checkpoints {
+    std::int32_t line = -1, start = 0, count = 0, length = 0;
+    const char16_t* text = nullptr;
+    std::uint64_t stamp = 0;
+    std::vector<std::int64_t> values;
+  };
+  const Checkpoints& XCheckpoints(const RowEntry& row, std::u16string_view text) const;
+  const Checkpoints& ColumnCheckpoints(std::int32_t line, std::u16string_view text) const;
+  mutable Checkpoints xMarks_, columnMarks_;
 };
 
 }  // namespace kastrell

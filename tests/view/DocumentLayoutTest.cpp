@@ -125,3 +125,35 @@ TEST_F(ViewTest, EditsRecutTheRowsOfTheChangedLine) {
 
 }  // namespace
 }  // namespace kastrell::test
+
+namespace kastrell::test {
+namespace {
+
+// Positions on a line of 40,000 units (tabs, CJK, pairs) equal a walk from
+// its start, also after an edit inside the line changed the widths.
+TEST_F(ViewTest, LongLinePositionsEqualAWalkFromTheStart) {
+  std::u16string line;
+  for (int i = 0; i < 10000; ++i) line += (i % 7 == 0) ? u"\t中" : (i % 11 == 0) ? u"\U0001F600" : u"ab";
+  SetText({line});
+  DocumentLayout& l = session.Layout();
+  auto walk = [&](std::int32_t column) {
+    const std::u16string_view t = session.Doc().Buffer().LineView(0);
+    std::int64_t x = 0, col = 0;
+    for (std::int32_t i = 0; i < column; ++i) {
+      x += l.Advance(t.data(), i, std::int32_t(t.size()), x);
+      col += l.ColumnAdvance(t.data(), i, std::int32_t(t.size()), col);
+    }
+    return std::pair{x, col};
+  };
+  for (int round = 0; round < 2; ++round) {
+    const RowEntry row = l.Row(0);
+    for (std::int32_t column : {0, 1, 4095, 4096, 4097, 17000, 30001, row.count}) {
+      EXPECT_EQ(l.UnitX(row, column), walk(column).first) << column;
+      EXPECT_EQ(l.DisplayColumn({0, column}), walk(column).second) << column;
+    }
+    session.Doc().Edits().InsertText({0, 100}, u"\t\t中", kUndoUser);
+  }
+}
+
+}  // namespace
+}  // namespace kastrell::test
