@@ -133,7 +133,7 @@ namespace {
 // its start, also after an edit inside the line changed the widths.
 TEST_F(ViewTest, LongLinePositionsEqualAWalkFromTheStart) {
   std::u16string line;
-  for (int i = 0; i < 10000; ++i) line += (i % 7 == 0) ? u"\t中" : (i % 11 == 0) ? u"\U0001F600" : u"ab";
+  for (int i = 0; i < 20000; ++i) line += (i % 7 == 0) ? u"\t中" : (i % 11 == 0) ? u"\U0001F600" : u"ab";
   SetText({line});
   DocumentLayout& l = session.Layout();
   auto walk = [&](std::int32_t column) {
