@@ -10,6 +10,15 @@
 
 namespace kastrell {
 
+namespace {
+
+// Lines scanned for highlighting before a document is first shown, and in
+// each idle slice after that (some milliseconds of work).
+constexpr std::int32_t kFirstScanLines = 4000;
+constexpr std::int32_t kScanSliceLines = 20000;
+
+}  // namespace
+
 void ViewStyle::Derive() {
   const FontMetrics& m = AppEditorFont().Metrics();
   derived = DerivePaintObjects(colours, m.lineHeight, m.extraSpacing, m.descent, m.underlinePosition);
@@ -46,7 +55,7 @@ CMyEditView* DocumentSession::ActiveView() const { return active_ ? active_ : vi
 void DocumentSession::TypeApplied(const FileTypeTable* table, const GlobalOptions& options, bool jscriptSetting) {
   if (table) ConfigureHighlighter(highlighter_, *table, doc_.FileType(), doc_.descriptionFile, jscriptSetting);
   else highlighter_.Configure(HighlightSyntaxes{});
-  highlighter_.Recompute();
+  highlighter_.RecomputeFirst(kFirstScanLines);
   layout_.ApplyTypeValues(doc_.typeValues, options.lineNumber, options.folding);
   CMyEditView* active = ActiveView();
   layout_.SetWordWrap(layout_.WordWrap(), true, active ? active->TextWidth() : 0);
@@ -55,7 +64,7 @@ void DocumentSession::TypeApplied(const FileTypeTable* table, const GlobalOption
 }
 
 void DocumentSession::TextReplaced() {
-  highlighter_.Recompute();
+  highlighter_.RecomputeFirst(kFirstScanLines);
   layout_.RebuildRows();
   for (CMyEditView* v : views_) v->SetCaretPos(v->CaretPos());
   InvalidateViews();
@@ -75,6 +84,8 @@ void DocumentSession::SetWordWrap(bool on, bool force) {
   }
   InvalidateViews();
 }
+
+bool DocumentSession::ContinueBackgroundWork() { return highlighter_.ContinueScan(kScanSliceLines); }
 
 void DocumentSession::InvalidateViews() {
   for (CMyEditView* v : views_) v->Host().InvalidateAll();

@@ -61,6 +61,9 @@ class DocumentSession {
   void SetWordWrap(bool on, bool force = true);
   // Every pane repaints everything.
   void InvalidateViews();
+  // Idle-time work of the document (the highlighting scan of a large file
+  // beyond its first screens), a slice at a time; true while some remains.
+  bool ContinueBackgroundWork();
 
  private:
   CMyEditDoc doc_;
