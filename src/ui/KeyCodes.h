@@ -1,0 +1,12 @@
+// Qt keys as Windows virtual-key codes, the form key-binding files and
+// keystroke recordings store and the editor view handles.
+#pragma once
+#include <Qt>
+
+namespace kastrell {
+
+// The virtual-key code of a Qt key (0 when it has none). keypad: the key came
+// from the numeric keypad (Qt::KeypadModifier).
+int VirtualKeyOf(int qtKey, bool keypad);
+
+}  // namespace kastrell
