@@ -124,7 +124,21 @@ class CMyEditView final : public LayoutClient, public DocWatcher {
     bool enabled = false;
     bool checked = false;
   };
+  // The enabled and checked state of a command of the view; none when the id
+  // is not the view's.
   std::optional<CommandState> UpdateCommand(int id) const;
+
+  // ---- Caret movement and navigation (view/ViewNavigation.cpp)
+  bool OnNavigationCommand(int id);
+  std::optional<CommandState> UpdateNavigationCommand(int id) const;
+
+  // ---- Editing commands (view/ViewEditing.cpp)
+  bool OnEditCommand(int id);
+  std::optional<CommandState> UpdateEditCommand(int id) const;
+
+  // ---- Selection and clipboard (view/ViewSelection.cpp)
+  bool OnSelectionCommand(int id);
+  std::optional<CommandState> UpdateSelectionCommand(int id) const;
 
   // ---- Caret and mapping
   TextPos CaretPos() const { return caret_; }
