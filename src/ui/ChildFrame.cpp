@@ -1,5 +1,6 @@
 #include "ui/ChildFrame.h"
 
+#include <QCloseEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -19,10 +20,12 @@ ChildFrame::ChildFrame(std::unique_ptr<DocumentSession> session, const QtCanvasF
   layout->addWidget(outer_);
   Relayout();
   setAttribute(Qt::WA_DeleteOnClose, false);
+  session_->Doc().Watchers().Add(this, WatchOrder::Status);
   UpdateTitle();
 }
 
 ChildFrame::~ChildFrame() {
+  session_->Doc().Watchers().Remove(this);
   // Panes go before the session they show.
   for (Pane& p : panes_) delete p.widget;
   panes_.clear();
@@ -94,6 +97,19 @@ void ChildFrame::FocusActivePane() { ActivePane().setFocus(Qt::OtherFocusReason)
 void ChildFrame::UpdateTitle() {
   const std::string& title = session_->Doc().Title();
   setWindowTitle(QString::fromStdString(title));
+}
+
+void ChildFrame::TitleChanged(CMyEditDoc&) {
+  UpdateTitle();
+  if (titleChanged) titleChanged(*this);
+}
+
+void ChildFrame::closeEvent(QCloseEvent* e) {
+  if (closeRequest && !closeRequest(*this)) {
+    e->ignore();
+    return;
+  }
+  e->accept();
 }
 
 void ChildFrame::PaneScrolled(CMyEditView& from, bool vertical, bool horizontal) {

@@ -5,9 +5,11 @@
 // one, the only one that shows the selection.
 #pragma once
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
+#include "text/DocWatcher.h"
 #include "view/CMyEditView.h"
 
 class QSplitter;
@@ -19,7 +21,7 @@ class EditorWidget;
 class QtCanvasFonts;
 struct GlobalOptions;
 
-class ChildFrame final : public QWidget, public PaneGroup {
+class ChildFrame final : public QWidget, public PaneGroup, public DocWatcher {
   Q_OBJECT
 
  public:
@@ -41,10 +43,22 @@ class ChildFrame final : public QWidget, public PaneGroup {
   // The window title: the document's title.
   void UpdateTitle();
 
+  // Asked when the window is to close (its close button, the close command):
+  // true lets it close. The main window asks to save the document there.
+  std::function<bool(ChildFrame&)> closeRequest;
+  // Called when the document's title changed (a new name, the modified marker).
+  std::function<void(ChildFrame&)> titleChanged;
+
+  // ---- DocWatcher
+  void TitleChanged(CMyEditDoc&) override;
+
   // ---- PaneGroup
   void PaneScrolled(CMyEditView& from, bool vertical, bool horizontal) override;
   bool IsActivePane(const CMyEditView& view) const override;
   void SetActivePane(CMyEditView& view) override;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
 
  private:
   struct Pane {

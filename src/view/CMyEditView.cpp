@@ -605,7 +605,7 @@ bool CMyEditView::OnCommand(int id) {
   return OnNavigationCommand(id) || OnEditCommand(id) || OnSelectionCommand(id);
 }
 
-std::optional<CMyEditView::CommandState> CMyEditView::UpdateCommand(int id) const {
+std::optional<CommandState> CMyEditView::UpdateCommand(int id) const {
   if (id == cmd::kWordWrap) return CommandState{true, Layout().WordWrap()};
   if (auto s = UpdateNavigationCommand(id)) return s;
   if (auto s = UpdateEditCommand(id)) return s;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/CommandTarget.h"
 #include "platform/WindowHost.h"
 #include "text/TextPos.h"
 #include "view/BraceMatch.h"
@@ -75,7 +76,7 @@ class ViewObserver {
   virtual void ViewFocused(class CMyEditView&) {}
 };
 
-class CMyEditView final : public LayoutClient, public DocWatcher {
+class CMyEditView final : public LayoutClient, public DocWatcher, public CommandTarget {
  public:
   CMyEditView(DocumentSession& session, WindowHost& host, const GlobalOptions& options);
   ~CMyEditView() override;
@@ -119,14 +120,10 @@ class CMyEditView final : public LayoutClient, public DocWatcher {
 
   // ---- Commands
   // Runs a command of this pane by id; false when the id is not the view's.
-  bool OnCommand(int id);
-  struct CommandState {
-    bool enabled = false;
-    bool checked = false;
-  };
+  bool OnCommand(int id) override;
   // The enabled and checked state of a command of the view; none when the id
   // is not the view's.
-  std::optional<CommandState> UpdateCommand(int id) const;
+  std::optional<CommandState> UpdateCommand(int id) const override;
 
   // ---- Caret movement and navigation (view/ViewNavigation.cpp)
   bool OnNavigationCommand(int id);

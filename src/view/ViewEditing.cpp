@@ -7,6 +7,6 @@ namespace kastrell {
 
 bool CMyEditView::OnEditCommand(int) { return false; }
 
-std::optional<CMyEditView::CommandState> CMyEditView::UpdateEditCommand(int) const { return std::nullopt; }
+std::optional<CommandState> CMyEditView::UpdateEditCommand(int) const { return std::nullopt; }
 
 }  // namespace kastrell

@@ -240,6 +240,6 @@ bool CMyEditView::OnNavigationCommand(int id) {
   }
 }
 
-std::optional<CMyEditView::CommandState> CMyEditView::UpdateNavigationCommand(int) const { return std::nullopt; }
+std::optional<CommandState> CMyEditView::UpdateNavigationCommand(int) const { return std::nullopt; }
 
 }  // namespace kastrell

@@ -49,6 +49,6 @@ void CMyEditView::OnLButtonUp(std::int32_t, std::int32_t, KeyMods) {
 
 bool CMyEditView::OnSelectionCommand(int) { return false; }
 
-std::optional<CMyEditView::CommandState> CMyEditView::UpdateSelectionCommand(int) const { return std::nullopt; }
+std::optional<CommandState> CMyEditView::UpdateSelectionCommand(int) const { return std::nullopt; }
 
 }  // namespace kastrell
