@@ -22,6 +22,7 @@
 #include "text/DocumentEnvironment.h"
 #include "ui/ChildFrame.h"
 #include "ui/EditorWidget.h"
+#include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
 #include "ui/KeyCodes.h"
 #include "view/DocumentSession.h"
@@ -74,6 +75,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       mdi_(new QMdiArea(this)),
       saveAsDialog_(std::make_unique<QtSaveAsDialog>(this)),
+      encodingChooser_(std::make_unique<QtEncodingChooser>(this)),
       background_(new QTimer(this)),
       commandUpdate_(new QTimer(this)) {
   // A zero timer runs when the event queue is empty: idle time.
@@ -276,6 +278,8 @@ DocumentEnvironment MainWindow::MakeEnvironment() {
   env.load.settings = ReadLoadSettings();
   env.save.settings = ReadSaveSettings();
   env.save.dialog = saveAsDialog_.get();
+  env.load.chooser = encodingChooser_.get();
+  env.save.write.chooser = encodingChooser_.get();
   env.hooks = this;
   env.fileTypes = &FileTypeBindingInstance();
   return env;

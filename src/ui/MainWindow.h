@@ -25,6 +25,7 @@ class ChildFrame;
 class DocumentSession;
 class QtCanvasFonts;
 class QtFontMeasurer;
+class QtEncodingChooser;
 class QtSaveAsDialog;
 struct DocumentEnvironment;
 
@@ -106,6 +107,7 @@ class MainWindow : public QMainWindow, public DocumentHooks, public CommandTarge
   std::unique_ptr<QtCanvasFonts> fonts_;
   std::unique_ptr<QtFontMeasurer> measurer_;
   std::unique_ptr<QtSaveAsDialog> saveAsDialog_;
+  std::unique_ptr<QtEncodingChooser> encodingChooser_;
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<int, QAction*> actions_;
