@@ -15,6 +15,7 @@
 #include "app/MainMenu.h"
 #include "lang/DocumentFileTypes.h"
 #include "lang/FileTypes.h"
+#include "platform/Platform.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/qt/QtCanvas.h"
@@ -230,7 +231,12 @@ bool MainWindow::OnCommand(int id) {
     case cmd::kWindowTileHorizontal:
     case cmd::kWindowTileVertical: mdi_->tileSubWindows(); return true;
     case cmd::kWindowSplit:
-      if (frame) frame->SetPaneGrid(frame->PaneRows() == 1 ? 2 : 1, frame->PaneColumns());
+      // One pane, then two rows, then two rows and two columns (not while
+      // wrapping at the window width), then one pane again.
+      if (!frame) return true;
+      if (frame->PaneRows() == 1) frame->SetPaneGrid(2, 1);
+      else if (frame->PaneColumns() == 1 && !frame->Session().Layout().WrapsAtWindow()) frame->SetPaneGrid(2, 2);
+      else frame->SetPaneGrid(1, 1);
       return true;
     default: return false;
   }
@@ -409,6 +415,15 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     }
   }
   e->accept();
+}
+
+void MainWindow::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() != QEvent::PaletteChange) return;
+  // The colour slots that follow the desktop take its new colours.
+  RefreshDefaultSlots(AppViewStyle().colours, CurrentPlatform().colours);
+  AppViewStyle().Derive();
+  for (ChildFrame* f : Frames()) f->Session().InvalidateViews();
 }
 
 void MainWindow::StartBackgroundWork() {

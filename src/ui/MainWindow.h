@@ -82,6 +82,7 @@ class MainWindow : public QMainWindow, public DocumentHooks, public CommandTarge
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
