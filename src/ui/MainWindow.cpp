@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QInputDialog>
+#include <QProcess>
+#include <QStatusBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTimer>
+#include <limits>
 
 #include "app/FileSettings.h"
 #include "app/GlobalOptions.h"
@@ -355,7 +359,7 @@ bool MainWindow::OpenDocumentFile(const std::string& path) {
   auto session = std::make_unique<DocumentSession>();
   DocumentSession& s = *session;
   DocumentEnvironment env = MakeEnvironment();
-  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions());
+  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions(), this);
   if (!s.Doc().OnOpenDocument(path, env)) {
     delete frame;
     return false;
@@ -369,7 +373,7 @@ ChildFrame* MainWindow::NewDocument() {
   auto session = std::make_unique<DocumentSession>();
   DocumentSession& s = *session;
   DocumentEnvironment env = MakeEnvironment();
-  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions());
+  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions(), this);
   s.Doc().OnNewDocument(std::string(LoadString(ids::kUntitled)) + std::to_string(++untitledCount_), env);
   s.TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
   ShowFrame(frame);
@@ -455,5 +459,34 @@ void MainWindow::TextReplaced(CMyEditDoc& doc) {
 }
 
 void MainWindow::DocumentClosed(CMyEditDoc&) { RequestCommandUpdate(); }
+
+std::optional<std::int64_t> MainWindow::AskNumber(std::uint32_t titleId, const std::string& prompt,
+                                                  std::int64_t minimum, std::int64_t maximum, std::int64_t preset) {
+  bool ok = false;
+  const int limit = std::numeric_limits<int>::max();
+  const int n = QInputDialog::getInt(this, Text(titleId), ToQ(prompt), int(std::min<std::int64_t>(preset, limit)),
+                                     int(std::min<std::int64_t>(minimum, limit)),
+                                     int(std::min<std::int64_t>(maximum, limit)), 1, &ok);
+  if (!ok) return std::nullopt;
+  return n;
+}
+
+void MainWindow::StatusMessage(const std::string& text) { statusBar()->showMessage(ToQ(text), 3000); }
+
+bool MainWindow::OpenUrl(const std::string& url) {
+  // The desktop's handler, started without a shell; a handler that fails
+  // afterwards (a non-zero exit) is reported too.
+  auto* p = new QProcess(this);
+  connect(p, &QProcess::finished, this, [p](int code, QProcess::ExitStatus status) {
+    if (code != 0 || status != QProcess::NormalExit) ShowMessage(20099);
+    p->deleteLater();
+  });
+  p->start(QStringLiteral("xdg-open"), {ToQ(url)});
+  if (!p->waitForStarted(3000)) {
+    p->deleteLater();
+    return false;
+  }
+  return true;
+}
 
 }  // namespace kastrell

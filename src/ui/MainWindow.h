@@ -12,6 +12,7 @@
 #include "app/CommandTarget.h"
 #include "text/DocumentHooks.h"
 #include "text/DocumentSave.h"
+#include "view/CMyEditView.h"
 
 class QAction;
 class QMdiArea;
@@ -37,7 +38,11 @@ inline constexpr int kWindowCascade = 57650, kWindowTileHorizontal = 57651, kWin
 inline constexpr int kWindowSplit = 57653;
 }  // namespace cmd
 
-class MainWindow : public QMainWindow, public DocumentHooks, public CommandTarget, public DocumentSet {
+class MainWindow : public QMainWindow,
+                   public DocumentHooks,
+                   public CommandTarget,
+                   public DocumentSet,
+                   public ViewServices {
   Q_OBJECT
 
  public:
@@ -74,6 +79,13 @@ class MainWindow : public QMainWindow, public DocumentHooks, public CommandTarge
   void UpdateTab(CMyEditDoc& doc) override;
   void TextReplaced(CMyEditDoc& doc) override;
   void DocumentClosed(CMyEditDoc& doc) override;
+
+  // ---- ViewServices
+  std::optional<std::int64_t> AskNumber(std::uint32_t titleId, const std::string& prompt, std::int64_t minimum,
+                                        std::int64_t maximum, std::int64_t preset) override;
+  void StatusMessage(const std::string& text) override;
+  void OpenFile(const std::string& path) override { OpenDocumentFile(path); }
+  bool OpenUrl(const std::string& url) override;
 
   // ---- DocumentSet
   std::vector<CMyEditDoc*> Documents() override;
