@@ -246,7 +246,7 @@ SearchReport FindReplace::Replace(CMyEditDoc& doc, TextPos& caret, SearchDirecti
   caret = ClampPos(b, caret);
   const bool down = direction == SearchDirection::Down;
   const Selection& sel = doc.Sel();
-  // The selection (or the caret at the line end a "$" found) is replaced
+  // The selection (or the caret at the empty match the last search found) is replaced
   // only when it is a match now, searched again here so that the
   // replacement uses this match's captures.
   std::optional<DocMatch> target;
@@ -258,9 +258,11 @@ SearchReport FindReplace::Replace(CMyEditDoc& doc, TextPos& caret, SearchDirecti
     if (sel.IsStream()) {
       status = search.First(sel.start, sel.end, m);
       if (status == SearchStatus::Found && m.start == sel.start && m.end == sel.end) target = m;
-    } else if (sel.Empty() && last_.doc == &doc && last_.match.lineEnd && caret == last_.caret) {
+    } else if (sel.Empty() && last_.doc == &doc && (last_.match.lineEnd || last_.match.Empty()) &&
+               caret == last_.caret) {
+      // A line end or an empty match the last search found: only the caret shows it.
       status = search.First(last_.match.start, last_.match.end, m);
-      if (status == SearchStatus::Found && m.lineEnd && m.start == last_.match.start) target = m;
+      if (status == SearchStatus::Found && m.start == last_.match.start && m.end == last_.match.end) target = m;
     }
     if (status == SearchStatus::TooComplex || status == SearchStatus::OutOfMemory) {
       report.outcome = Unsuccessful(status);
@@ -300,6 +302,9 @@ SearchReport FindReplace::ReplaceAll(CMyEditDoc& doc, TextPos& caret, ReplaceSco
                                      const std::vector<CMyEditDoc*>& openDocuments, bool askToDisableUndo) {
   SearchReport report;
   if (settings_.findText.empty()) return report;
+  if (SearchRecorder* r = hooks_.Recorder()) {
+    r->RecordSearch(kCmdReplace, ReplaceAllRecordParameter(settings_, direction, scope));
+  }
   if (scope != ReplaceScope::AllDocuments && doc.readOnly) {
     ShowMessage(ids::kReadOnlyDocument);
     report.outcome = SearchOutcome::Refused;
@@ -310,9 +315,6 @@ SearchReport FindReplace::ReplaceAll(CMyEditDoc& doc, TextPos& caret, ReplaceSco
     CurrentPlatform().boxes->Beep(BeepKind::Information);
     report.outcome = SearchOutcome::Refused;
     return report;
-  }
-  if (SearchRecorder* r = hooks_.Recorder()) {
-    r->RecordSearch(kCmdReplace, ReplaceAllRecordParameter(settings_, direction, scope));
   }
   UndoMode mode = kUndoUser;
   if (askToDisableUndo &&
