@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "SourceLines.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "search/FindReplace.h"
 #include "search/ReplaceAll.h"
@@ -19,31 +20,12 @@ namespace {
 
 HeadlessPlatform* g_platform = new HeadlessPlatform;
 
-// The lines of bench/MakeSourceFile.cpp, in the same pseudo-random order.
+// The text of make_source_file, without its Chinese lines.
 std::string SourceBytes(std::int32_t lines) {
-  static const char* kLines[] = {
-      "    if (count > limit && !(flags & FLAG_QUIET)) {",
-      "        fprintf(stderr, \"%s: %d entries dropped\\n\", name, dropped);",
-      "    size_t remaining = capacity - (size_t)(cursor - start);",
-      "        result = compute(value, 42);",
-      "    }",
-      "",
-      "static int parse_header(const char *buf, size_t len)",
-      "{",
-      "    for (i = 0; i < n; i++)",
-      "        total += table[i] * scale;",
-      "    return status == OK ? 0 : -1;",
-      "}",
-      "#define BUFFER_SIZE 4096",
-      "    /* release the lock before waiting */",
-      "    struct node *next = head->next;",
-      "    memset(&state, 0, sizeof state);",
-  };
   std::string out;
   std::uint32_t seed = 12345;
   for (std::int32_t i = 0; i < lines; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    out += kLines[(seed >> 16) % (sizeof kLines / sizeof *kLines)];
+    out += bench::NextSourceLine(seed);
     out += "\r\n";
   }
   return out;

@@ -18,22 +18,6 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/make_source_file" "$work/src.txt" "$mb" --chinese > /dev/null
 . "$(dirname "$0")/timing.sh"
 
-# perl -pi on a fresh copy each time; the copy is not timed.
-perl_best() {
-  local bw=999999 bc=0 bm=0 t w u s m
-  for _ in 1 2 3; do
-    cp "$work/src.txt" "$work/perl.txt"
-    t="$( { /usr/bin/time -f '%e %U %S %M' perl -pi -e "$1" "$work/perl.txt" > /dev/null; } 2>&1 | tail -1)"
-    read -r w u s m <<<"$t"
-    if awk -v a="$w" -v b="$bw" 'BEGIN{exit !(a < b)}'; then
-      bw="$w"
-      bc="$(awk -v u="$u" -v s="$s" 'BEGIN{printf "%.2f", u + s}')"
-      bm="$(awk -v m="$m" 'BEGIN{printf "%.0f", m / 1024}')"
-    fi
-  done
-  echo "$bw $bc $bm"
-}
-
 # The fastest of three "replace W s (cpu C s), undo W s (cpu C s)" lines.
 inner_best() {
   local best="" bw=999999 line w
@@ -55,7 +39,8 @@ for entry in "literal|size|SIZE|s/size/SIZE/g|" "regex|s[a-z]*e|<&>|s/s[a-z]*e/<
   perl -pi -e "$perlsub" "$work/perl.txt"
   cmp -s "$work/ours.txt" "$work/perl.txt" || { echo "$label: kastrell-cli and perl differ" >&2; exit 1; }
   read -r ow oc om <<<"$(best "$cli" replace -c $flag --output "$work/ours.txt" "$find" "$replace" "$work/src.txt")"
-  read -r pw pc pm <<<"$(perl_best "$perlsub")"
+  # perl -pi on a fresh copy each time; the copy is not timed.
+  read -r pw pc pm <<<"$(best_after "cp '$work/src.txt' '$work/perl.txt'" perl -pi -e "$perlsub" "$work/perl.txt")"
   inner="$(inner_best -c $flag "$find" "$replace")"
   rw="$(awk '{print $2}' <<<"$inner")"
   rc="$(awk '{print $5}' <<<"$inner" | tr -d ')')"

@@ -195,9 +195,10 @@ SearchReport FindReplace::FindWordAtCaret(CMyEditDoc& doc, TextPos& caret, Searc
   } else {
     const std::u16string delimiters = hooks_.WordDelimiters(doc);
     std::u16string_view line = b.LineView(caret.line);
-    std::size_t s = std::size_t(caret.column), e = s;
+    std::size_t s = std::size_t(caret.column);
     // The word under the caret, or the one that ends at it.
-    if (s < line.size() && !IsWordUnit(line[s], delimiters) && s > 0) --s, --e;
+    if ((s >= line.size() || !IsWordUnit(line[s], delimiters)) && s > 0 && IsWordUnit(line[s - 1], delimiters)) --s;
+    std::size_t e = s;
     if (s >= line.size() || !IsWordUnit(line[s], delimiters)) {
       CurrentPlatform().boxes->Beep(BeepKind::Information);
       SearchReport report;

@@ -445,7 +445,9 @@ TEST_F(EditOpsTest, ReplaceLineTextsIsOneStepThatGivesTheLinesBack) {
   ASSERT_TRUE(ops.ReplaceLineTexts(edits, kUndoUser));
   // No line is split: the CR LF is two units of line 2.
   EXPECT_EQ(Lines(b), (Text{u"aa", u"B1", u"C\r\nC", u"dd"}));
-  EXPECT_EQ(b.LastChange(), (ChangeReport{{1, 0}, {2, 4}, {2, 4}}));
+  EXPECT_EQ(b.LastChange().first, (TextPos{1, 0}));
+  EXPECT_EQ(b.LastChange().end, (TextPos{2, 4}));
+  EXPECT_EQ(b.LastChange().repaintEnd, (TextPos{2, 4}));
   EXPECT_TRUE(b.Line(2).marked);
   EXPECT_EQ(b.Line(2).scanState, 7);
   EXPECT_EQ(LastStep().kind, StepKind::Lines);
