@@ -1054,11 +1054,11 @@ RegexResult RegexEngine::FindLast(RegexProgram& program, std::u16string_view tex
   return found;
 }
 
-std::optional<std::u16string> RegexExpand(const RegexProgram& program, std::u16string_view templ) {
-  if (!program.compiled()) return std::nullopt;
-  std::u16string in = EscapePrepass(templ);
-  std::u16string out;
-  out.reserve(in.size());
+RegexTemplate PrepareRegexTemplate(std::u16string_view templ) { return RegexTemplate{EscapePrepass(templ)}; }
+
+bool RegexExpandAppend(const RegexProgram& program, const RegexTemplate& templ, std::u16string& out) {
+  if (!program.compiled()) return false;
+  const std::u16string& in = templ.units;
   for (std::size_t i = 0; i < in.size(); ++i) {
     char16_t ch = in[i];
     if (ch == u'&') {
@@ -1077,6 +1077,12 @@ std::optional<std::u16string> RegexExpand(const RegexProgram& program, std::u16s
       out += ch;
     }
   }
+  return true;
+}
+
+std::optional<std::u16string> RegexExpand(const RegexProgram& program, std::u16string_view templ) {
+  std::u16string out;
+  if (!RegexExpandAppend(program, PrepareRegexTemplate(templ), out)) return std::nullopt;
   return out;
 }
 

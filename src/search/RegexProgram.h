@@ -175,4 +175,14 @@ RegexResult RegexFindLast(RegexProgram& program, std::u16string_view text, std::
 // without a compiled program.
 std::optional<std::u16string> RegexExpand(const RegexProgram& program, std::u16string_view templ);
 
+// A replacement template after its pre-pass ("\t", "\n"), for expanding the
+// matches of a whole Replace All without preparing it each time.
+struct RegexTemplate {
+  std::u16string units;
+};
+RegexTemplate PrepareRegexTemplate(std::u16string_view templ);
+// Appends the replacement for the last match to out; false (nothing
+// appended) without a compiled program.
+bool RegexExpandAppend(const RegexProgram& program, const RegexTemplate& templ, std::u16string& out);
+
 }  // namespace kastrell

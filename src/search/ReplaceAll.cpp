@@ -21,32 +21,34 @@ SearchStatus CollectReplacements(DocumentSearch& search, const RegexProgram& pro
     // A plain replacement is the same text every time: stored once.
     std::uint32_t constantStart = std::uint32_t(plan.texts.size());
     if (!regex) {
-      plan.texts.append(replaceText);
+      plan.texts.append(replaceText.data(), replaceText.size());
       if (replaceText.find(u"\r\n") != std::u16string_view::npos) plan.movesLines = true;
     }
+    const RegexTemplate templ = regex ? PrepareRegexTemplate(replaceText) : RegexTemplate{};
+    std::u16string expanded;
     bool tooLarge = false;
     status = search.ForEach(from, limit, [&](const DocMatch& m) {
       ReplacePlan::Item item{m.start, m.end, constantStart, std::uint32_t(replaceText.size())};
       if (m.lineEnd) item.end = item.start;  // insert before the line break instead of replacing it
       if (item.start.line != item.end.line) plan.movesLines = true;
       if (regex) {
-        std::optional<std::u16string> expanded = RegexExpand(program, replaceText);
-        if (!expanded) return true;  // no replacement: the match does not count
+        expanded.clear();
+        if (!RegexExpandAppend(program, templ, expanded)) return true;  // no replacement: the match does not count
         // Replacements that repeat the one before (a template without
         // captures) share its text.
         const ReplacePlan::Item* prev = plan.items.size() > itemsBefore ? &plan.items.back() : nullptr;
-        if (prev && plan.Replacement(*prev) == *expanded) {
+        if (prev && plan.Replacement(*prev) == expanded) {
           item.textStart = prev->textStart;
         } else {
-          if (plan.texts.size() + expanded->size() > UINT32_MAX) {
+          if (plan.texts.size() + expanded.size() > UINT32_MAX) {
             tooLarge = true;
             return false;
           }
           item.textStart = std::uint32_t(plan.texts.size());
-          plan.texts += *expanded;
-          if (expanded->find(u"\r\n") != std::u16string::npos) plan.movesLines = true;
+          plan.texts.append(expanded.data(), expanded.size());
+          if (expanded.find(u"\r\n") != std::u16string::npos) plan.movesLines = true;
         }
-        item.textLength = std::uint32_t(expanded->size());
+        item.textLength = std::uint32_t(expanded.size());
       }
       plan.items.push_back(item);
       return true;
@@ -82,7 +84,7 @@ namespace {
 // a line break, so each changed line gets its new text in one
 // ReplaceLineTexts, whose undo puts the old line records back.
 std::int64_t ApplyInLines(CMyEditDoc& doc, const ReplacePlan& plan, UndoMode mode) {
-  const std::vector<ReplacePlan::Item>& items = plan.items;
+  const GrowingArray<ReplacePlan::Item>& items = plan.items;
   const TextBuffer& buf = doc.Buffer();
   std::size_t units = 0, lines = 0;
   for (std::size_t i = 0; i < items.size(); ++lines) {
@@ -126,7 +128,7 @@ std::int64_t ApplyInLines(CMyEditDoc& doc, const ReplacePlan& plan, UndoMode mod
 }  // namespace
 
 std::int64_t ApplyReplacements(CMyEditDoc& doc, const ReplacePlan& plan, UndoMode mode) {
-  const std::vector<ReplacePlan::Item>& items = plan.items;
+  const GrowingArray<ReplacePlan::Item>& items = plan.items;
   if (items.empty()) return 0;
   if (!plan.movesLines) return ApplyInLines(doc, plan, mode);
   const TextBuffer& buf = doc.Buffer();
