@@ -1,9 +1,7 @@
 #include "ui/StartUp.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QFile>
-#include <QTimer>
 #include <cstdio>
 
 #include "app/CommandHandler.h"
@@ -18,6 +16,7 @@
 #include "ui/InstanceServer.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowCommandTarget.h"
+#include "ui/QuitOnFirstPaint.h"
 
 namespace kastrell {
 
@@ -63,22 +62,6 @@ void LogCommandsForTests(CommandHandler& handler) {
     file.write("\n");
   });
 }
-
-// Benchmark hook: with KASTRELL_QUIT_ON_FIRST_PAINT set, the program ends
-// once its main window has been painted, so that a script can time the start.
-class QuitOnFirstPaint final : public QObject {
- public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Paint && !quitting_) {
-      quitting_ = true;
-      QTimer::singleShot(0, qApp, &QCoreApplication::quit);
-    }
-    return QObject::eventFilter(watched, event);
-  }
-
- private:
-  bool quitting_ = false;
-};
 
 }  // namespace
 
@@ -132,6 +115,7 @@ int RunEditor(QtPlatform& qt, EarlyStart& early) {
   QuitOnFirstPaint quitOnPaint;
   DesktopPlaces desktop = DesktopPlacesFor(*CurrentPlatform().system, AppDirectories().install);
   if (RunStartUpSequence(early.info, hooks, target, handler, desktop) == StartUpEnd::Ended) return 0;
+  // Benchmark hook: the program ends once its main window has been painted.
   if (CurrentPlatform().system->GetEnv("KASTRELL_QUIT_ON_FIRST_PAINT") && hooks.Window()) {
     hooks.Window()->installEventFilter(&quitOnPaint);
   }

@@ -19,19 +19,13 @@ ReceivedCommand Cmd(std::uint64_t connection, std::string text, std::string toke
 
 class CommandHandlerTest : public test::PlatformTest {
  protected:
-  std::string Touch(const std::string& name) {
-    std::string p = dir / name;
-    test::WriteBytes(p, "x");
-    return p;
-  }
-
   test::TempDir dir;
   test::RecordingTarget target;
   CommandHandler handler{target, dir.Path()};
 };
 
 TEST_F(CommandHandlerTest, CommandsWaitForTheStartUpAndModalDialogsThenRunInOrder) {
-  std::string a = Touch("a.txt"), b = Touch("b c.txt");
+  std::string a = dir.Write("a.txt", "x"), b = dir.Write("b c.txt", "x");
   std::vector<std::string> executed;
   handler.SetExecutedObserver([&](const std::string& t) { executed.push_back(t); });
   handler.Queue({Cmd(1, OpenCommand(a, false, false)), Cmd(1, std::string(kActivateCommand), "tok")});

@@ -14,11 +14,6 @@ namespace {
 
 class OpenByNameTest : public test::PlatformTest {
  protected:
-  std::string Touch(const std::string& name) {
-    std::string p = dir / name;
-    test::WriteBytes(p, "x");
-    return p;
-  }
   int Open(const std::string& name, OpenFlags flags = {}) {
     return OpenDocumentByName(name, flags, target, batch, dir.Path());
   }
@@ -29,20 +24,20 @@ class OpenByNameTest : public test::PlatformTest {
 };
 
 TEST_F(OpenByNameTest, ExistingNamesOpenAsTheyAreEvenWithWildcardCharacters) {
-  std::string star = Touch("a*.txt");
-  Touch("ab.txt");
-  std::string brackets = Touch("[1].c");
-  Touch("1.c");
+  std::string star = dir.Write("a*.txt", "x");
+  dir.Write("ab.txt", "x");
+  std::string brackets = dir.Write("[1].c", "x");
+  dir.Write("1.c", "x");
   EXPECT_EQ(Open("a*.txt"), 1);
   EXPECT_EQ(Open(brackets), 1);
   EXPECT_EQ(target.calls, (std::vector<std::string>{"open " + star, "open " + brackets}));
 }
 
 TEST_F(OpenByNameTest, AMissingNameIsAPatternOverFilesInNameOrder) {
-  std::string b = Touch("b.txt");
-  std::string a = Touch("a.txt");
-  Touch(".hidden.txt");
-  Touch("c.log");
+  std::string b = dir.Write("b.txt", "x");
+  std::string a = dir.Write("a.txt", "x");
+  dir.Write(".hidden.txt", "x");
+  dir.Write("c.log", "x");
   ASSERT_EQ(::mkdir((dir / "d.txt").c_str(), 0700), 0);
   OpenFlags readOnly;
   readOnly.readOnly = true;
@@ -51,10 +46,10 @@ TEST_F(OpenByNameTest, AMissingNameIsAPatternOverFilesInNameOrder) {
 }
 
 TEST_F(OpenByNameTest, PatternClassesAndQuestionMarks) {
-  std::string one = Touch("f1.c");
-  std::string two = Touch("f2.c");
-  Touch("f3.c");
-  Touch("f10.c");
+  std::string one = dir.Write("f1.c", "x");
+  std::string two = dir.Write("f2.c", "x");
+  dir.Write("f3.c", "x");
+  dir.Write("f10.c", "x");
   EXPECT_EQ(Open("f[12].c"), 2);
   EXPECT_EQ(Open("f?0.c"), 1);
   EXPECT_EQ(target.calls, (std::vector<std::string>{"open " + one, "open " + two, "open " + (dir / "f10.c")}));
@@ -96,7 +91,7 @@ TEST_F(OpenByNameTest, ShiftAnswerCoversTheRestOfTheBatchAndCancelEndsIt) {
   OpenBatch second;
   second.names = 2;
   hp.boxes.Expect(ids::kCreateMissingFileQuestion, Answer::Cancel);
-  std::string existing = Touch("there.txt");
+  std::string existing = dir.Write("there.txt", "x");
   EXPECT_EQ(OpenDocumentByName("m3", {}, target, second, dir.Path()), 0);
   EXPECT_EQ(OpenDocumentByName(existing, {}, target, second, dir.Path()), 0);
   EXPECT_TRUE(target.calls.empty());
