@@ -49,7 +49,7 @@ int FindFileTypeByName(std::string_view name) {
   return -1;
 }
 
-void ApplyPendingCursorAndType(PendingCursorAndType& pending, CommandTarget& target) {
+void ApplyPendingCursorAndType(PendingCursorAndType& pending, ShellTarget& target) {
   if (!pending.Any() || target.OpeningDocument()) return;
   if (CMyEditDoc* doc = target.ActiveTextDocument()) {
     if (pending.line > 0) target.SetCaret(ClampedPosition(doc->Buffer(), pending.line, pending.column));
@@ -62,7 +62,7 @@ void ApplyPendingCursorAndType(PendingCursorAndType& pending, CommandTarget& tar
   pending = PendingCursorAndType{};
 }
 
-CommandHandler::CommandHandler(CommandTarget& target, std::string baseDirectory)
+CommandHandler::CommandHandler(ShellTarget& target, std::string baseDirectory)
     : target_(target), baseDirectory_(std::move(baseDirectory)) {}
 
 void CommandHandler::Queue(std::vector<ReceivedCommand> commands) {

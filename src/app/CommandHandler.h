@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandTarget.h"
+#include "app/ShellTarget.h"
 #include "app/ExecuteCommands.h"
 #include "app/OpenByName.h"
 #include "platform/InstanceLink.h"
@@ -33,13 +33,13 @@ int FindFileTypeByName(std::string_view name);
 // its end, never between the halves of a surrogate pair) and gives it the
 // pending type; then clears both. Nothing happens while a document is being
 // opened; without an active text view the pending values are dropped.
-void ApplyPendingCursorAndType(PendingCursorAndType& pending, CommandTarget& target);
+void ApplyPendingCursorAndType(PendingCursorAndType& pending, ShellTarget& target);
 
 class CommandHandler {
  public:
   // baseDirectory resolves relative names of hand-written commands; the
   // program's own senders always send absolute ones.
-  CommandHandler(CommandTarget& target, std::string baseDirectory);
+  CommandHandler(ShellTarget& target, std::string baseDirectory);
 
   PendingCursorAndType& Pending() { return pending_; }
   // Set once the start-up has finished; until then commands only queue.
@@ -63,7 +63,7 @@ class CommandHandler {
  private:
   OpenBatch& BatchOf(std::uint64_t connection);
 
-  CommandTarget& target_;
+  ShellTarget& target_;
   std::string baseDirectory_;
   PendingCursorAndType pending_;
   std::deque<ReceivedCommand> queue_;

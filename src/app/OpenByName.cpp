@@ -27,7 +27,7 @@ Answer AskInBatch(unsigned id, const std::string& name, Buttons buttons, const O
   return r.answer;
 }
 
-int OpenRemote(const std::string& name, const OpenFlags& flags, CommandTarget& target, OpenBatch& batch) {
+int OpenRemote(const std::string& name, const OpenFlags& flags, ShellTarget& target, OpenBatch& batch) {
   if (batch.remoteAnswer == Answer::No) return 0;
   if (target.OpenDocument(name, flags)) return 1;
   AskInBatch(ids::kRemoteTransferFailedQuestion, name, Buttons::YesNo, batch, batch.remoteAnswer);
@@ -56,7 +56,7 @@ std::vector<std::string> Matches(const std::string& pattern, FileSystem& fs) {
 
 }  // namespace
 
-int OpenDocumentByName(const std::string& name, const OpenFlags& flags, CommandTarget& target, OpenBatch& batch,
+int OpenDocumentByName(const std::string& name, const OpenFlags& flags, ShellTarget& target, OpenBatch& batch,
                        const std::string& baseDirectory) {
   if (batch.cancelled || name.empty()) return 0;
   if (!path::IsAbsolute(name) && IsRemoteName(name)) return OpenRemote(name, flags, target, batch);

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "app/CommandTarget.h"
+#include "app/ShellTarget.h"
 #include "platform/MessageBoxes.h"
 
 namespace kastrell {
@@ -29,7 +29,7 @@ struct OpenBatch {
 // - When nothing matches, the user is asked whether to create the file
 //   (unless flags.silentCreate); Yes creates it empty, never over a file that
 //   appeared meanwhile, and opens it; Cancel ends the batch.
-int OpenDocumentByName(const std::string& name, const OpenFlags& flags, CommandTarget& target, OpenBatch& batch,
+int OpenDocumentByName(const std::string& name, const OpenFlags& flags, ShellTarget& target, OpenBatch& batch,
                        const std::string& baseDirectory);
 
 }  // namespace kastrell

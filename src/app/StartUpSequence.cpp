@@ -28,7 +28,7 @@ constexpr std::u16string_view kOptions = u"Options";
 std::string StartDirectory() { return AppDirectories().start.empty() ? "/" : AppDirectories().start; }
 
 // Step 13. False: the program ends.
-bool CarryOutShellCommand(const CommandLineInfo& info, const IniBuffer* mainSettings, CommandTarget& target,
+bool CarryOutShellCommand(const CommandLineInfo& info, const IniBuffer* mainSettings, ShellTarget& target,
                           const DesktopPlaces& desktop) {
   switch (info.shellCommand) {
     case ShellCommand::New:
@@ -115,7 +115,7 @@ std::string ActivationTokenFromEnvironment() {
   return token.value_or("");
 }
 
-StartUpEnd RunStartUpSequence(const CommandLineInfo& info, StartUpHooks& hooks, CommandTarget& target,
+StartUpEnd RunStartUpSequence(const CommandLineInfo& info, StartUpHooks& hooks, ShellTarget& target,
                               CommandHandler& handler, const DesktopPlaces& desktop) {
   bool quiet = info.shellCommand == ShellCommand::Dde || info.shellCommand == ShellCommand::Unregister;
   handler.SetStartedForCommands(info.shellCommand == ShellCommand::Dde);

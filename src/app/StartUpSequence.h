@@ -42,7 +42,7 @@
 namespace kastrell {
 
 class CommandHandler;
-class CommandTarget;
+class ShellTarget;
 struct IniBuffer;
 struct DesktopPlaces;
 
@@ -105,7 +105,7 @@ enum class StartUpEnd { Running, Ended };
 
 // Steps 4 to 21. Ended: the program ends (the main window could not be made,
 // or the shell command was print or unregister) with exit code 0.
-StartUpEnd RunStartUpSequence(const CommandLineInfo& info, StartUpHooks& hooks, CommandTarget& target,
+StartUpEnd RunStartUpSequence(const CommandLineInfo& info, StartUpHooks& hooks, ShellTarget& target,
                               CommandHandler& handler, const DesktopPlaces& desktop);
 
 // Step 13 for unregister: takes away the registered desktop entry and icon

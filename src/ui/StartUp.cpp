@@ -7,16 +7,20 @@
 #include "app/CommandHandler.h"
 #include "app/DesktopEntry.h"
 #include "app/Directories.h"
+#include "app/GlobalOptions.h"
 #include "app/Language.h"
 #include "app/UserValues.h"
+#include "lang/FileTypes.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 #include "platform/posix/PosixInstanceLink.h"
 #include "platform/qt/QtPlatform.h"
 #include "ui/InstanceServer.h"
 #include "ui/MainWindow.h"
-#include "ui/MainWindowCommandTarget.h"
+#include "ui/MainWindowShellTarget.h"
 #include "ui/QuitOnFirstPaint.h"
+#include "view/ColourSlots.h"
+#include "view/DocumentSession.h"
 
 namespace kastrell {
 
@@ -26,7 +30,7 @@ namespace {
 // until their subsystems come.
 class EditorStartUp final : public StartUpHooks {
  public:
-  EditorStartUp(QtPlatform& qt, MainWindowCommandTarget& target, InstanceServer& server)
+  EditorStartUp(QtPlatform& qt, MainWindowShellTarget& target, InstanceServer& server)
       : qt_(qt), target_(target), server_(server) {}
   ~EditorStartUp() override {
     target_.SetWindow(nullptr);
@@ -39,13 +43,19 @@ class EditorStartUp final : public StartUpHooks {
     target_.SetWindow(window_.get());
     return true;
   }
+  void LoadColours(const IniBuffer*) override {
+    AppViewStyle().colours = ReadColourSlots();
+    AppViewStyle().Derive();
+  }
+  void LoadFileTypes() override { kastrell::LoadFileTypes(); }
+  void LoadGlobalOptions(const IniBuffer*) override { AppOptions() = ReadGlobalOptions(); }
   void ShowMainWindow() override { window_->show(); }
   void BetweenSteps() override { server_.Receive(); }
   MainWindow* Window() const { return window_.get(); }
 
  private:
   QtPlatform& qt_;
-  MainWindowCommandTarget& target_;
+  MainWindowShellTarget& target_;
   InstanceServer& server_;
   std::unique_ptr<MainWindow> window_;
 };
@@ -107,7 +117,7 @@ EarlyStart StartBeforeWindows(int argc, char** argv) {
 
 int RunEditor(QtPlatform& qt, EarlyStart& early) {
   PrepareStart(early.info);
-  MainWindowCommandTarget target;
+  MainWindowShellTarget target;
   CommandHandler handler(target, AppDirectories().start);
   LogCommandsForTests(handler);
   InstanceServer server(std::move(early.instance.listener), handler);

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "app/CommandTarget.h"
+#include "app/ShellTarget.h"
 #include "text/CMyEditDoc.h"
 
 namespace kastrell::test {
 
-class RecordingTarget final : public CommandTarget {
+class RecordingTarget final : public ShellTarget {
  public:
   bool OpenDocument(const std::string& path, const OpenFlags& flags) override {
     calls.push_back(std::string(flags.readOnly ? "open_read " : flags.noRecent ? "open_nomru " : "open ") + path);

@@ -1,15 +1,14 @@
-// The main window as the target of the start-up's and later starts'
-// commands. Until documents open in real views, "open" shows an empty child
-// window titled with the file name, so that the command flow can be seen and
-// tested end to end.
+// The main window as the target of the start-up's shell command and of the
+// commands later starts hand over: opening, new documents, activation, the
+// active document's caret.
 #pragma once
-#include "app/CommandTarget.h"
+#include "app/ShellTarget.h"
 
 namespace kastrell {
 
 class MainWindow;
 
-class MainWindowCommandTarget final : public CommandTarget {
+class MainWindowShellTarget final : public ShellTarget {
  public:
   // The window comes later in the start-up than the target; null until then.
   void SetWindow(MainWindow* window) { window_ = window; }
@@ -21,8 +20,8 @@ class MainWindowCommandTarget final : public CommandTarget {
   void CloseUntouchedUntitled() override;
   int DocumentCount() override;
   bool ModalActive() override;
-  CMyEditDoc* ActiveTextDocument() override { return nullptr; }
-  void SetCaret(TextPos) override {}
+  CMyEditDoc* ActiveTextDocument() override;
+  void SetCaret(TextPos pos) override;
   void CloseMainWindow() override;
 
  private:
