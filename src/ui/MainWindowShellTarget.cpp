@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <cstdio>
 
 #include "app/FileSettings.h"
 #include "platform/Busy.h"
@@ -33,8 +34,10 @@ void MainWindowShellTarget::NewDocument() {
   if (window_) window_->NewDocument();
 }
 
-bool MainWindowShellTarget::PrintDocument(const std::string&, const PrinterChoice*) {
-  // Printing comes with the printing subsystem.
+bool MainWindowShellTarget::PrintDocument(const std::string& path, const PrinterChoice*) {
+  // Printing comes with the printing subsystem; until then say so rather
+  // than end as if the file had been printed.
+  std::fprintf(stderr, "kastrell: %s: printing is not available yet\n", path.c_str());
   return false;
 }
 
