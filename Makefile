@@ -2,11 +2,15 @@
 #   make run   [FILES="a.txt b.c"]  install packages, build Release, start the editor
 #   make test                       install packages, build with ASan+UBSan, run every test
 #   make bench                      build Release and run the benchmarks
-.PHONY: deps run build test bench clean
+#   make install [PREFIX=/usr/local] [DESTDIR=...]
+#                                   build Release and install the editor, its data,
+#                                   desktop entry and icon under PREFIX
+.PHONY: deps run build test bench install clean
 
 RELEASE_DIR := build/release
 TEST_DIR    := build/test
 FILES       ?=
+PREFIX      ?= /usr/local
 
 deps:
 	@./scripts/install-deps.sh
@@ -30,6 +34,9 @@ test: deps $(TEST_DIR)/build.ninja
 bench: build
 	cmake --build $(RELEASE_DIR) --target benchmarks
 	./bench/run.sh $(RELEASE_DIR)
+
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(RELEASE_DIR) --prefix "$(PREFIX)"
 
 clean:
 	rm -rf build

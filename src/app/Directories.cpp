@@ -85,7 +85,7 @@ std::string ResolveInstallDirectory(const UserValues& values) {
   return install.empty() ? DefaultInstallDirectory(*p.system, *p.files) : WithTrailingSeparator(install);
 }
 
-Directories ResolveDirectories(const UserValues& values) {
+Directories ResolveDirectories(const UserValues& values, const DirectoryOverrides& overrides, bool report) {
   Platform& p = CurrentPlatform();
   SystemInfo& system = *p.system;
   FileSystem& fs = *p.files;
@@ -98,13 +98,22 @@ Directories ResolveDirectories(const UserValues& values) {
   d.start = WithTrailingSeparator(cwd);
   d.current = StripTrailingSeparator(cwd);
 
-  std::string iniDefault = DefaultIniDirectory(system);
-  std::string ini = ReadDirectoryValue(values, user_values::kIniDirectory, iniDefault);
-  if (StripTrailingSeparator(ini) == iniDefault) fs.MakeDirectories(iniDefault);
-  d.ini = CheckDirectory(ini, system, fs).value_or(fallback);
+  std::optional<std::string> ini;
+  if (!overrides.ini.empty()) ini = CheckDirectory(overrides.ini, system, fs, report);
+  if (!ini) {
+    std::string iniDefault = DefaultIniDirectory(system);
+    std::string stored = ReadDirectoryValue(values, user_values::kIniDirectory, iniDefault);
+    if (StripTrailingSeparator(stored) == iniDefault) fs.MakeDirectories(iniDefault);
+    ini = CheckDirectory(stored, system, fs, report);
+  }
+  d.ini = ini.value_or(fallback);
 
-  std::string syntax = ReadDirectoryValue(values, user_values::kSyntaxDirectory, fallback);
-  d.syntax = CheckDirectory(syntax, system, fs).value_or(fallback);
+  std::optional<std::string> syntax;
+  if (!overrides.syntax.empty()) syntax = CheckDirectory(overrides.syntax, system, fs, report);
+  if (!syntax) syntax = CheckDirectory(ReadDirectoryValue(values, user_values::kSyntaxDirectory, fallback), system, fs, report);
+  d.syntax = syntax.value_or(fallback);
+
+  if (!overrides.workspace.empty()) d.workspace = CheckDirectory(overrides.workspace, system, fs, false).value_or("");
   return d;
 }
 

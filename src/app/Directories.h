@@ -55,10 +55,23 @@ std::optional<std::string> CheckDirectory(std::string_view value, SystemInfo& sy
 // DefaultInstallDirectory; ends with '/'.
 std::string ResolveInstallDirectory(const UserValues& values);
 
+// Directories given for one run on the command line (-i, -s, -wd); empty
+// when not given.
+struct DirectoryOverrides {
+  std::string ini;
+  std::string syntax;
+  std::string workspace;
+};
+
 // Fills install, start, current, INI and syntax directories from the values in
 // `Install` ("Path", "INI directory", "STX ACP CTL"). The default INI directory
 // is created when missing. An invalid INI or syntax directory is reported
-// (21547) and replaced by the install directory.
-Directories ResolveDirectories(const UserValues& values);
+// (21547) and replaced by the install directory. An override that is valid
+// wins over the stored value; an invalid INI or syntax override is reported
+// and ignored, an invalid workspace directory is ignored silently. With
+// report false nothing is shown (the instance check reads settings quietly
+// before any window exists).
+Directories ResolveDirectories(const UserValues& values, const DirectoryOverrides& overrides = {},
+                               bool report = true);
 
 }  // namespace kastrell

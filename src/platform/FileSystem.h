@@ -73,6 +73,10 @@ class FileSystem {
   // starting with prefix; the name is returned in path.
   virtual FileError CreateUnique(const std::string& dir, const std::string& prefix, std::string& path,
                                  std::unique_ptr<File>& file) = 0;
+  // Creates path as a new empty file (mode 0666 less the umask); fails with
+  // EEXIST when anything has that name, so nothing of the user's is ever
+  // truncated by a creation.
+  virtual FileError CreateNew(const std::string& /*path*/) { return FileError{ENOSYS, "not supported"}; }
   // Opens path for writing, creating or truncating it.
   virtual FileError OpenWrite(const std::string& path, std::unique_ptr<File>& file) = 0;
   // Opens an existing file for writing without truncating it (a write in

@@ -21,6 +21,18 @@ std::string Extension(std::string_view p);
 std::string Stem(std::string_view p);
 // Removes "." parts, folds ".." and doubled separators, keeps a trailing name.
 std::string Normalize(std::string_view p);
+// An absolute path by text alone: base in front of a relative p, "." parts
+// and doubled separators dropped. ".." stays: behind a symbolic link the
+// parent is not what the text says.
+std::string Absolute(std::string_view p, std::string_view base);
+// Whether a name holds a wildcard character ('*', '?' or '[').
+bool HasWildcard(std::string_view name);
+// Shell-style matching of one file name: '*' any run of characters, '?' one
+// character, "[...]" one of a set ("[a-z]" ranges, "[!...]" or "[^...]"
+// negated); characters are UTF-8 sequences, a byte that is not UTF-8 counts as
+// one character. A leading '.' of the name must be matched literally, so "*"
+// leaves hidden files alone.
+bool MatchWildcard(std::string_view pattern, std::string_view name);
 // Whether two paths name the same file by spelling (after Normalize).
 bool Same(std::string_view a, std::string_view b);
 // Ordering for sorted lists of paths.

@@ -13,6 +13,10 @@ std::u16string Utf8ToUtf16(std::string_view in);
 // values above U+10FFFF, cut sequences) fails when strict, else becomes one
 // U+FFFD per offending byte. written is the number of units produced.
 bool Utf8ToUtf16(const char* bytes, std::size_t n, char16_t* dest, bool strict, std::size_t& written);
+// The well-formed UTF-8 sequence at s[i]: its length (1-4) with its code
+// point in c, or 0 when the bytes there are not one (a stray continuation
+// byte, a cut, overlong or surrogate form, a value above U+10FFFF).
+std::size_t Utf8SequenceAt(std::string_view s, std::size_t i, char32_t& c);
 // The number of leading bytes below 0x80.
 std::size_t AsciiPrefixLength(const char* bytes, std::size_t n);
 // Unpaired surrogates become U+FFFD; never fails.

@@ -29,26 +29,6 @@ bool LooksRemote(std::string_view p) {
          (slash == std::string_view::npos || slash > colon);
 }
 
-// An absolute path by text alone: the base in front of a relative path, "."
-// parts and doubled separators dropped. ".." stays: behind a symbolic link the
-// parent is not what the text says.
-std::string AbsolutePath(const std::string& p, const std::string& base) {
-  std::string full = path::IsAbsolute(p) ? p : base + "/" + p;
-  std::string out;
-  std::size_t i = 0;
-  while (i < full.size()) {
-    std::size_t next = full.find('/', i);
-    if (next == std::string::npos) next = full.size();
-    std::string_view part(full.data() + i, next - i);
-    if (!part.empty() && part != ".") {
-      out += '/';
-      out += part;
-    }
-    i = next + 1;
-  }
-  return out.empty() ? "/" : out;
-}
-
 // Save hooks that route the save flow's calls back to the document's own
 // lifecycle: tools, the lock and the recent list.
 class LifecycleSaveHooks final : public SaveHooks {
@@ -84,7 +64,7 @@ CMyEditDoc::~CMyEditDoc() = default;
 void CMyEditDoc::SetPathName(std::string p, bool addToRecent, DocumentHooks* hooks) {
   if (p.empty()) return;
   if (!remote && !LooksRemote(p)) {
-    p = AbsolutePath(p, CurrentPlatform().system ? CurrentPlatform().system->CurrentDirectory() : "/");
+    p = path::Absolute(p, CurrentPlatform().system ? CurrentPlatform().system->CurrentDirectory() : "/");
   }
   path_ = p;
   title_ = IsModified() ? p + " *" : p;

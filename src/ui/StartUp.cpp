@@ -1,28 +1,135 @@
 #include "ui/StartUp.h"
 
+#include <QApplication>
+#include <QFile>
+#include <cstdio>
+
+#include "app/CommandHandler.h"
+#include "app/DesktopEntry.h"
 #include "app/Directories.h"
 #include "app/GlobalOptions.h"
 #include "app/Language.h"
 #include "app/UserValues.h"
 #include "lang/FileTypes.h"
 #include "platform/Platform.h"
+#include "platform/SystemInfo.h"
+#include "platform/posix/PosixInstanceLink.h"
+#include "platform/qt/QtPlatform.h"
+#include "ui/InstanceServer.h"
+#include "ui/MainWindow.h"
+#include "ui/MainWindowShellTarget.h"
+#include "ui/QuitOnFirstPaint.h"
 #include "view/ColourSlots.h"
 #include "view/DocumentSession.h"
 
 namespace kastrell {
 
-void PrepareStart() {
+namespace {
+
+// The steps the Qt program has so far; the others keep their empty defaults
+// until their subsystems come.
+class EditorStartUp final : public StartUpHooks {
+ public:
+  EditorStartUp(QtPlatform& qt, MainWindowShellTarget& target, InstanceServer& server)
+      : qt_(qt), target_(target), server_(server) {}
+  ~EditorStartUp() override {
+    target_.SetWindow(nullptr);
+    qt_.boxes.SetParent(nullptr);
+  }
+
+  bool CreateMainWindow() override {
+    window_ = std::make_unique<MainWindow>();
+    qt_.boxes.SetParent(window_.get());
+    target_.SetWindow(window_.get());
+    return true;
+  }
+  void LoadColours(const IniBuffer*) override {
+    AppViewStyle().colours = ReadColourSlots();
+    AppViewStyle().Derive();
+  }
+  void LoadFileTypes() override { kastrell::LoadFileTypes(); }
+  void LoadGlobalOptions(const IniBuffer*) override { AppOptions() = ReadGlobalOptions(); }
+  void ShowMainWindow() override { window_->show(); }
+  void BetweenSteps() override { server_.Receive(); }
+  MainWindow* Window() const { return window_.get(); }
+
+ private:
+  QtPlatform& qt_;
+  MainWindowShellTarget& target_;
+  InstanceServer& server_;
+  std::unique_ptr<MainWindow> window_;
+};
+
+// Test hook: KASTRELL_TEST_COMMAND_LOG names a file that gets one line per
+// command carried out, so that a test can see what this copy received.
+void LogCommandsForTests(CommandHandler& handler) {
+  std::optional<std::string> log = CurrentPlatform().system->GetEnv("KASTRELL_TEST_COMMAND_LOG");
+  if (!log || log->empty()) return;
+  handler.SetExecutedObserver([path = QString::fromLocal8Bit(log->c_str())](const std::string& text) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    file.write(text.data(), qint64(text.size()));
+    file.write("\n");
+  });
+}
+
+}  // namespace
+
+void PrepareStart(const CommandLineInfo& info) {
   UserValues& values = AppUserValues();
   values.SetPath(UserValues::DefaultPath(*CurrentPlatform().system));
   StartLanguage(values, ResolveInstallDirectory(values));
-  AppDirectories() = ResolveDirectories(values);
+  AppDirectories() =
+      ResolveDirectories(values, DirectoryOverrides{info.iniDirectory, info.syntaxDirectory, info.workspaceDirectory});
 }
 
-void LoadSettings() {
-  AppViewStyle().colours = ReadColourSlots();
-  AppViewStyle().Derive();
-  LoadFileTypes();
-  AppOptions() = ReadGlobalOptions();
+EarlyStart StartBeforeWindows(int argc, char** argv) {
+  EarlyStart start;
+  SystemInfo& system = *CurrentPlatform().system;
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  ParsedCommandLine parsed = ParseCommandLine(args, system.CurrentDirectory());
+  switch (parsed.action) {
+    case ParsedCommandLine::Action::Help:
+      std::fputs(CommandLineUsage().c_str(), stdout);
+      start.exitCode = std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+      return start;
+    case ParsedCommandLine::Action::Version:
+      std::printf("kastrell %s\n", std::string(ProgramVersion()).c_str());
+      start.exitCode = std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+      return start;
+    case ParsedCommandLine::Action::Error:
+      std::fprintf(stderr, "kastrell: %s\nTry 'kastrell --help' for more information.\n", parsed.error.c_str());
+      start.exitCode = 2;
+      return start;
+    case ParsedCommandLine::Action::Run:
+      break;
+  }
+  start.info = std::move(parsed.info);
+  PosixInstanceLink link(ChooseLinkPlace(system));
+  start.instance = CheckInstance(
+      start.info, link, [&] { return ReadAllowMultipleInstancesQuietly(start.info); },
+      ActivationTokenFromEnvironment());
+  if (!start.instance.note.empty()) std::fprintf(stderr, "kastrell: %s\n", start.instance.note.c_str());
+  if (start.instance.role == InstanceRole::HandedOver) start.exitCode = 0;
+  if (start.instance.role == InstanceRole::NotHandedOver) start.exitCode = 1;
+  return start;
+}
+
+int RunEditor(QtPlatform& qt, EarlyStart& early) {
+  PrepareStart(early.info);
+  MainWindowShellTarget target;
+  CommandHandler handler(target, AppDirectories().start);
+  LogCommandsForTests(handler);
+  InstanceServer server(std::move(early.instance.listener), handler);
+  EditorStartUp hooks(qt, target, server);
+  QuitOnFirstPaint quitOnPaint;
+  DesktopPlaces desktop = DesktopPlacesFor(*CurrentPlatform().system, AppDirectories().install);
+  if (RunStartUpSequence(early.info, hooks, target, handler, desktop) == StartUpEnd::Ended) return 0;
+  // Benchmark hook: the program ends once its main window has been painted.
+  if (CurrentPlatform().system->GetEnv("KASTRELL_QUIT_ON_FIRST_PAINT") && hooks.Window()) {
+    hooks.Window()->installEventFilter(&quitOnPaint);
+  }
+  return QApplication::exec();
 }
 
 }  // namespace kastrell

@@ -2,19 +2,15 @@
 #include <QApplication>
 
 #include "platform/qt/QtPlatform.h"
-#include "ui/MainWindow.h"
 #include "ui/StartUp.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
   kastrell::QtPlatform qt;
   kastrell::ScopedPlatform installed(qt.platform);
-  kastrell::PrepareStart();
-  kastrell::LoadSettings();
-  kastrell::MainWindow window;
-  qt.boxes.SetParent(&window);
-  window.show();
-  // Until the command line has its own parser, every argument is a file.
-  for (int i = 1; i < argc; ++i) window.OpenDocumentFile(argv[i]);
-  return app.exec();
+  // Before Qt: --help needs no display, and a start that only hands its
+  // files to the running copy ends without connecting to one.
+  kastrell::EarlyStart early = kastrell::StartBeforeWindows(argc, argv);
+  if (early.exitCode) return *early.exitCode;
+  QApplication app(argc, argv);
+  return kastrell::RunEditor(qt, early);
 }

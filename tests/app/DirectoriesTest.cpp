@@ -115,6 +115,26 @@ TEST_F(DirectoriesTest, CheckDirectoryForSwitchValues) {
   EXPECT_EQ(CheckDirectory("/nowhere", hp.system, hp.files, false), std::nullopt) << "silently";
 }
 
+TEST_F(DirectoriesTest, CommandLineFoldersWinWhenValid) {
+  UserValues values = Values();
+  ::mkdir((dir / "mine").c_str(), 0700);
+  ASSERT_TRUE(values.SetString(u"Install", u"STX ACP CTL", Utf8ToUtf16(dir / "mine")));
+  Directories d = ResolveDirectories(values, DirectoryOverrides{dir / "mine/", dir.Path(), dir / "mine"});
+  EXPECT_EQ(d.ini, dir / "mine");
+  EXPECT_EQ(d.syntax, dir.Path());
+  EXPECT_EQ(d.workspace, dir / "mine");
+  // Invalid -i and -s are reported and the stored values used; -wd is dropped silently.
+  hp.boxes.Expect({ids::kInvalidDirectory, Answer::Ok, false, {}, {}, "/no/ini"});
+  hp.boxes.Expect({ids::kInvalidDirectory, Answer::Ok, false, {}, {}, "/no/stx"});
+  d = ResolveDirectories(values, DirectoryOverrides{"/no/ini", "/no/stx", "/no/ws"});
+  EXPECT_EQ(d.ini, dir / "config/kastrell");
+  EXPECT_EQ(d.syntax, dir / "mine");
+  EXPECT_EQ(d.workspace, "");
+  // Quietly: the same folders, no message.
+  d = ResolveDirectories(values, DirectoryOverrides{"/no/ini", "/no/stx", ""}, false);
+  EXPECT_EQ(d.ini, dir / "config/kastrell");
+}
+
 TEST_F(DirectoriesTest, IniPathsByIndex) {
   Directories d;
   d.ini = "/cfg";

@@ -35,6 +35,7 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   FileError OpenExisting(const std::string& path, std::unique_ptr<File>& file) override {
     return Opening(file, [&] { return real_.OpenExisting(path, file); });
   }
+  FileError CreateNew(const std::string& path) override { return Fails() ? Eio() : real_.CreateNew(path); }
   FileError RemoveUnused(const std::string& path) override { return Fails() ? Eio() : real_.RemoveUnused(path); }
   FileError Rename(const std::string& from, const std::string& to) override {
     return Fails() ? Eio() : real_.Rename(from, to);

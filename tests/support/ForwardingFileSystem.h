@@ -15,6 +15,7 @@ class ForwardingFileSystem : public FileSystem {
                          std::unique_ptr<File>& f) override {
     return real_.CreateUnique(d, pre, p, f);
   }
+  FileError CreateNew(const std::string& p) override { return real_.CreateNew(p); }
   FileError OpenWrite(const std::string& p, std::unique_ptr<File>& f) override { return real_.OpenWrite(p, f); }
   FileError OpenExisting(const std::string& p, std::unique_ptr<File>& f) override {
     return real_.OpenExisting(p, f);

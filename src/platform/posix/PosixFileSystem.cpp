@@ -143,6 +143,13 @@ FileError PosixFileSystem::CreateUnique(const std::string& dir, const std::strin
   return {};
 }
 
+FileError PosixFileSystem::CreateNew(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return LastFileError();
+  ::close(fd);
+  return {};
+}
+
 FileError PosixFileSystem::OpenWrite(const std::string& path, std::unique_ptr<File>& file) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return LastFileError();

@@ -12,6 +12,7 @@ class PosixFileSystem final : public FileSystem {
   FileError CheckWritable(const std::string& path) override;
   FileError CreateUnique(const std::string& dir, const std::string& prefix, std::string& path,
                          std::unique_ptr<File>& file) override;
+  FileError CreateNew(const std::string& path) override;
   FileError OpenWrite(const std::string& path, std::unique_ptr<File>& file) override;
   FileError OpenExisting(const std::string& path, std::unique_ptr<File>& file) override;
   FileError RemoveUnused(const std::string& path) override;
