@@ -11,8 +11,8 @@
 namespace kastrell {
 
 ChildFrame::ChildFrame(std::unique_ptr<DocumentSession> session, const QtCanvasFonts& fonts,
-                       const GlobalOptions& options, QWidget* parent)
-    : QWidget(parent), session_(std::move(session)), fonts_(fonts), options_(options) {
+                       const GlobalOptions& options, ViewServices* services, QWidget* parent)
+    : QWidget(parent), session_(std::move(session)), fonts_(fonts), options_(options), services_(services) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   outer_ = new QSplitter(Qt::Vertical, this);
@@ -34,6 +34,7 @@ ChildFrame::~ChildFrame() {
 EditorWidget* ChildFrame::MakePane(int row, int column) {
   auto* w = new EditorWidget(*session_, fonts_, options_);
   w->View().SetPaneGroup(this, row, column);
+  w->View().SetServices(services_);
   panes_.push_back(Pane{w, row, column});
   return w;
 }

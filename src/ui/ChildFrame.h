@@ -26,7 +26,7 @@ class ChildFrame final : public QWidget, public PaneGroup, public DocWatcher {
 
  public:
   ChildFrame(std::unique_ptr<DocumentSession> session, const QtCanvasFonts& fonts, const GlobalOptions& options,
-             QWidget* parent = nullptr);
+             ViewServices* services = nullptr, QWidget* parent = nullptr);
   ~ChildFrame() override;
 
   DocumentSession& Session() { return *session_; }
@@ -71,6 +71,7 @@ class ChildFrame final : public QWidget, public PaneGroup, public DocWatcher {
   std::unique_ptr<DocumentSession> session_;
   const QtCanvasFonts& fonts_;
   const GlobalOptions& options_;
+  ViewServices* services_;
   QSplitter* outer_ = nullptr;
   std::vector<QSplitter*> rowSplitters_;
   std::vector<Pane> panes_;

@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QInputDialog>
+#include <QProcess>
+#include <QStatusBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTimer>
+#include <limits>
 
 #include "app/FileSettings.h"
 #include "app/GlobalOptions.h"
@@ -15,6 +19,7 @@
 #include "app/MainMenu.h"
 #include "lang/DocumentFileTypes.h"
 #include "lang/FileTypes.h"
+#include "platform/Platform.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/qt/QtCanvas.h"
@@ -22,6 +27,7 @@
 #include "text/DocumentEnvironment.h"
 #include "ui/ChildFrame.h"
 #include "ui/EditorWidget.h"
+#include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
 #include "ui/KeyCodes.h"
 #include "view/DocumentSession.h"
@@ -74,6 +80,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       mdi_(new QMdiArea(this)),
       saveAsDialog_(std::make_unique<QtSaveAsDialog>(this)),
+      encodingChooser_(std::make_unique<QtEncodingChooser>(this)),
       background_(new QTimer(this)),
       commandUpdate_(new QTimer(this)) {
   // A zero timer runs when the event queue is empty: idle time.
@@ -228,7 +235,12 @@ bool MainWindow::OnCommand(int id) {
     case cmd::kWindowTileHorizontal:
     case cmd::kWindowTileVertical: mdi_->tileSubWindows(); return true;
     case cmd::kWindowSplit:
-      if (frame) frame->SetPaneGrid(frame->PaneRows() == 1 ? 2 : 1, frame->PaneColumns());
+      // One pane, then two rows, then two rows and two columns (not while
+      // wrapping at the window width), then one pane again.
+      if (!frame) return true;
+      if (frame->PaneRows() == 1) frame->SetPaneGrid(2, 1);
+      else if (frame->PaneColumns() == 1 && !frame->Session().Layout().WrapsAtWindow()) frame->SetPaneGrid(2, 2);
+      else frame->SetPaneGrid(1, 1);
       return true;
     default: return false;
   }
@@ -276,6 +288,8 @@ DocumentEnvironment MainWindow::MakeEnvironment() {
   env.load.settings = ReadLoadSettings();
   env.save.settings = ReadSaveSettings();
   env.save.dialog = saveAsDialog_.get();
+  env.load.chooser = encodingChooser_.get();
+  env.save.write.chooser = encodingChooser_.get();
   env.hooks = this;
   env.fileTypes = &FileTypeBindingInstance();
   return env;
@@ -345,7 +359,7 @@ bool MainWindow::OpenDocumentFile(const std::string& path) {
   auto session = std::make_unique<DocumentSession>();
   DocumentSession& s = *session;
   DocumentEnvironment env = MakeEnvironment();
-  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions());
+  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions(), this);
   if (!s.Doc().OnOpenDocument(path, env)) {
     delete frame;
     return false;
@@ -359,7 +373,7 @@ ChildFrame* MainWindow::NewDocument() {
   auto session = std::make_unique<DocumentSession>();
   DocumentSession& s = *session;
   DocumentEnvironment env = MakeEnvironment();
-  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions());
+  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions(), this);
   s.Doc().OnNewDocument(std::string(LoadString(ids::kUntitled)) + std::to_string(++untitledCount_), env);
   s.TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
   ShowFrame(frame);
@@ -407,6 +421,15 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   e->accept();
 }
 
+void MainWindow::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() != QEvent::PaletteChange) return;
+  // The colour slots that follow the desktop take its new colours.
+  RefreshDefaultSlots(AppViewStyle().colours, CurrentPlatform().colours);
+  AppViewStyle().Derive();
+  for (ChildFrame* f : Frames()) f->Session().InvalidateViews();
+}
+
 void MainWindow::StartBackgroundWork() {
   if (!background_->isActive()) background_->start();
 }
@@ -436,5 +459,34 @@ void MainWindow::TextReplaced(CMyEditDoc& doc) {
 }
 
 void MainWindow::DocumentClosed(CMyEditDoc&) { RequestCommandUpdate(); }
+
+std::optional<std::int64_t> MainWindow::AskNumber(std::uint32_t titleId, const std::string& prompt,
+                                                  std::int64_t minimum, std::int64_t maximum, std::int64_t preset) {
+  bool ok = false;
+  const int limit = std::numeric_limits<int>::max();
+  const int n = QInputDialog::getInt(this, Text(titleId), ToQ(prompt), int(std::min<std::int64_t>(preset, limit)),
+                                     int(std::min<std::int64_t>(minimum, limit)),
+                                     int(std::min<std::int64_t>(maximum, limit)), 1, &ok);
+  if (!ok) return std::nullopt;
+  return n;
+}
+
+void MainWindow::StatusMessage(const std::string& text) { statusBar()->showMessage(ToQ(text), 3000); }
+
+bool MainWindow::OpenUrl(const std::string& url) {
+  // The desktop's handler, started without a shell; a handler that fails
+  // afterwards (a non-zero exit) is reported too.
+  auto* p = new QProcess(this);
+  connect(p, &QProcess::finished, this, [p](int code, QProcess::ExitStatus status) {
+    if (code != 0 || status != QProcess::NormalExit) ShowMessage(20099);
+    p->deleteLater();
+  });
+  p->start(QStringLiteral("xdg-open"), {ToQ(url)});
+  if (!p->waitForStarted(3000)) {
+    p->deleteLater();
+    return false;
+  }
+  return true;
+}
 
 }  // namespace kastrell

@@ -12,6 +12,7 @@
 #include "app/CommandTarget.h"
 #include "text/DocumentHooks.h"
 #include "text/DocumentSave.h"
+#include "view/CMyEditView.h"
 
 class QAction;
 class QMdiArea;
@@ -25,6 +26,7 @@ class ChildFrame;
 class DocumentSession;
 class QtCanvasFonts;
 class QtFontMeasurer;
+class QtEncodingChooser;
 class QtSaveAsDialog;
 struct DocumentEnvironment;
 
@@ -36,7 +38,11 @@ inline constexpr int kWindowCascade = 57650, kWindowTileHorizontal = 57651, kWin
 inline constexpr int kWindowSplit = 57653;
 }  // namespace cmd
 
-class MainWindow : public QMainWindow, public DocumentHooks, public CommandTarget, public DocumentSet {
+class MainWindow : public QMainWindow,
+                   public DocumentHooks,
+                   public CommandTarget,
+                   public DocumentSet,
+                   public ViewServices {
   Q_OBJECT
 
  public:
@@ -74,6 +80,13 @@ class MainWindow : public QMainWindow, public DocumentHooks, public CommandTarge
   void TextReplaced(CMyEditDoc& doc) override;
   void DocumentClosed(CMyEditDoc& doc) override;
 
+  // ---- ViewServices
+  std::optional<std::int64_t> AskNumber(std::uint32_t titleId, const std::string& prompt, std::int64_t minimum,
+                                        std::int64_t maximum, std::int64_t preset) override;
+  void StatusMessage(const std::string& text) override;
+  void OpenFile(const std::string& path) override { OpenDocumentFile(path); }
+  bool OpenUrl(const std::string& url) override;
+
   // ---- DocumentSet
   std::vector<CMyEditDoc*> Documents() override;
   CMyEditDoc* Active() override;
@@ -81,6 +94,7 @@ class MainWindow : public QMainWindow, public DocumentHooks, public CommandTarge
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -106,6 +120,7 @@ class MainWindow : public QMainWindow, public DocumentHooks, public CommandTarge
   std::unique_ptr<QtCanvasFonts> fonts_;
   std::unique_ptr<QtFontMeasurer> measurer_;
   std::unique_ptr<QtSaveAsDialog> saveAsDialog_;
+  std::unique_ptr<QtEncodingChooser> encodingChooser_;
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<int, QAction*> actions_;

@@ -364,6 +364,24 @@ void CMyEditView::HitTest(std::int32_t x, std::int32_t y, bool allowVirtual) {
   SetCaretRow(row, allowVirtual);
 }
 
+void CMyEditView::SetVirtualCols(std::int32_t columns) {
+  const std::int32_t space = AppEditorFont().Metrics().spaceWidth;
+  SetCaretPos(TextPos{caret_.line, Doc().Buffer().LineLength(caret_.line)});
+  if (columns <= 0) return;
+  const std::int64_t oldCell = RulerCell();
+  virtualCols_ = columns;
+  const std::int64_t add = std::int64_t(columns) * space;
+  caretX_ += add;
+  desiredX_ += add;
+  Layout().GrowRowWidth(desiredX_);
+  CaretPlaced(caretRow_, oldCell);
+}
+
+void CMyEditView::CentreRow(std::int64_t row) {
+  const std::int64_t target = std::max<std::int64_t>(0, row - VisibleRows() / 2);
+  ScrollBy(0, target - firstRow_);
+}
+
 void CMyEditView::CaretPlaced(std::int64_t oldRow, std::int64_t oldCell) {
   if (!EnsureCaretVisible()) UpdateScrollBars();
   PlaceHostCaret();

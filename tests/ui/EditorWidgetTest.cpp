@@ -142,5 +142,29 @@ TEST_F(EditorWidgetTest, AClickPlacesTheCaretUnderTheMouse) {
   EXPECT_EQ(v.CaretPos(), (TextPos{0, 46}));  // right of the line: its end
 }
 
+TEST_F(EditorWidgetTest, SplitPanesShareTheDocumentAndScrollTogetherByRow) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "row " + std::to_string(i) + "\n";
+  EditorWidget& first = Open(text, "rows.txt");
+  first.View().SetCaretPos({120, 2});
+  ChildFrame* frame = window.ActiveFrame();
+  ASSERT_TRUE(window.RouteCommand(cmd::kWindowSplit));
+  ASSERT_EQ(frame->PaneRows(), 2);
+  ASSERT_TRUE(window.RouteCommand(cmd::kWindowSplit));
+  ASSERT_EQ(frame->PaneColumns(), 2);
+  QApplication::processEvents();
+  std::vector<CMyEditView*> views = frame->Session().Views();
+  ASSERT_EQ(views.size(), 4u);
+  for (CMyEditView* v : views) EXPECT_EQ(v->CaretPos(), (TextPos{120, 2}));
+  // The pane right of the first scrolls with it; the panes below do not.
+  views[0]->ScrollBy(0, 10);
+  int sameRow = 0;
+  for (CMyEditView* v : views)
+    if (v != views[0] && v->FirstRow() == views[0]->FirstRow()) ++sameRow;
+  EXPECT_EQ(sameRow, 1);
+  ASSERT_TRUE(window.RouteCommand(cmd::kWindowSplit));
+  EXPECT_EQ(frame->Session().Views().size(), 1u);
+}
+
 }  // namespace
 }  // namespace kastrell

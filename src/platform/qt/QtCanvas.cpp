@@ -97,8 +97,8 @@ void QtCanvas::DrawUnits(std::int32_t top, const char16_t* units, const std::int
     // Clusters far outside the clip are left out: their glyphs would be
     // clipped anyway, and far-off positions need not be given to Qt.
     if (x < clip.right && std::int64_t(x) + reach > clip.left) {
-      const QPointF origin(x, baseline);
       const QtFontFace::Glyph* g = c.end == c.baseEnd ? &face.GlyphOf(c.codePoint) : nullptr;
+      const QPointF origin(x + (g ? g->shift : 0), baseline);
       if (g && g->font >= 0) {
         if (!g->blank) add(g->font, g->index, origin);
       } else {

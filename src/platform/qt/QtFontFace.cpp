@@ -1,5 +1,6 @@
 #include "platform/qt/QtFontFace.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QTextLayout>
@@ -51,6 +52,8 @@ QtFontFace::QtFontFace(const QFont& font) : font_(font), merged_(WithFallbackFam
   underlinePosition_ = std::max(metrics.underlinePos(), 1);
   lineWidth_ = std::max(metrics.lineWidth(), 1);
   reach_ = 4 * std::max({metrics.maxWidth(), metrics.height(), 1});
+  fixedPitch_ = QFontInfo(font_).fixedPitch();
+  if (fixedPitch_) cell_ = HasOwnGlyph(U'x') ? Resolve(U'x').advance : std::max(metrics.averageCharWidth(), 1);
 }
 
 bool QtFontFace::HasOwnGlyph(char32_t codePoint) const {
@@ -96,6 +99,14 @@ std::int32_t QtFontFace::AdvanceOf(const char16_t* units, std::int32_t i, const 
 QtFontFace::Glyph QtFontFace::Resolved(char32_t codePoint) {
   Glyph g = Resolve(codePoint);
   g.blank = g.font >= 0 && fonts_[std::size_t(g.font)].boundingRect(g.index).isEmpty();
+  // In a fixed-pitch font a glyph from a fallback font takes whole cells,
+  // centred in them, so that columns stay aligned: an ideograph (1.6 cells
+  // of DejaVu Sans Mono in Noto Sans CJK) takes two.
+  if (cell_ > 0 && g.advance > 0 && !HasOwnGlyph(codePoint)) {
+    const std::int32_t cells = std::max(1, qRound(qreal(g.advance) / cell_));
+    g.shift = (cells * cell_ - g.advance) / 2;
+    g.advance = cells * cell_;
+  }
   return g;
 }
 
@@ -108,12 +119,12 @@ QtFontFace::Glyph QtFontFace::Resolve(char32_t codePoint) {
     const QRawFont& own = fonts_[0];
     const char32_t one[1] = {codePoint};
     const QString text = QString::fromUcs4(one, 1);
-    quint32 index = 0;
-    int count = 1;
-    own.glyphIndexesForChars(text.constData(), int(text.size()), &index, &count);
+    quint32 indexes[2] = {0, 0};  // room for one per unit
+    int count = 2;
+    own.glyphIndexesForChars(text.constData(), int(text.size()), indexes, &count);
     QPointF advance;
-    own.advancesForGlyphIndexes(&index, &advance, 1, QRawFont::SeparateAdvances);
-    return Glyph{0, index, RoundedAdvance(advance.x())};
+    own.advancesForGlyphIndexes(indexes, &advance, 1, QRawFont::SeparateAdvances);
+    return Glyph{0, indexes[0], RoundedAdvance(advance.x())};
   }
   // A control the font has no glyph for: Qt's layout would treat a tab or a
   // line end as formatting, while the view shows every unit it is given.

@@ -7,7 +7,8 @@
 // fonts fontconfig offers for it (Qt's font merging), found by laying the code
 // point out alone. Widths are the advance in device-independent pixels at the
 // font's pixel size, rounded to the nearest integer (qRound) and never below
-// zero; they do not depend on the screen's device pixel ratio.
+// zero; they do not depend on the screen's device pixel ratio. In a
+// fixed-pitch font a fallback glyph's width is a whole number of cells.
 #pragma once
 #include <QFont>
 #include <QPointF>
@@ -49,7 +50,8 @@ class QtFontFace {
     std::int32_t font = kUnresolved;
     quint32 index = 0;
     std::int32_t advance = 0;
-    bool blank = false;  // no ink (a space): nothing to draw
+    std::int32_t shift = 0;  // the glyph's x within the advance (a fallback glyph centred in its cells)
+    bool blank = false;      // no ink (a space): nothing to draw
   };
   static constexpr std::int32_t kUnresolved = -1;
   static constexpr std::int32_t kShaped = -2;
@@ -82,6 +84,8 @@ class QtFontFace {
   // How far the ink of one cluster may reach right of its x: clusters whose x
   // lies farther left of a clip are not drawn at all.
   std::int32_t Reach() const { return reach_; }
+  // QFontInfo::fixedPitch of the font itself.
+  bool FixedPitch() const { return fixedPitch_; }
 
   // True when the font itself (no fallback) has a glyph for codePoint.
   bool HasOwnGlyph(char32_t codePoint) const;
@@ -113,6 +117,8 @@ class QtFontFace {
   std::int32_t underlinePosition_ = 1;
   std::int32_t lineWidth_ = 1;
   std::int32_t reach_ = 0;
+  bool fixedPitch_ = false;
+  std::int32_t cell_ = 0;  // fixed pitch: the width of one cell, else 0
   // Code points below U+10000 in pages of 256, made on first use; the rest in a map.
   std::array<std::unique_ptr<std::array<Glyph, 256>>, 256> bmp_;
   std::unordered_map<char32_t, Glyph> astral_;

@@ -1,6 +1,5 @@
 #include "platform/qt/QtFontMeasurer.h"
 
-#include <QFontInfo>
 #include <QFontMetrics>
 #include <algorithm>
 
@@ -20,7 +19,7 @@ FontCell QtFontMeasurer::Metrics() const {
   cell.maxWidth = std::max(metrics.maxWidth(), cell.averageWidth);
   cell.overhang = 0;
   cell.underlinePosition = face_->UnderlinePosition();
-  cell.variablePitch = !QFontInfo(face_->Font()).fixedPitch();
+  cell.variablePitch = !face_->FixedPitch();
   cell.ansiCharset = face_->HasOwnGlyphs(kViewSymbols);
   return cell;
 }

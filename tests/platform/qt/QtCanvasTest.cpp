@@ -58,12 +58,13 @@ TEST_F(QtCanvasTest, EveryUnitIsDrawnAtItsX) {
 
 TEST_F(QtCanvasTest, AGlyphFromAFallbackFontIsDrawnAtItsX) {
   ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Noto Sans Mono CJK SC")));
-  const QImage row = Draw(u"a中b", {0, 12, 31});
-  EXPECT_EQ(row, Apart({{u"a", 0}, {u"中", 12}, {u"b", 31}}));
-  const InkBox cjk = InkOf(row, 11, 0, 30, kHeight);
+  const QImage row = Draw(u"a中b", {0, 12, 32});
+  EXPECT_EQ(row, Apart({{u"a", 0}, {u"中", 12}, {u"b", 32}}));
+  // The ideograph (16 pixels) is centred in its two cells [12, 32).
+  const InkBox cjk = InkOf(row, 11, 0, 32, kHeight);
   ASSERT_FALSE(cjk.Empty());
-  EXPECT_LE(cjk.left, 12 + 2);
-  EXPECT_GE(cjk.left, 12);
+  EXPECT_NEAR(cjk.left - 12, 32 - cjk.right, 2);
+  EXPECT_GE(cjk.left, 12 + 2);
 }
 
 TEST_F(QtCanvasTest, ASurrogatePairIsOneClusterAtItsFirstUnitsX) {
@@ -73,7 +74,22 @@ TEST_F(QtCanvasTest, ASurrogatePairIsOneClusterAtItsFirstUnitsX) {
   EXPECT_TRUE(InkOf(row, 60, 0, kWidth, kHeight).Empty());
   const InkBox face = InkOf(row, 0, 0, 30, kHeight);
   ASSERT_FALSE(face.Empty());
-  EXPECT_LE(face.left, 5 + 2);
+  EXPECT_LE(face.left, 5 + 4);
+  // Not the missing-glyph box, also where the editor font has the code point itself.
+  const QImage box = Draw(u"\xD800", {5});
+  EXPECT_NE(Draw(u"\U0001F600", {5, 5}), box);
+  QFont sans(QStringLiteral("DejaVu Sans"));
+  sans.setPixelSize(16);
+  QtCanvasFonts own(sans);
+  QImage image = test::WhiteImage(kWidth, kHeight);
+  {
+    QPainter painter(&image);
+    QtCanvas canvas(painter, own);
+    const std::int32_t xs[2] = {5, 5};
+    canvas.DrawUnits(10, u"\U0001F600", xs, 2, kBlack, CanvasFont::Editor, kAll);
+  }
+  EXPECT_NE(image, box);
+  EXPECT_GE(InkOf(image).right - InkOf(image).left, 14);  // the face, 16.67 pixels wide
 }
 
 // A combining mark goes with its base: e + U+0301 inks where the precomposed

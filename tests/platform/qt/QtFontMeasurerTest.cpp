@@ -54,37 +54,48 @@ TEST(QtFontMeasurer, PrintableAsciiHasOneWidth) {
 }
 
 // What the editor font lacks is measured in the fallback font it is drawn
-// with: CJK from Noto Sans Mono CJK SC, about twice an ASCII cell.
-TEST(QtFontMeasurer, CjkComesFromTheFallbackFontAtAboutTwiceTheWidth) {
+// with, CJK from Noto Sans Mono CJK SC. In a fixed-pitch font it takes whole
+// cells: an ideograph (16 pixels) two cells of 10, so columns stay aligned;
+// in a proportional font it keeps its own advance.
+TEST(QtFontMeasurer, CjkComesFromTheFallbackFontAndTakesTwoCells) {
   ASSERT_TRUE(QFontDatabase::hasFamily(QStringLiteral("Noto Sans Mono CJK SC")))
       << "fonts-noto-cjk is not installed (packages.txt)";
-  QtFontMeasurer m(EditorTestFont());
-  const std::int32_t ascii = m.CharWidth(U'x');
+  QtFontMeasurer mono(EditorTestFont());
+  QFont sans(QStringLiteral("DejaVu Sans"));
+  sans.setPixelSize(16);
+  QtFontMeasurer proportional(sans);
+  const std::int32_t cell = mono.CharWidth(U'x');
   struct Row {
     const char* name;
     char32_t c;
   } rows[] = {{"ideograph", U'中'}, {"hiragana", U'あ'}, {"hangul", U'한'}, {"fullwidth comma", U'，'}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    EXPECT_FALSE(m.HasGlyph(row.c));
-    const std::int32_t w = m.CharWidth(row.c);
-    EXPECT_GE(w * 10, ascii * 15);
-    EXPECT_LE(w * 10, ascii * 22);
-    EXPECT_EQ(w, QtAdvance("Noto Sans Mono CJK SC", row.c));
+    EXPECT_FALSE(mono.HasGlyph(row.c));
+    EXPECT_EQ(mono.CharWidth(row.c), 2 * cell);
+    EXPECT_EQ(proportional.CharWidth(row.c), QtAdvance("Noto Sans Mono CJK SC", row.c));
   }
+  EXPECT_EQ(QtAdvance("Noto Sans Mono CJK SC", U'中'), 16);
 }
 
+// A surrogate pair is one code point: one cell for a narrow letter, where
+// its two units alone would be two missing-glyph boxes.
 TEST(QtFontMeasurer, ASurrogatePairIsMeasuredByItsCodePoint) {
   QtFontMeasurer m(EditorTestFont());
-  const std::int32_t missing = m.CharWidth(0xD83D);  // a lone surrogate: the missing-glyph box
-  EXPECT_EQ(missing, m.CharWidth(0xDE00));
-  EXPECT_GT(missing, 0);
-  // U+1F600 is in DejaVu Sans, not in the mono font: 16.67 pixels.
-  const std::int32_t face = m.CharWidth(0x1F600);
-  EXPECT_EQ(face, QtAdvance("DejaVu Sans", 0x1F600));
-  EXPECT_EQ(face, 17);
-  EXPECT_NE(face, 2 * missing);
-  EXPECT_EQ(m.TextWidth(u"\U0001F600"), face);
+  const std::int32_t cell = m.CharWidth(U'x');
+  const std::int32_t missing = m.CharWidth(0xD800);  // a lone surrogate: the missing-glyph box
+  EXPECT_EQ(missing, m.CharWidth(0xDF00));
+  EXPECT_EQ(missing, cell);
+  EXPECT_FALSE(m.HasGlyph(0x10300));  // OLD ITALIC LETTER A, 12 pixels in DejaVu Sans
+  EXPECT_EQ(m.CharWidth(0x10300), cell);
+  EXPECT_EQ(m.TextWidth(u"\U00010300"), cell);
+  // U+1F600 from DejaVu Sans (16.67 pixels): two cells, or its own width in a
+  // proportional font.
+  EXPECT_EQ(m.CharWidth(0x1F600), 2 * cell);
+  QFont sans(QStringLiteral("DejaVu Sans"));
+  sans.setPixelSize(16);
+  EXPECT_EQ(QtFontMeasurer(sans).CharWidth(0x1F600), QtAdvance("DejaVu Sans", 0x1F600));
+  EXPECT_EQ(QtFontMeasurer(sans).CharWidth(0x1F600), 17);
 }
 
 TEST(QtFontMeasurer, WidthsOfMarksControlsAndTheUnknown) {
