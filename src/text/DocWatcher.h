@@ -40,6 +40,11 @@ class DocWatcher {
   }
   // An edit command finished; report is also in TextBuffer::LastChange().
   virtual void TextChanged(CMyEditDoc&, const ChangeReport& /*report*/) {}
+  // Folds were collapsed or expanded, or folding was switched on or off: the
+  // text is unchanged, the row table is already current, and the rows from
+  // report.first.line on moved (repaint end -1). A view keeps its top line
+  // and lays out its margin again (the fold boxes come and go with folding).
+  virtual void FoldsChanged(CMyEditDoc&, const ChangeReport& /*report*/) {}
   // The number of lines changed.
   virtual void LineCountChanged(TextBuffer&) {}
   // A line must be repainted in every view of the document.

@@ -79,11 +79,42 @@ void RowTable::ShiftLines(std::int32_t first, std::int32_t delta) {
 }
 
 std::int32_t RowTable::FirstRowOfLine(std::int32_t line) const {
-  // Binary search over the logical order, across the gap.
-  std::int32_t lo = 0, hi = size_;
+  auto below = [&](std::int32_t i) { return (*this)[i].line < line; };
+  // Lookups cluster where the last edit was, which is where the gap is: the
+  // search gallops out from there to bracket the answer, then halves the
+  // bracket. Near the gap that is a few steps, far from it about twice a
+  // plain binary search.
+  std::int32_t lo = 0, hi = size_;  // the answer lies in [lo, hi]
+  const std::int32_t g = gapStart_;
+  std::int64_t step = 1;
+  if (g < size_ && below(g)) {
+    lo = g + 1;
+    for (;;) {
+      std::int64_t p = lo + step - 1;
+      if (p >= size_) break;
+      if (!below(std::int32_t(p))) {
+        hi = std::int32_t(p);
+        break;
+      }
+      lo = std::int32_t(p) + 1;
+      step *= 2;
+    }
+  } else {
+    hi = g;
+    for (;;) {
+      std::int64_t p = hi - step;
+      if (p < 0) break;
+      if (below(std::int32_t(p))) {
+        lo = std::int32_t(p) + 1;
+        break;
+      }
+      hi = std::int32_t(p);
+      step *= 2;
+    }
+  }
   while (lo < hi) {
     std::int32_t mid = lo + (hi - lo) / 2;
-    if ((*this)[mid].line < line) lo = mid + 1;
+    if (below(mid)) lo = mid + 1;
     else hi = mid;
   }
   return lo;

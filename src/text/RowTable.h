@@ -50,6 +50,8 @@ class RowTable {
   void ShiftLines(std::int32_t first, std::int32_t delta);
 
   // Index of the first row whose line is not below line (Size() when none).
+  // Searched outwards from the gap: a few steps for a line near the last
+  // edit, about two binary searches for one far away.
   std::int32_t FirstRowOfLine(std::int32_t line) const;
 
  private:

@@ -182,5 +182,31 @@ TEST(RowTableModel, FirstRowOfLineAcrossTheGap) {
   EXPECT_EQ(table.FirstRowOfLine(50), table.Size());
 }
 
+// The search starts at the gap: with the gap at every place, every line (those
+// with rows, those without, and those before and after all rows) is found
+// where a binary search over the plain rows finds it.
+TEST(RowTableModel, FirstRowOfLineFromEveryGapPlace) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 30; ++round) {
+    std::vector<RowEntry> model;
+    RowTable table;
+    std::int32_t line = 0;
+    for (int i = int(rng() % 60); i > 0; --i) {
+      line += std::int32_t(rng() % 3);  // lines without rows, and lines of several rows
+      model.push_back({line, 0, 1});
+      ASSERT_TRUE(table.Append(model.back()));
+    }
+    for (std::int32_t gap = 0; gap <= table.Size(); ++gap) {
+      ASSERT_TRUE(table.Replace(gap, 0, nullptr, 0));  // moves the gap there
+      for (std::int32_t want = -1; want <= line + 2; ++want) {
+        auto expected = std::lower_bound(model.begin(), model.end(), want,
+                                         [](const RowEntry& r, std::int32_t l) { return r.line < l; });
+        ASSERT_EQ(table.FirstRowOfLine(want), std::int32_t(expected - model.begin()))
+            << "round " << round << " gap " << gap << " line " << want;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kastrell
