@@ -33,8 +33,10 @@ class DocWatcher {
   // and carries states on until a stored state matches.
   virtual void RescanLines(TextBuffer&, std::int32_t /*first*/, std::int32_t /*last*/) {}
   // Re-evaluates fold headers after an edit at `at` whose changed lines end at
-  // lastLine; linesChanged when lines were added or removed. Returns whether a
-  // header changed (its gutter must be repainted).
+  // lastLine; linesChanged when lines were added or removed. Sent only while
+  // folding is on and for edits that can change a header: lines added or
+  // removed, or only blanks before at.column. Returns whether a header
+  // changed (its gutter must be repainted).
   virtual bool UpdateFoldsAfterEdit(TextBuffer&, TextPos /*at*/, std::int32_t /*lastLine*/, bool /*linesChanged*/) {
     return false;
   }

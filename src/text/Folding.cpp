@@ -1,6 +1,7 @@
 #include "text/Folding.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "platform/MessageBoxes.h"
@@ -362,12 +363,29 @@ bool Folding::ApplyLevel(std::int32_t level, std::int32_t& changed) {
 bool Folding::StepLevel(std::int32_t direction) {
   if (!active_) return false;
   Begin();
+  // Applying level L changes something only when a shown expanded header is
+  // indented L or more, or a collapsed one less than L: the levels at which
+  // nothing would change are passed over without a pass over the text.
+  TextBuffer& b = Buf();
+  std::int64_t deepestExpanded = -1, shallowestCollapsed = INT64_MAX;
+  for (std::int32_t l = 0; l < b.LineCount(); ++l) {
+    const LineRecord& rec = b.Line(l);
+    if (rec.hidden || rec.fold == 0) continue;
+    const std::int64_t width = IndentOf(l).width;
+    if (rec.fold > 0) {
+      shallowestCollapsed = std::min(shallowestCollapsed, width);
+      l = BlockEnd(l, rec.fold, b.LineCount());
+    } else {
+      deepestExpanded = std::max(deepestExpanded, width);
+    }
+  }
   std::int32_t changed = 0;
   // Ends at the latest at 0 or 50, where applying the level always counts as done.
   bool done = false;
   while (!done) {
     level_ = std::clamp(level_ + direction, 0, kTopFoldLevel);
-    done = ApplyLevel(level_, changed);
+    const bool bound = level_ == 0 || level_ == kTopFoldLevel;
+    if (bound || deepestExpanded >= level_ || shallowestCollapsed < level_) done = ApplyLevel(level_, changed);
   }
   return Finish(changed > 0, TextPos{firstChanged_, 0});
 }
@@ -456,7 +474,10 @@ bool Folding::UpdateFoldsAfterEdit(TextBuffer& b, TextPos at, std::int32_t lastL
   // line's indentation or blankness, which decides the header above it too.
   std::u16string_view text = b.LineView(at.line);
   const std::size_t before = std::min<std::size_t>(std::size_t(std::max(at.column, 0)), text.size());
-  const bool inBlanks = text.substr(0, before).find_first_not_of(u" \t") == std::u16string_view::npos;
+  auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  // Typing after the indentation has a non-blank unit right before the column.
+  const bool inBlanks = (before == 0 || blank(text[before - 1])) &&
+                        text.substr(0, before).find_first_not_of(u" \t") == std::u16string_view::npos;
   if (!inBlanks && !linesChanged) return false;
   std::int32_t start = at.line;
   if (inBlanks) {

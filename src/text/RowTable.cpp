@@ -11,6 +11,7 @@ namespace kastrell {
 RowTable::~RowTable() { std::free(rows_); }
 
 void RowTable::Clear() {
+  foundLine_ = -1;
   std::free(rows_);
   rows_ = nullptr;
   size_ = capacity_ = gapStart_ = afterOffset_ = 0;
@@ -48,6 +49,7 @@ bool RowTable::Reserve(std::int64_t needed) {
 
 bool RowTable::Append(const RowEntry& row) {
   if (!Reserve(std::int64_t(size_) + 1)) return false;
+  foundLine_ = -1;
   MoveGap(size_);
   rows_[gapStart_++] = row;
   ++size_;
@@ -60,6 +62,7 @@ bool RowTable::Replace(std::int32_t first, std::int32_t count, const RowEntry* r
   n = std::max(n, 0);
   std::int64_t newSize = std::int64_t(size_) - count + n;
   if (!Reserve(newSize)) return false;
+  foundLine_ = -1;
   // With the gap right after the replaced rows, dropping them widens the gap
   // and the new rows fill it from its start.
   MoveGap(first + count);
@@ -68,17 +71,25 @@ bool RowTable::Replace(std::int32_t first, std::int32_t count, const RowEntry* r
   if (n > 0) std::memcpy(rows_ + gapStart_, rows, std::size_t(n) * sizeof(RowEntry));
   gapStart_ += n;
   size_ += n;
+  // The new rows are usually the rows of one edited line, which the next
+  // keystroke looks up again.
+  if (n > 0 && (first == 0 || rows_[first - 1].line < rows[0].line)) {
+    foundLine_ = rows[0].line;
+    foundRow_ = first;
+  }
   return true;
 }
 
 void RowTable::ShiftLines(std::int32_t first, std::int32_t delta) {
   first = std::clamp(first, 0, size_);
   if (first == size_ || delta == 0) return;
+  if (foundRow_ >= first) foundLine_ = -1;  // an answer before the shifted rows stays right
   MoveGap(first);
   afterOffset_ += delta;
 }
 
 std::int32_t RowTable::FirstRowOfLine(std::int32_t line) const {
+  if (line == foundLine_ && line >= 0) return foundRow_;
   auto below = [&](std::int32_t i) { return (*this)[i].line < line; };
   // Lookups cluster where the last edit was, which is where the gap is: the
   // search gallops out from there to bracket the answer, then halves the
@@ -117,6 +128,8 @@ std::int32_t RowTable::FirstRowOfLine(std::int32_t line) const {
     if (below(mid)) lo = mid + 1;
     else hi = mid;
   }
+  foundLine_ = line;
+  foundRow_ = lo;
   return lo;
 }
 
