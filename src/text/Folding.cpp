@@ -93,7 +93,8 @@ void Folding::SetActive(bool on) {
     level_ = kTopFoldLevel;
   }
   if (rowsLost) {
-    outOfMemory_ = true;
+    // The layout lays out the rows afresh, as after an edit that ran short.
+    outOfMemory_ = false;
     b.NotifyRowsInvalid();
   }
   firstChanged_ = 0;

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/StringIds.h"
 #include "text/ChangeReport.h"
 #include "text/DocWatcher.h"
 
@@ -37,6 +38,22 @@ inline constexpr unsigned kCmdExpandOneLevel = 33341;
 inline constexpr unsigned kCmdCollapseFold = 33338;      // Ctrl+Num -
 inline constexpr unsigned kCmdExpandFold = 33339;        // Ctrl+Num +
 inline constexpr unsigned kCmdToggleFold = 33375;        // Ctrl+Num *
+
+// The menu text (string id) of each fold command.
+struct FoldCommandLabel {
+  unsigned command;
+  unsigned label;
+};
+inline constexpr FoldCommandLabel kFoldCommandLabels[] = {
+    {kCmdFolding, ids::kMenuFolding},
+    {kCmdCollapseAll, ids::kMenuCollapseAll},
+    {kCmdExpandAll, ids::kMenuExpandAll},
+    {kCmdCollapseOneLevel, ids::kMenuCollapseOneLevel},
+    {kCmdExpandOneLevel, ids::kMenuExpandOneLevel},
+    {kCmdCollapseFold, ids::kMenuCollapseFold},
+    {kCmdExpandFold, ids::kMenuExpandFold},
+    {kCmdToggleFold, ids::kMenuToggleFold},
+};
 
 // The option a document takes its folding from when its file type is
 // applied; the folding command writes it back (main settings file).

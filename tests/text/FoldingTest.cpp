@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Strings.h"
 #include "support/PlatformTest.h"
 #include "text/EditTestUtil.h"
 #include "text/Folding.h"
@@ -377,6 +378,8 @@ TEST_F(FoldingTest, CollapseAmongTheLeadingEmptyLinesDoesNothing) {
 
 TEST_F(FoldingTest, CommandStates) {
   Start({u"a"});
+  EXPECT_EQ(LoadString(ids::kMenuFolding), "使用代码折叠(&F)");
+  for (const FoldCommandLabel& c : kFoldCommandLabels) EXPECT_FALSE(LoadString(c.label).empty()) << c.command;
   EXPECT_TRUE(folds.CommandChecked(kCmdFolding));
   EXPECT_TRUE(folds.CommandEnabled(kCmdCollapseAll));
   folds.SetActive(false);
