@@ -241,9 +241,9 @@ bool Folding::Expand(std::int32_t header) {
   return true;
 }
 
-bool Folding::CollapseFold(std::int32_t line) { return Valid(line) && Collapse(line); }
+bool Folding::CollapseFold(std::int32_t line) { return Valid(line) && ChangeFold(line, true).changed; }
 
-bool Folding::ExpandFold(std::int32_t line) { return Valid(line) && Expand(line); }
+bool Folding::ExpandFold(std::int32_t line) { return Valid(line) && ChangeFold(line, false).changed; }
 
 // ---------------------------------------------------------------- commands
 
@@ -397,6 +397,14 @@ bool Folding::ExpandOneLevel() { return StepLevel(+1); }
 
 // ---------------------------------------------------------------- at the caret
 
+Folding::CaretFold Folding::ChangeFold(std::int32_t header, bool collapse) {
+  if (header < 0) return {};
+  Begin();
+  const bool changed = collapse ? Collapse(header) : Expand(header);
+  Finish(changed, TextPos{header, 0});
+  return CaretFold{changed, changed ? header : -1};
+}
+
 Folding::CaretFold Folding::CollapseAt(std::int32_t caretLine) {
   if (!Valid(caretLine)) return {};
   TextBuffer& b = Buf();
@@ -419,11 +427,7 @@ Folding::CaretFold Folding::CollapseAt(std::int32_t caretLine) {
       target = caretLine + 1;
     }
   }
-  if (target < 0) return {};
-  Begin();
-  const bool changed = Collapse(target);
-  Finish(changed, TextPos{target, 0});
-  return CaretFold{changed, changed ? target : -1};
+  return ChangeFold(target, true);
 }
 
 Folding::CaretFold Folding::ExpandAt(std::int32_t caretLine) {
@@ -436,11 +440,7 @@ Folding::CaretFold Folding::ExpandAt(std::int32_t caretLine) {
   } else if (fold == 0 && caretLine + 1 < b.LineCount() && b.Line(caretLine + 1).fold > 0) {
     target = caretLine + 1;
   }
-  if (target < 0) return {};
-  Begin();
-  const bool changed = Expand(target);
-  Finish(changed, TextPos{target, 0});
-  return CaretFold{changed, changed ? target : -1};
+  return ChangeFold(target, false);
 }
 
 Folding::CaretFold Folding::ToggleAt(std::int32_t caretLine) {

@@ -88,18 +88,17 @@ class Folding final : public DocWatcher {
   // The fold level of the level commands (0 … 50; 50 when created).
   std::int32_t Level() const { return level_; }
 
-  // Collapses the expanded fold headed by line: the block is the lines after
-  // it indented deeper (blank lines inside do not end it; blank lines at its
-  // end stay shown); folds inside are flattened. A header whose block is
-  // empty stops being one. Expands a collapsed fold and restores the headers
-  // inside. True when the fold changed; the report is the caller's (these
-  // are the steps the commands below are made of).
-  bool CollapseFold(std::int32_t line);
-  bool ExpandFold(std::int32_t line);
   // The header of the collapsed fold that hides line, or -1 when it is shown.
   std::int32_t FoldHiding(std::int32_t line) const;
 
   // ---- Commands; each reports its change once.
+  // Collapses the expanded fold headed by line: the block is the lines after
+  // it indented deeper (blank lines inside do not end it; blank lines at its
+  // end stay shown); folds inside are flattened. A header whose block is
+  // empty stops being one. Expands a collapsed fold and restores the headers
+  // inside. True when the fold changed.
+  bool CollapseFold(std::int32_t line);
+  bool ExpandFold(std::int32_t line);
   // The gutter's fold box: collapses an expanded header, expands a collapsed
   // one. The change report becomes (line, 0) … (line, column), repaint to
   // the end. True when a fold changed.
@@ -155,6 +154,8 @@ class Folding final : public DocWatcher {
   std::int32_t OpenLines(std::int32_t header);
   bool Collapse(std::int32_t header);
   bool Expand(std::int32_t header);
+  // One collapse or expansion of header (-1: none) as a command, reported.
+  CaretFold ChangeFold(std::int32_t header, bool collapse);
   bool RowsKept() const;
   // Applies level L from the top, adding the folds it changed to changed;
   // true when that counts as done (something changed, or L is 0 or 50).

@@ -213,7 +213,8 @@ TEST_F(FoldingTest, CollapseHidesTheDeeperBlock) {
     EXPECT_TRUE(folds.ExpandFold(c.header));
     EXPECT_EQ(FoldsOf(b), before);
     EXPECT_EQ(std::int32_t(ShownLines(b).size()), b.LineCount());
-    EXPECT_EQ(reports.count, 0) << "the steps report nothing";
+    EXPECT_EQ(reports.count, 2);
+    EXPECT_EQ(reports.last.first, (TextPos{c.header, 0}));
   }
 }
 
@@ -356,6 +357,7 @@ TEST_F(FoldingTest, CommandsAtTheCaret) {
     SCOPED_TRACE(c.name);
     Start(kText);
     for (std::int32_t h : c.collapsedFirst) ASSERT_TRUE(folds.CollapseFold(h));
+    reports.count = 0;
     Folding::CaretFold r = c.op == kCollapse ? folds.CollapseAt(c.caret)
                            : c.op == kExpand ? folds.ExpandAt(c.caret)
                                              : folds.ToggleAt(c.caret);
@@ -464,6 +466,7 @@ TEST_F(FoldingTest, AChangedHeaderRepaintsFromColumnZero) {
 TEST_F(FoldingTest, AnEditInAHiddenLineOpensItsFoldWithTheHeadersInside) {
   Start({u"a", u"  b", u"    c", u"  d", u"e"});
   ASSERT_TRUE(folds.CollapseFold(0));
+  reports.count = 0;
   ASSERT_TRUE(doc.Edits().InsertText({3, 2}, u"x", kUndoUser));
   EXPECT_EQ(FoldsOf(b), (Folds{-1, -1, 0, 0, 0}));
   EXPECT_EQ(b.LastChange().first, (TextPos{1, 0}));
