@@ -63,6 +63,7 @@ void Folding::SetActive(bool on) {
   if (on == active_) return;
   TextBuffer& b = Buf();
   Begin();
+  run_.known = false;  // edits while off were not heard
   bool rowsLost = false;
   if (on) {
     active_ = true;
@@ -138,6 +139,23 @@ bool Folding::UpdateFoldHeaders(std::int32_t first, std::int32_t last) {
   return changed;
 }
 
+bool Folding::UpdateHeader(std::int32_t line, std::int32_t from) {
+  TextBuffer& b = Buf();
+  LineRecord& rec = b.MutableLine(line);
+  if (rec.hidden || rec.fold > 0) return false;
+  const Indent ind = IndentOf(line);
+  std::int32_t fold = 0;
+  for (std::int32_t next = from; !ind.blank && next < b.LineCount(); ++next) {
+    const Indent below = IndentOf(next);
+    if (below.blank) continue;
+    fold = below.width > ind.width ? -1 : 0;
+    break;
+  }
+  if (fold == rec.fold) return false;
+  rec.fold = fold;
+  return true;
+}
+
 bool Folding::Covers(std::int32_t header, std::int32_t line) const {
   if (header < 0 || header >= line) return false;
   const LineRecord& rec = Buf().Line(header);
@@ -171,10 +189,13 @@ std::int32_t Folding::CloseLines(std::int32_t header) {
   std::int32_t last = header;
   for (std::int32_t l = header + 1; l < count; ++l) {
     const Indent ind = IndentOf(l);
-    if (ind.blank) continue;
-    if (ind.width <= depth) break;
+    const std::int32_t inner = b.Line(l).fold;
+    if (ind.blank && inner <= 0) continue;
+    if (!ind.blank && ind.width <= depth) break;
     last = l;
-    if (b.Line(l).fold > 0) last = l = BlockEnd(l, b.Line(l).fold, count);  // a collapsed fold inside
+    // A collapsed fold inside goes with all its lines (even under a header
+    // that overwriting made blank).
+    if (inner > 0) last = l = BlockEnd(l, inner, count);
   }
   b.MutableLine(header).fold = last - header;
   for (std::int32_t l = header + 1; l <= last; ++l) {
@@ -480,22 +501,36 @@ bool Folding::UpdateFoldsAfterEdit(TextBuffer& b, TextPos at, std::int32_t lastL
   const bool inBlanks = (before == 0 || blank(text[before - 1])) &&
                         text.substr(0, before).find_first_not_of(u" \t") == std::u16string_view::npos;
   if (!inBlanks && !linesChanged) return false;
-  std::int32_t start = at.line;
-  if (inBlanks) {
-    for (std::int32_t l = at.line - 1; l >= 0; --l) {
-      if (!IndentOf(l).blank) {
-        start = l;
-        break;
-      }
+  bool changed = UpdateFoldHeaders(at.line, lastLine);
+  if (!inBlanks) {
+    // The edited line is not blank and lines after it moved: a blank run
+    // known above it stays; one that reaches down past it is no longer known.
+    if (run_.known && (at.line <= run_.top || at.line <= run_.bottom)) run_.known = false;
+    return changed;
+  }
+  // The nearest non-blank line above heads a fold when the first non-blank
+  // line from the edit on is deeper. Enter after Enter grows one blank run
+  // above the edit: edits below its top leave it as it was, so it is walked
+  // once, not once per keystroke.
+  std::int32_t above = -1;
+  if (run_.known && at.line > run_.top && at.line <= run_.bottom + 1) {
+    above = run_.top;
+  } else {
+    for (std::int32_t l = at.line - 1; l >= 0 && above < 0; --l) {
+      if (!IndentOf(l).blank) above = l;
     }
   }
-  return UpdateFoldHeaders(start, lastLine);
+  run_ = BlankRun{true, above, at.line - 1};
+  while (run_.bottom < lastLine && IndentOf(run_.bottom + 1).blank) ++run_.bottom;
+  if (above >= 0) changed |= UpdateHeader(above, at.line);
+  return changed;
 }
 
 void Folding::RebuildRows(TextBuffer& b) {
   // The whole text may be new (a load, a reload) or measured anew (the tab
   // size of another file type): every header is looked at again. The layout,
   // which hears this next, lays the rows out from the folds.
+  run_.known = false;
   if (active_) UpdateFoldHeaders(0, b.LineCount() - 1);
 }
 

@@ -148,6 +148,9 @@ class Folding final : public DocWatcher {
   bool Valid(std::int32_t line) const;
   Indent IndentOf(std::int32_t line) const;
   bool Covers(std::int32_t header, std::int32_t line) const;
+  // Re-evaluates one shown line whose next non-blank line is the first one
+  // from `from` on (the lines between are blank).
+  bool UpdateHeader(std::int32_t line, std::int32_t from);
   // The fold fields and hidden flags of a collapse or an expansion, without
   // the rows. Open returns the lines it showed.
   std::int32_t CloseLines(std::int32_t header);
@@ -177,6 +180,16 @@ class Folding final : public DocWatcher {
   std::int32_t firstChanged_ = -1;  // the first header the running command changed
   bool outOfMemory_ = false;        // the running command could not make rows
   std::vector<RowEntry> scratch_;
+  // A run of blank lines the edits have seen: lines top + 1 … bottom are
+  // blank and top is not (-1: the run starts the text). Every edit that can
+  // make a line blank or not is heard, so it stays true until an edit at or
+  // above top.
+  struct BlankRun {
+    bool known = false;
+    std::int32_t top = -1;
+    std::int32_t bottom = -1;
+  };
+  BlankRun run_;
 };
 
 }  // namespace kastrell

@@ -454,6 +454,36 @@ TEST_F(FoldingTest, EditsKeepTheHeaders) {
   }
 }
 
+TEST_F(FoldingTest, EnterAfterEnterBelowAHeader) {
+  Start({u"a", u"  b", u"c"});
+  TextPos at{1, 0};
+  for (int i = 0; i < 5; ++i) {
+    ASSERT_TRUE(doc.Edits().InsertText(at, u"\r\n", kUndoUser));
+    at = b.LastChange().end;
+  }
+  EXPECT_EQ(b.Line(0).fold, -1);
+  ASSERT_TRUE(doc.Edits().DeleteRange({6, 0}, {6, 2}, kUndoUser));  // "b" at the margin now
+  EXPECT_EQ(b.Line(0).fold, 0);
+  ASSERT_TRUE(doc.Edits().InsertText({6, 0}, u"\t", kUndoUser));
+  EXPECT_EQ(b.Line(0).fold, -1);
+  ASSERT_TRUE(doc.Edits().InsertText({3, 0}, u"x", kUndoUser));  // inside the blank run
+  EXPECT_EQ(b.Line(0).fold, 0);
+  EXPECT_EQ(b.Line(3).fold, -1);
+}
+
+TEST_F(FoldingTest, OverwritingAnIndentationUnitUpdatesTheHeaders) {
+  Start({u"a", u"  b", u"c"});
+  b.SetUnit(1, 1, u'x');  // " xb": still deeper
+  EXPECT_EQ(b.Line(0).fold, -1);
+  b.SetUnit(1, 0, u'y');  // "yxb"
+  EXPECT_EQ(b.Line(0).fold, 0);
+  EXPECT_EQ(b.LastChange().first, (TextPos{1, 0}));
+  b.SetUnit(1, 0, u' ');
+  EXPECT_EQ(b.Line(0).fold, -1);
+  b.SetUnit(1, 2, u'z');  // after the indentation: nothing to look at
+  EXPECT_EQ(b.LastChange().first, (TextPos{1, 2}));
+}
+
 TEST_F(FoldingTest, AChangedHeaderRepaintsFromColumnZero) {
   Start({u"a", u"  ", u"b"});
   ASSERT_TRUE(doc.Edits().InsertText({1, 2}, u"x", kUndoUser));
@@ -525,6 +555,7 @@ void FoldingModelTest::Run(unsigned seed, bool wrap, bool batches) {
   Start(lines, 2 + Rand(3), wrap);
   const Text original = test::Lines(b);
   EditOps& ops = doc.Edits();
+  bool overwritten = false;  // undo no longer leads back to the original text
 
   for (int action = 0; action < 80; ++action) {
     SCOPED_TRACE("action " + std::to_string(action));
@@ -538,13 +569,24 @@ void FoldingModelTest::Run(unsigned seed, bool wrap, bool batches) {
         std::int32_t qLine = std::min(p.line + Rand(3), b.LineCount() - 1);
         TextPos q{qLine, Rand(b.LineLength(qLine) + 1)};
         if (q < p) std::swap(p, q);
-        switch (Rand(6)) {
+        switch (Rand(8)) {
           case 0:
           case 1: ops.InsertText(p, RandomText(), kUndoUser); break;
           case 2: ops.DeleteRange(p, q, kUndoUser); break;
           case 3: ops.ReplaceRange(p, q, RandomText(), kUndoUser); break;
           case 4: ops.Backspace(p, kUndoUser); break;
           case 5: Rand(2) ? ops.Undo() : ops.Redo(); break;
+          case 6:  // Enter after Enter, each at the start of the line the last one moved down
+            for (std::int32_t n = 1 + Rand(4); n > 0 && ops.InsertText(p, u"\r\n", kUndoUser); --n) {
+              p = b.LastChange().end;
+            }
+            break;
+          case 7:  // overwrite typing: no undo step
+            if (p.column < b.LineLength(p.line)) {
+              b.SetUnit(p.line, p.column, u" x"[Rand(2)]);
+              overwritten = true;
+            }
+            break;
         }
       }
       if (batch) ops.EndRowBatch();
@@ -588,7 +630,9 @@ void FoldingModelTest::Run(unsigned seed, bool wrap, bool batches) {
   }
   hp.boxes.Clear();
   while (ops.CanUndo()) ASSERT_TRUE(ops.Undo());
-  EXPECT_EQ(test::Lines(b), original);
+  if (!overwritten) {
+    EXPECT_EQ(test::Lines(b), original);
+  }
   ExpectConsistent(doc);
 }
 
