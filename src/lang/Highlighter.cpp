@@ -51,10 +51,39 @@ ScanState Highlighter::EndState(std::int32_t line) const {
 }
 
 void Highlighter::Recompute(ScanProgress* progress) {
+  known_ = INT32_MAX;
+  countSeen_ = buffer_.LineCount();
   if (!Scanning()) return;
   page_ = html_ ? DetectPageLanguage(buffer_.LineView(0), jscriptSetting_) : PageLanguage{};
   buffer_.MutableLine(0).scanState = 0;
   RecomputeScanStates(0, buffer_.LineCount() - 1, progress);
+}
+
+void Highlighter::RecomputeFirst(std::int32_t lines) {
+  known_ = INT32_MAX;
+  countSeen_ = buffer_.LineCount();
+  if (!Scanning()) return;
+  page_ = html_ ? DetectPageLanguage(buffer_.LineView(0), jscriptSetting_) : PageLanguage{};
+  buffer_.MutableLine(0).scanState = 0;
+  const std::int32_t last = std::clamp(lines, 0, buffer_.LineCount() - 1);
+  RecomputeScanStates(0, last);
+  known_ = last;
+}
+
+bool Highlighter::ScanPending() const { return Scanning() && known_ < buffer_.LineCount() - 1; }
+
+bool Highlighter::ContinueScan(std::int32_t lines) {
+  if (!ScanPending()) return false;
+  EnsureKnown(std::int32_t(std::min<std::int64_t>(std::int64_t(known_) + std::max(lines, 1), INT32_MAX - 1)));
+  return ScanPending();
+}
+
+void Highlighter::EnsureKnown(std::int32_t line) const {
+  if (line <= known_) return;
+  auto* self = const_cast<Highlighter*>(this);
+  const std::int32_t last = std::min(line, buffer_.LineCount() - 1);
+  if (last > known_) self->RecomputeScanStates(known_, last);
+  known_ = last >= buffer_.LineCount() - 1 ? INT32_MAX : last;
 }
 
 void Highlighter::RecomputeScanStates(std::int32_t first, std::int32_t last, ScanProgress* progress) {
@@ -79,7 +108,20 @@ std::int32_t Highlighter::PropagateScanStates(std::int32_t line, std::int32_t la
   if (!Scanning() || line < 0) return -1;
   std::int32_t changed = -1;
   std::int32_t n = buffer_.LineCount();
+  if (known_ != INT32_MAX) {
+    // A pending scan: lines removed before its frontier move it back, and
+    // nothing past it is carried (the scan will reach it).
+    const std::int32_t delta = n - countSeen_;
+    if (delta < 0 && line <= known_) known_ = std::max(line, known_ + delta);
+    known_ = std::min(known_, n - 1);
+    if (line > known_) {
+      countSeen_ = n;
+      return -1;
+    }
+  }
+  countSeen_ = n;
   for (std::int32_t i = line; i < n - 1; ++i) {
+    if (i >= known_) break;
     ScanState end = EndState(i);
     LineRecord& next = buffer_.MutableLine(i + 1);
     if (ScanState(next.scanState) == end) {
@@ -95,6 +137,7 @@ std::int32_t Highlighter::PropagateScanStates(std::int32_t line, std::int32_t la
 
 ScanState Highlighter::ScanStateAt(std::int32_t line, std::int32_t unit) const {
   if (!Scanning() || line < 0 || line >= buffer_.LineCount()) return 0;
+  EnsureKnown(line);
   const LineRecord& rec = buffer_.Line(line);
   std::int32_t n = std::clamp(unit, 0, rec.VisibleLength());
   return ScanRange(rec.text, n, ScanState(rec.scanState), true);
@@ -110,6 +153,7 @@ bool Highlighter::InEmbeddedBlock(std::int32_t line, std::int32_t unit) const {
 
 ScanState Highlighter::LineRuns(std::int32_t line, RunList& runs) const {
   runs.clear();
+  if (Scanning()) EnsureKnown(line);
   const LineRecord& rec = buffer_.Line(line);
   ScanState s = ScanState(rec.scanState);
   if (descriptionFile_ && !disabled_) {
@@ -128,6 +172,7 @@ std::int32_t Highlighter::UpdateDisplayCaches(std::int32_t first, std::int32_t l
   if (!Scanning() && !(descriptionFile_ && !disabled_)) return -1;
   first = std::max(first, 0);
   last = std::min(last, buffer_.LineCount() - 1);
+  if (Scanning()) EnsureKnown(last);
   std::int32_t firstChanged = -1, lastStored = -1;
   for (std::int32_t i = first; i <= last; ++i) {
     LineRecord& rec = buffer_.MutableLine(i);

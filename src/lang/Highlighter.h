@@ -76,6 +76,18 @@ class Highlighter {
   // Reads the page language (HTML scanner) and recomputes every line's start
   // state with the state-only scanner.
   void Recompute(ScanProgress* progress = nullptr);
+  // The same for the first `lines` lines only; the states of the rest are
+  // computed by ContinueScan in idle time, or at once when a line beyond
+  // them is asked about (painted, queried, edited), so a large file shows
+  // its first screen without waiting for the whole scan.
+  void RecomputeFirst(std::int32_t lines);
+  // Scans up to `lines` more lines of a pending scan; true while some remain.
+  bool ContinueScan(std::int32_t lines);
+  bool ScanPending() const;
+  // Makes the stored start states of lines up to `line` right (a pending scan
+  // is carried that far); whoever scans lines from their stored state calls
+  // it first. Const because the states are a cache of the text.
+  void EnsureKnown(std::int32_t line) const;
   // For each line first … last - 1: scans it from its stored start state and
   // stores the result as the next line's, dropping the display caches.
   void RecomputeScanStates(std::int32_t first, std::int32_t last, ScanProgress* progress = nullptr);
@@ -114,6 +126,11 @@ class Highlighter {
   ScanState ScanRange(const char16_t* text, std::int32_t n, ScanState s, bool toPosition) const;
 
   TextBuffer& buffer_;
+  // Lines 0 … known_ have their right start state; a pending scan goes on
+  // from known_. Edits before it keep it (propagation makes their lines
+  // right); removed lines move it back by their number.
+  mutable std::int32_t known_ = INT32_MAX;
+  std::int32_t countSeen_ = 0;
   ScanSyntax own_, htmlSyntax_, js_, vbs_, css_;
   std::array<std::uint32_t, kScanSlotCount> descriptionColours_{};
   bool html_ = false;

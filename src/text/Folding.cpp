@@ -526,12 +526,16 @@ bool Folding::UpdateFoldsAfterEdit(TextBuffer& b, TextPos at, std::int32_t lastL
   return changed;
 }
 
-void Folding::RebuildRows(TextBuffer& b) {
+bool Folding::Refresh() {
+  run_.known = false;
+  return UpdateFoldHeaders(0, Buf().LineCount() - 1);
+}
+
+void Folding::RebuildRows(TextBuffer&) {
   // The whole text may be new (a load, a reload) or measured anew (the tab
   // size of another file type): every header is looked at again. The layout,
   // which hears this next, lays the rows out from the folds.
-  run_.known = false;
-  if (active_) UpdateFoldHeaders(0, b.LineCount() - 1);
+  Refresh();
 }
 
 std::optional<std::int32_t> Folding::FoldHiding(const TextBuffer&, std::int32_t line) {

@@ -85,6 +85,10 @@ class Folding final : public DocWatcher {
   // an expanded fold when the next non-blank line is indented deeper. True
   // when a line became a header or stopped being one. Reports nothing.
   bool UpdateFoldHeaders(std::int32_t first, std::int32_t last);
+  // Every header looked at again: after the tab size changed (another file
+  // type) or when the text was replaced other than by a load or a reload
+  // (those send RebuildRows, which does the same).
+  bool Refresh();
   // The fold level of the level commands (0 … 50; 50 when created).
   std::int32_t Level() const { return level_; }
 

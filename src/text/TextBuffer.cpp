@@ -461,7 +461,7 @@ void TextBuffer::ToggleMark(std::int32_t line) {
 }
 
 void TextBuffer::SetMark(std::int32_t line, bool on) {
-  if (line < 0 || line >= count_ || bool(lines_[line].marked) == on) return;
+  if (line < 0 || line >= count_ || bool(Line(line).marked) == on) return;
   ToggleMark(line);
 }
 

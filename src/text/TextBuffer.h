@@ -99,6 +99,7 @@ class TextBuffer {
   void SwapLines(TextBuffer& other);
   // Keeps a block of memory alive that line stores with storeInBlock point into.
   void AdoptStoreBlock(std::shared_ptr<void> block) { blocks_.push_back(std::move(block)); }
+  const std::vector<std::shared_ptr<void>>& StoreBlocks() const { return blocks_; }
 
   // ---- Line units (each frees the line's display cache)
   bool SetLineLength(std::int32_t line, std::int32_t n);
@@ -159,7 +160,7 @@ class TextBuffer {
   void ToggleMark(std::int32_t line);
   // Sets or clears the mark of a line; lines outside the text are ignored.
   void SetMark(std::int32_t line, bool on);
-  bool IsMarked(std::int32_t line) const { return line >= 0 && line < count_ && lines_[line].marked; }
+  bool IsMarked(std::int32_t line) const { return line >= 0 && line < count_ && Line(line).marked; }
   std::int32_t MarkedLineCount() const { return markedCount_; }
 
   // ---- Editing guard

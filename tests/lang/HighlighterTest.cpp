@@ -275,5 +275,37 @@ TEST_F(HighlighterTest, IncrementalEqualsFullOnHtmlPages) {
   RandomEdits(doc, h, 99, 200);
 }
 
+// A scan left pending after the first lines (a large file shown at once)
+// answers every question as a full scan would, through edits before, at and
+// after its frontier, and ends equal to a full recompute.
+TEST_F(HighlighterTest, APendingScanAnswersAsAFullScanThroughEdits) {
+  std::u16string text;
+  for (const char* name : {"/usr/include/stdio.h", "/usr/include/stdlib.h"}) text += ReadText(name);
+  if (text.empty()) GTEST_SKIP() << "no system headers";
+  Open(text);
+  std::mt19937 rng(77);
+  TextBuffer& b = doc.Buffer();
+  const char16_t* snippets[] = {u"/*", u"*/", u"\"", u"x", u"\r\n", u"\r\n/*\r\n"};
+  for (int round = 0; round < 40; ++round) {
+    h.RecomputeFirst(std::int32_t(rng() % 200));
+    for (int e = 0; e < 10; ++e) {
+      const std::int32_t line = std::int32_t(rng() % std::uint32_t(b.LineCount()));
+      const TextPos at{line, std::int32_t(rng() % std::uint32_t(b.LineLength(line) + 1))};
+      if (rng() % 3 == 0 && line + 3 < b.LineCount()) {
+        doc.Edits().DeleteRange(at, {line + 1 + std::int32_t(rng() % 3), 0}, kUndoUser);
+      } else {
+        doc.Edits().InsertText(at, snippets[rng() % std::size(snippets)], kUndoUser);
+      }
+      if (rng() % 2) h.ContinueScan(std::int32_t(rng() % 300));
+      const std::vector<std::int32_t> full = FullStates(h, b);
+      const std::int32_t probe = std::int32_t(rng() % std::uint32_t(b.LineCount()));
+      ASSERT_EQ(std::int32_t(h.ScanStateAt(probe, 0)), full[std::size_t(probe)]) << "round " << round << ", edit " << e;
+    }
+    while (h.ContinueScan(500)) {
+    }
+    ASSERT_EQ(States(b), FullStates(h, b)) << "round " << round;
+  }
+}
+
 }  // namespace
 }  // namespace kastrell::test

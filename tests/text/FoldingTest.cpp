@@ -176,6 +176,15 @@ TEST_F(FoldingTest, UpdateFoldHeadersLooksAtTheRangeOnly) {
   test::LayOut(b);
 }
 
+TEST_F(FoldingTest, AnotherTabSizeIsMeasuredOnRefresh) {
+  Start({u"    a", u"\tb"}, 8);
+  ASSERT_EQ(FoldsOf(b), (Folds{-1, 0}));
+  b.SetTabMetrics(4, 8, 32);
+  EXPECT_TRUE(folds.Refresh());
+  EXPECT_EQ(FoldsOf(b), (Folds{0, 0}));
+  EXPECT_FALSE(folds.Refresh());
+}
+
 TEST_F(FoldingTest, AReplacedTextGetsItsHeaders) {
   Start({u"x"});
   TextBuffer loaded;
