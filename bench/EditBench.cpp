@@ -18,7 +18,8 @@ test::FixedWrapHooks g_wrap(80);
 
 // Documents are costly to build, so each shape is built once and restored by
 // undo after every iteration.
-// layout: 0 none, 1 word wrap at 80 units, 2 folding (one row per line).
+// layout: 0 none, 1 word wrap at 80 units, 2 folding (the document's own
+// folding switched on: one row per line, headers kept after every edit).
 CMyEditDoc& Document(std::int32_t lines, std::int64_t layout) {
   static std::map<std::pair<std::int32_t, std::int64_t>, std::unique_ptr<CMyEditDoc>> docs;
   auto& doc = docs[{lines, layout}];
@@ -34,12 +35,12 @@ CMyEditDoc& Document(std::int32_t lines, std::int64_t layout) {
     const std::u16string line = u"    int value = compute(alpha, beta);";
     b.SetLineCount(0);
     for (std::int32_t i = 0; i < lines; ++i) b.AppendLine(MakeLineRecord(line.data(), std::int32_t(line.size())));
-    if (layout != 0) {
-      doc->Watchers().Add(&g_wrap, WatchOrder::Layout);
-      b.SetWordWrap(layout == 1);
-      b.SetFolding(layout == 2);
+    if (layout != 0) doc->Watchers().Add(&g_wrap, WatchOrder::Layout);
+    if (layout == 1) {
+      b.SetWordWrap(true);
       test::LayOut(b);
     }
+    if (layout == 2) doc->Folds().SetActive(true);
   }
   return *doc;
 }
@@ -108,7 +109,7 @@ void BM_Enter(benchmark::State& state) {
 }
 BENCHMARK(BM_Enter)
     ->ArgNames({"lines", "layout", "at"})
-    ->ArgsProduct({{10, 5'500'000}, {0, 1}, {0, 1, 2}})
+    ->ArgsProduct({{10, 5'500'000}, {0, 1, 2}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 // One Enter at the top of the document after one at the end: the gaps move

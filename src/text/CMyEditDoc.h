@@ -15,6 +15,7 @@
 #include "platform/MessageBoxes.h"
 #include "text/DocumentHooks.h"
 #include "text/EditOps.h"
+#include "text/Folding.h"
 #include "text/Selection.h"
 #include "text/TextBuffer.h"
 
@@ -143,6 +144,10 @@ class CMyEditDoc {
   bool UndoEnabled() const { return edits_.CanUndo() && !buffer_.EditingPrevented(); }
   bool RedoEnabled() const { return edits_.CanRedo() && !buffer_.EditingPrevented(); }
 
+  // ---- Code folding (text/Folding.h): on and off, the fold commands
+  Folding& Folds() { return folding_; }
+  const Folding& Folds() const { return folding_; }
+
   // ---- Marks kept by number (the restore list and reloads)
   std::vector<std::int32_t> MarkedLines() const;  // 0-based
 
@@ -191,6 +196,7 @@ class CMyEditDoc {
 
   TextBuffer buffer_;
   EditOps edits_{*this};
+  Folding folding_{*this};  // after the buffer: it leaves the buffer's parties first
   std::string path_;
   std::string title_;
   FileStamp stamp_;

@@ -33,13 +33,20 @@ class DocWatcher {
   // and carries states on until a stored state matches.
   virtual void RescanLines(TextBuffer&, std::int32_t /*first*/, std::int32_t /*last*/) {}
   // Re-evaluates fold headers after an edit at `at` whose changed lines end at
-  // lastLine; linesChanged when lines were added or removed. Returns whether a
-  // header changed (its gutter must be repainted).
+  // lastLine; linesChanged when lines were added or removed. Sent only while
+  // folding is on and for edits that can change a header: lines added or
+  // removed, or only blanks before at.column. Returns whether a header
+  // changed (its gutter must be repainted).
   virtual bool UpdateFoldsAfterEdit(TextBuffer&, TextPos /*at*/, std::int32_t /*lastLine*/, bool /*linesChanged*/) {
     return false;
   }
   // An edit command finished; report is also in TextBuffer::LastChange().
   virtual void TextChanged(CMyEditDoc&, const ChangeReport& /*report*/) {}
+  // Folds were collapsed or expanded, or folding was switched on or off: the
+  // text is unchanged, the row table is already current, and the rows from
+  // report.first.line on moved (repaint end -1). A view keeps its top line
+  // and lays out its margin again (the fold boxes come and go with folding).
+  virtual void FoldsChanged(CMyEditDoc&, const ChangeReport& /*report*/) {}
   // The number of lines changed.
   virtual void LineCountChanged(TextBuffer&) {}
   // A line must be repainted in every view of the document.

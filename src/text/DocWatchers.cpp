@@ -79,6 +79,10 @@ void DocWatchers::TextChanged(CMyEditDoc& doc, const ChangeReport& report) {
   ForEach([&](DocWatcher& w) { w.TextChanged(doc, report); });
 }
 
+void DocWatchers::FoldsChanged(CMyEditDoc& doc, const ChangeReport& report) {
+  ForEach([&](DocWatcher& w) { w.FoldsChanged(doc, report); });
+}
+
 void DocWatchers::LineCountChanged(TextBuffer& b) {
   if (entries_.empty()) return;  // a load appends millions of lines to a buffer nobody watches yet
   ForEach([&](DocWatcher& w) { w.LineCountChanged(b); });

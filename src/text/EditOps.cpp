@@ -71,6 +71,14 @@ bool EditOps::RowsOn() { return Buf().WordWrap() || Buf().Folding(); }
 
 bool EditOps::HeadsCollapsedFold(std::int32_t line) { return Buf().Folding() && Buf().Line(line).fold > 0; }
 
+bool EditOps::FoldsMayChange(TextPos at, bool linesChanged) {
+  if (!Buf().Folding()) return false;
+  if (linesChanged || at.column == 0) return true;
+  // Typing after the indentation has a non-blank unit right before it.
+  std::u16string_view before = Buf().LineView(at.line).substr(0, std::size_t(at.column));
+  return (before.back() == u' ' || before.back() == u'\t') && before.find_first_not_of(u" \t") == before.npos;
+}
+
 std::int32_t EditOps::LeadingBlanks(std::int32_t line) {
   std::u16string_view text = Buf().LineView(line);
   std::size_t n = text.find_first_not_of(u" \t");
@@ -84,13 +92,16 @@ bool EditOps::ExpandHeader(std::int32_t line) {
   return true;
 }
 
-bool EditOps::RevealLine(std::int32_t line, ChangeReport& report) {
+bool EditOps::RevealLine(std::int32_t line, ChangeReport& report, bool* hasRow) {
   if (!Buf().Folding()) return false;
   // A line that has a row is visible; outside a batch the table is current,
-  // so the common case costs one binary search instead of a walk over folds.
+  // so the common case costs one search instead of a walk over folds.
   const RowTable& rows = Buf().Rows();
   std::int32_t row = rows.FirstRowOfLine(line);
-  if (batchDepth_ == 0 && row < rows.Size() && rows[row].line == line) return false;
+  if (batchDepth_ == 0 && row < rows.Size() && rows[row].line == line) {
+    if (hasRow) *hasRow = true;
+    return false;
+  }
   bool expanded = false;
   // Each pass opens the outermost fold that still hides the line; a fold
   // nested in it may hide the line too. Each pass opens one fold, so the
@@ -145,13 +156,22 @@ bool EditOps::ApplyRows(std::int32_t first, std::int32_t lastOld, std::int32_t l
   std::vector<RowEntry>& fresh = rowScratch_;
   fresh.clear();
   bool cut = true;
-  try {
-    b.Watchers().CutRowsOfLines(b, first, std::min(lastNew, b.LineCount() - 1), fresh);
-  } catch (const std::bad_alloc&) {
-    cut = false;
+  RowEntry single{first, 0, 0};
+  const RowEntry* cutRows = &single;
+  std::int32_t n = 1;
+  if (first == lastNew && !b.WordWrap()) {
+    // One line without word wrap, the row of every keystroke: one whole-line row.
+    single.count = b.LineLength(first);
+  } else {
+    try {
+      b.Watchers().CutRowsOfLines(b, first, std::min(lastNew, b.LineCount() - 1), fresh);
+    } catch (const std::bad_alloc&) {
+      cut = false;
+    }
+    cutRows = fresh.data();
+    n = std::int32_t(fresh.size());
   }
-  std::int32_t n = std::int32_t(fresh.size());
-  if (!cut || !rows.Replace(begin, stop - begin, fresh.data(), n)) {
+  if (!cut || !rows.Replace(begin, stop - begin, cutRows, n)) {
     // Out of memory: the table no longer matches; let the layout rebuild it.
     b.NotifyRowsInvalid();
     return true;
@@ -325,11 +345,12 @@ bool EditOps::Insert(TextPos at, std::u16string_view text, const Offsets& unitCr
   if (text.empty() || !Valid(at)) return false;
   TextBuffer& b = Buf();
   ChangeReport report{at, at, at};
-  bool expanded = RevealLine(at.line, report);
+  bool hasRow = false;
+  bool expanded = RevealLine(at.line, report, &hasRow);
   if (HeadsCollapsedFold(at.line) && at.column <= LeadingBlanks(at.line)) expanded |= ExpandHeader(at.line);
   bool splits = HasLineBreak(text, unitCrLf);
   if (splits && HeadsCollapsedFold(at.line)) expanded |= ExpandHeader(at.line);
-  CheckRowOf(at.line);
+  if (!hasRow) CheckRowOf(at.line);
 
   TextPos end;
   if (!ReserveStep(mode) || !ApplyInsert(at, text, unitCrLf, end)) return false;
@@ -337,7 +358,7 @@ bool EditOps::Insert(TextPos at, std::u16string_view text, const Offsets& unitCr
   report.end = end;
   report.repaintEnd = splits || expanded ? kToEnd : TextPos{at.line, b.LineLength(at.line)};
   b.Watchers().RescanLines(b, at.line, end.line);
-  if (b.Folding() && b.Watchers().UpdateFoldsAfterEdit(b, at, end.line, splits)) report.first.column = 0;
+  if (FoldsMayChange(at, splits) && b.Watchers().UpdateFoldsAfterEdit(b, at, end.line, splits)) report.first.column = 0;
   if (UpdateRows(at.line, at.line, end.line)) report.repaintEnd = kToEnd;
 
   UndoStep* typing = mode == kUndoUser && modified_ ? history_.OpenTypingStepEndingAt(at) : nullptr;
@@ -366,7 +387,8 @@ bool EditOps::Delete(TextPos start, TextPos end, UndoMode mode) {
   if (end <= start) return false;
   ChangeReport report{start, start, start};
   bool spans = end.line > start.line;
-  bool expanded = RevealLine(start.line, report);
+  bool hasRow = false;
+  bool expanded = RevealLine(start.line, report, &hasRow);
   // A hidden end line is opened too: the lines its fold hides after it would
   // otherwise lose their header and stay without rows.
   if (spans) expanded |= RevealLine(end.line, report);
@@ -376,7 +398,7 @@ bool EditOps::Delete(TextPos start, TextPos end, UndoMode mode) {
   if (spans && HeadsCollapsedFold(end.line) && (start.column > 0 || end.column > 0)) {
     expanded |= ExpandHeader(end.line);
   }
-  CheckRowOf(start.line);
+  if (!hasRow) CheckRowOf(start.line);
 
   std::u16string removed;
   Offsets unitCrLf;
@@ -384,7 +406,9 @@ bool EditOps::Delete(TextPos start, TextPos end, UndoMode mode) {
   if (!ReserveStep(mode) || !ApplyDelete(start, end)) return false;
   report.repaintEnd = spans || expanded ? kToEnd : TextPos{start.line, b.LineLength(start.line)};
   b.Watchers().RescanLines(b, start.line, start.line);
-  if (b.Folding() && b.Watchers().UpdateFoldsAfterEdit(b, start, start.line, spans)) report.first.column = 0;
+  if (FoldsMayChange(start, spans) && b.Watchers().UpdateFoldsAfterEdit(b, start, start.line, spans)) {
+    report.first.column = 0;
+  }
   if (UpdateRows(start.line, end.line, start.line)) report.repaintEnd = kToEnd;
 
   UndoStep step;
@@ -539,12 +563,15 @@ bool EditOps::SwapLineRecords(std::unique_ptr<LineBatch>& batch, UndoMode mode) 
     ClearDisplayCache(current);
     other.scanState = current.scanState;
     other.fold = current.fold;
+    other.hidden = current.hidden;
     other.marked = current.marked;
     other.displayCache = nullptr;
     other.displayCacheCount = -1;
     std::swap(current, other);
     b.Watchers().RescanLines(b, l, l);
-    if (b.Folding() && b.Watchers().UpdateFoldsAfterEdit(b, TextPos{l, 0}, l, false)) report.first.column = 0;
+    if (FoldsMayChange(TextPos{l, 0}, false) && b.Watchers().UpdateFoldsAfterEdit(b, TextPos{l, 0}, l, false)) {
+      report.first.column = 0;
+    }
   }
   report.end = TextPos{last, b.LineLength(last)};
   report.repaintEnd = expanded ? kToEnd : report.end;

@@ -116,10 +116,15 @@ class EditOps {
   bool Valid(TextPos p);
   bool RowsOn();
   // Expands the folds an edit at `line` must open; returns whether any did.
-  bool RevealLine(std::int32_t line, ChangeReport& report);
+  // Sets hasRow when it found the line's row (no check of it is needed then).
+  bool RevealLine(std::int32_t line, ChangeReport& report, bool* hasRow = nullptr);
   bool ExpandHeader(std::int32_t line);
   bool HeadsCollapsedFold(std::int32_t line);
   std::int32_t LeadingBlanks(std::int32_t line);
+  // Whether an edit at `at` can change fold headers: it added or removed
+  // lines, or only blanks precede it (it changed an indentation or made a
+  // line blank or not). Other edits keep every header as it was.
+  bool FoldsMayChange(TextPos at, bool linesChanged);
   // The rows of old lines first … lastOld become the rows of lines first …
   // lastNew. Returns whether the number of rows may have changed.
   bool UpdateRows(std::int32_t first, std::int32_t lastOld, std::int32_t lastNew);

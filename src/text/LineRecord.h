@@ -23,6 +23,10 @@ struct LineRecord {
   // The store is part of a block shared by many lines (filled by a load) and
   // must not be freed on its own; the block lives as long as the buffer.
   std::uint8_t storeInBlock = 0;
+  // The line lies inside a collapsed fold and has no rows. Kept by the
+  // document's folding (text/Folding.h) together with the fold fields, so
+  // that whether a line is shown is one read.
+  std::uint8_t hidden = 0;
   ColourRun* displayCache = nullptr;
 
   std::int32_t VisibleLength() const { return length > 0 ? length - 1 : 0; }

@@ -11,6 +11,7 @@ namespace kastrell {
 RowTable::~RowTable() { std::free(rows_); }
 
 void RowTable::Clear() {
+  foundLine_ = -1;
   std::free(rows_);
   rows_ = nullptr;
   size_ = capacity_ = gapStart_ = afterOffset_ = 0;
@@ -48,6 +49,7 @@ bool RowTable::Reserve(std::int64_t needed) {
 
 bool RowTable::Append(const RowEntry& row) {
   if (!Reserve(std::int64_t(size_) + 1)) return false;
+  foundLine_ = -1;
   MoveGap(size_);
   rows_[gapStart_++] = row;
   ++size_;
@@ -60,6 +62,7 @@ bool RowTable::Replace(std::int32_t first, std::int32_t count, const RowEntry* r
   n = std::max(n, 0);
   std::int64_t newSize = std::int64_t(size_) - count + n;
   if (!Reserve(newSize)) return false;
+  foundLine_ = -1;
   // With the gap right after the replaced rows, dropping them widens the gap
   // and the new rows fill it from its start.
   MoveGap(first + count);
@@ -68,24 +71,65 @@ bool RowTable::Replace(std::int32_t first, std::int32_t count, const RowEntry* r
   if (n > 0) std::memcpy(rows_ + gapStart_, rows, std::size_t(n) * sizeof(RowEntry));
   gapStart_ += n;
   size_ += n;
+  // The new rows are usually the rows of one edited line, which the next
+  // keystroke looks up again.
+  if (n > 0 && (first == 0 || rows_[first - 1].line < rows[0].line)) {
+    foundLine_ = rows[0].line;
+    foundRow_ = first;
+  }
   return true;
 }
 
 void RowTable::ShiftLines(std::int32_t first, std::int32_t delta) {
   first = std::clamp(first, 0, size_);
   if (first == size_ || delta == 0) return;
+  if (foundRow_ >= first) foundLine_ = -1;  // an answer before the shifted rows stays right
   MoveGap(first);
   afterOffset_ += delta;
 }
 
 std::int32_t RowTable::FirstRowOfLine(std::int32_t line) const {
-  // Binary search over the logical order, across the gap.
-  std::int32_t lo = 0, hi = size_;
+  if (line == foundLine_ && line >= 0) return foundRow_;
+  auto below = [&](std::int32_t i) { return (*this)[i].line < line; };
+  // Lookups cluster where the last edit was, which is where the gap is: the
+  // search gallops out from there to bracket the answer, then halves the
+  // bracket. Near the gap that is a few steps, far from it about twice a
+  // plain binary search.
+  std::int32_t lo = 0, hi = size_;  // the answer lies in [lo, hi]
+  const std::int32_t g = gapStart_;
+  std::int64_t step = 1;
+  if (g < size_ && below(g)) {
+    lo = g + 1;
+    for (;;) {
+      std::int64_t p = lo + step - 1;
+      if (p >= size_) break;
+      if (!below(std::int32_t(p))) {
+        hi = std::int32_t(p);
+        break;
+      }
+      lo = std::int32_t(p) + 1;
+      step *= 2;
+    }
+  } else {
+    hi = g;
+    for (;;) {
+      std::int64_t p = hi - step;
+      if (p < 0) break;
+      if (below(std::int32_t(p))) {
+        lo = std::int32_t(p) + 1;
+        break;
+      }
+      hi = std::int32_t(p);
+      step *= 2;
+    }
+  }
   while (lo < hi) {
     std::int32_t mid = lo + (hi - lo) / 2;
-    if ((*this)[mid].line < line) lo = mid + 1;
+    if (below(mid)) lo = mid + 1;
     else hi = mid;
   }
+  foundLine_ = line;
+  foundRow_ = lo;
   return lo;
 }
 

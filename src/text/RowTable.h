@@ -50,6 +50,9 @@ class RowTable {
   void ShiftLines(std::int32_t first, std::int32_t delta);
 
   // Index of the first row whose line is not below line (Size() when none).
+  // Searched outwards from the gap: a few steps for a line near the last
+  // edit, about two binary searches for one far away. The last answer is
+  // kept until the rows change, since an edit asks for its line more than once.
   std::int32_t FirstRowOfLine(std::int32_t line) const;
 
  private:
@@ -64,6 +67,8 @@ class RowTable {
   std::int32_t gapStart_ = 0;  // rows [0, gapStart_) come first, the rest after the gap
   std::int32_t fixedStep_ = 0;
   std::int32_t afterOffset_ = 0;  // added to the stored line of every row after the gap
+  mutable std::int32_t foundLine_ = -1;  // the last FirstRowOfLine; -1 after any change
+  mutable std::int32_t foundRow_ = 0;
 };
 
 }  // namespace kastrell

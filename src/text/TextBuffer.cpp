@@ -250,6 +250,8 @@ void TextBuffer::SetUnit(std::int32_t line, std::int32_t column, char16_t unit) 
   MutableLine(line).text[column] = unit;
   change_.first = change_.end = TextPos{line, column};
   change_.repaintEnd = TextPos{line, column + 1};
+  // A unit in the indentation may change the line's fold header or the one above.
+  if (folding_ && watchers_.UpdateFoldsAfterEdit(*this, change_.first, line, false)) change_.first.column = 0;
 }
 
 // ---------------------------------------------------------------- extraction

@@ -108,7 +108,8 @@ class TextBuffer {
   // Raw append: grows the line by one and writes unit into the last slot. A line
   // is built by appending its units and then the terminating 0.
   bool AppendUnit(std::int32_t line, char16_t unit);
-  // Overwrites one unit in place without undo; reports the change.
+  // Overwrites one unit in place without undo; reports the change (and the
+  // folding re-evaluates the headers it may have changed).
   void SetUnit(std::int32_t line, std::int32_t column, char16_t unit);
 
   ChangeReport& LastChange() { return change_; }

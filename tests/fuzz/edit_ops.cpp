@@ -1,5 +1,6 @@
 // Drives the edit operations, Undo, Redo and grouping from fuzz input, under
-// word wrap and folding when the input asks for them. Whatever happens, undoing
+// word wrap and folding when the input asks for them (folds set by hand, or
+// the document's folding and its commands). Whatever happens, undoing
 // everything must give back the starting text unmodified, redoing everything
 // the text at the tip of the history, and the row table must match a fresh layout.
 #include <cstdint>
@@ -51,11 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ScopedDocWatcher watch(doc.Watchers(), hooks, WatchOrder::Layout);
   std::uint8_t flags = in.Byte();
   b.SetWordWrap(flags & 1);
-  b.SetFolding(flags & 2);
+  const bool folding = flags & 4;  // the document's folding
+  b.SetFolding((flags & 2) && !folding);
   ops.InsertText({0, 0}, u"one\r\n  two\r\n\r\nthree", kUndoNone);
-  const bool rowsOn = b.WordWrap() || b.Folding();
   auto layOut = [&] { test::LayOut(b); };
-  if (rowsOn) layOut();
+  if (b.WordWrap() || b.Folding()) layOut();
+  if (folding) doc.Folds().SetActive(true);
+  const bool rowsOn = b.WordWrap() || b.Folding();
   const std::u16string original = AllText(b);
 
   auto pos = [&] {
@@ -97,6 +100,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         break;
       case 11:
+        if (folding) {  // the fold commands, outside batches as the view runs them
+          if (depth > 0) break;
+          Folding& f = doc.Folds();
+          switch ((op >> 4) % 8) {
+            case 0: f.CollapseFold(p.line); break;
+            case 1: f.ExpandFold(p.line); break;
+            case 2: f.CollapseAll(); break;
+            case 3: f.CollapseOneLevel(); break;
+            case 4: f.ExpandOneLevel(); break;
+            case 5: f.CollapseAt(p.line); break;
+            case 6: f.ToggleAt(p.line); break;
+            case 7: f.RevealLine(q.line); break;
+          }
+          break;
+        }
         // Collapsing lays the rows out afresh, which only makes sense outside a batch.
         if (depth == 0 && b.Folding() && p.line + 1 < b.LineCount() && b.Watchers().FoldHiding(b, p.line) < 0) {
           std::int32_t n = 1 + (op >> 4) % 3;

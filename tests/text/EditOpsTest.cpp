@@ -639,16 +639,28 @@ TEST_F(EditOpsTest, HooksHearWhichLinesChanged) {
 
 TEST_F(EditOpsTest, AChangedFoldHeaderRepaintsItsGutter) {
   struct Hooks : DocWatcher {
-    bool UpdateFoldsAfterEdit(TextBuffer&, TextPos, std::int32_t, bool) override { return true; }
+    bool UpdateFoldsAfterEdit(TextBuffer&, TextPos, std::int32_t, bool) override {
+      ++asked;
+      return true;
+    }
+    int asked = 0;
   } hooks;
   ScopedDocWatcher watch(doc.Watchers(), hooks, WatchOrder::Layout);
   Fill(b, {u"ab", u"  cd"});
   b.SetFolding(true);
   test::LayOut(b);
-  ASSERT_TRUE(ops.InsertText({1, 3}, u"x", kUndoUser));
+  ASSERT_TRUE(ops.InsertText({1, 2}, u"x", kUndoUser));
   EXPECT_EQ(b.LastChange().first, (TextPos{1, 0}));
+  ASSERT_TRUE(ops.DeleteChar({1, 1}, kUndoUser));
+  EXPECT_EQ(b.LastChange().first, (TextPos{1, 0}));
+  EXPECT_EQ(hooks.asked, 2);
+  // After the indentation, on one line, no header can change: nobody is asked.
+  ASSERT_TRUE(ops.InsertText({1, 3}, u"y", kUndoUser));
   ASSERT_TRUE(ops.DeleteChar({1, 3}, kUndoUser));
-  EXPECT_EQ(b.LastChange().first, (TextPos{1, 0}));
+  EXPECT_EQ(b.LastChange().first, (TextPos{1, 3}));
+  EXPECT_EQ(hooks.asked, 2);
+  ASSERT_TRUE(ops.InsertText({0, 2}, u"\r\n", kUndoUser));
+  EXPECT_EQ(hooks.asked, 3) << "a new line";
 }
 
 }  // namespace

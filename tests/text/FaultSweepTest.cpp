@@ -1,6 +1,7 @@
-// Fault-injection sweeps of the save, the load and large edits: with the n-th
-// allocation or file write failing, the file on disk is the old one or the
-// new one and the document is unchanged or fully changed.
+// Fault-injection sweeps of the save, the load, large edits and folds: with
+// the n-th allocation or file write failing, the file on disk is the old one
+// or the new one, the document is unchanged or fully changed, and a fold that
+// could not get its rows stays collapsed.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -81,6 +82,55 @@ TEST_F(FaultSweepTest, LargeEditsChangeAllOrNothing) {
       if (c.wrap) test::LayOut(doc.Buffer());
     });
     EXPECT_GT(runs, 10);
+  }
+}
+
+// ---------------------------------------------------------------- folds
+
+// Expanding needs rows (cut by the layout under word wrap); when they cannot
+// be made the fold stays collapsed, and the rows match the folds either way.
+// Switching folding off ends with every fold open: rows it could not make
+// are laid out afresh by the layout.
+TEST_F(FaultSweepTest, FoldsThatCannotGetTheirRowsStayCollapsed) {
+  for (bool off : {false, true}) {
+    SCOPED_TRACE(off ? "folding switched off" : "expand all");
+    CMyEditDoc doc;
+    TextBuffer& b = doc.Buffer();
+    test::FixedWrapHooks wrap(3);
+    ScopedDocWatcher watch(doc.Watchers(), wrap, WatchOrder::Layout);
+    Text lines;
+    for (int i = 0; i < 30; ++i) lines.push_back(i % 3 == 0 ? u"header" : u"   inside");
+    test::Fill(b, lines);
+    b.SetWordWrap(true);
+    test::LayOut(b);
+    doc.Folds().SetActive(true);
+    ASSERT_TRUE(doc.Folds().CollapseAll());
+    auto collapsed = [&] {
+      std::int32_t n = 0;
+      for (std::int32_t l = 0; l < b.LineCount(); ++l) n += b.Line(l).fold > 0;
+      return n;
+    };
+    long runs = Sweep(
+        Fault::Allocation,
+        [&] {
+          if (off) {
+            doc.Folds().SetActive(false);
+          } else {
+            doc.Folds().ExpandAll();
+          }
+          return collapsed() == 0;
+        },
+        [&](bool, long) {
+          EXPECT_EQ(test::RowsOf(b), test::FreshRows(b));
+          std::int32_t hiddenUntil = -1;
+          for (std::int32_t l = 0; l < b.LineCount(); ++l) {
+            EXPECT_EQ(bool(b.Line(l).hidden), l <= hiddenUntil) << "line " << l;
+            if (l > hiddenUntil && b.Line(l).fold > 0) hiddenUntil = l + b.Line(l).fold;
+          }
+          doc.Folds().SetActive(true);
+          doc.Folds().CollapseAll();
+        });
+    EXPECT_GT(runs, 1);
   }
 }
 

@@ -182,5 +182,80 @@ TEST(RowTableModel, FirstRowOfLineAcrossTheGap) {
   EXPECT_EQ(table.FirstRowOfLine(50), table.Size());
 }
 
+// The search starts at the gap: with the gap at every place, every line (those
+// with rows, those without, and those before and after all rows) is found
+// where a binary search over the plain rows finds it.
+TEST(RowTableModel, FirstRowOfLineFromEveryGapPlace) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 30; ++round) {
+    std::vector<RowEntry> model;
+    RowTable table;
+    std::int32_t line = 0;
+    for (int i = int(rng() % 60); i > 0; --i) {
+      line += std::int32_t(rng() % 3);  // lines without rows, and lines of several rows
+      model.push_back({line, 0, 1});
+      ASSERT_TRUE(table.Append(model.back()));
+    }
+    for (std::int32_t gap = 0; gap <= table.Size(); ++gap) {
+      ASSERT_TRUE(table.Replace(gap, 0, nullptr, 0));  // moves the gap there
+      for (std::int32_t want = -1; want <= line + 2; ++want) {
+        auto expected = std::lower_bound(model.begin(), model.end(), want,
+                                         [](const RowEntry& r, std::int32_t l) { return r.line < l; });
+        ASSERT_EQ(table.FirstRowOfLine(want), std::int32_t(expected - model.begin()))
+            << "round " << round << " gap " << gap << " line " << want;
+      }
+    }
+  }
+}
+
+// Lookups between edits of the kind the edit operations make (the rows of a
+// line replaced, the lines after it shifted), asked twice in a row as an edit
+// does, agree with a binary search over the plain rows.
+TEST(RowTableModel, FirstRowOfLineFollowsEdits) {
+  std::mt19937 rng(5);
+  RowTable table;
+  std::vector<RowEntry> model;
+  for (std::int32_t l = 0; l < 40; ++l) {
+    model.push_back({l, 0, 1});
+    ASSERT_TRUE(table.Append(model.back()));
+  }
+  auto expected = [&](std::int32_t line) {
+    return std::int32_t(std::lower_bound(model.begin(), model.end(), line,
+                                         [](const RowEntry& r, std::int32_t l) { return r.line < l; }) -
+                        model.begin());
+  };
+  for (int step = 0; step < 3000; ++step) {
+    const std::int32_t lines = model.back().line + 1;
+    const std::int32_t line = std::int32_t(rng() % std::uint32_t(lines));
+    const std::int32_t first = expected(line);
+    std::int32_t stop = first;
+    while (stop < std::int32_t(model.size()) && model[stop].line == line) ++stop;
+    // The line gets 0 to 3 rows (none: hidden), and 0 to 2 lines more or less after it.
+    std::vector<RowEntry> rows;
+    for (std::int32_t k = std::int32_t(rng() % 4); k > 0; --k) rows.push_back({line, std::int32_t(rows.size()), 1});
+    ASSERT_TRUE(table.Replace(first, stop - first, rows.data(), std::int32_t(rows.size())));
+    model.erase(model.begin() + first, model.begin() + stop);
+    model.insert(model.begin() + first, rows.begin(), rows.end());
+    const std::int32_t after = first + std::int32_t(rows.size());
+    if (rng() % 2 && after < std::int32_t(model.size())) {
+      // Lines added or removed after the line; the rows stay in order.
+      const std::int32_t delta = std::max(std::int32_t(rng() % 5) - 2, line + 1 - model[std::size_t(after)].line);
+      table.ShiftLines(after, delta);
+      for (std::size_t i = std::size_t(after); i < model.size(); ++i) model[i].line += delta;
+    }
+    for (std::int32_t want : {line, line, std::int32_t(rng() % std::uint32_t(lines + 3)), line}) {
+      ASSERT_EQ(table.FirstRowOfLine(want), expected(want)) << "step " << step << " line " << want;
+    }
+    // A shift right at a row just looked up.
+    const std::int32_t at = table.FirstRowOfLine(line);
+    if (rng() % 4 == 0 && at > 0 && at < std::int32_t(model.size())) {
+      const std::int32_t delta = std::max(std::int32_t(rng() % 5) - 2, model[std::size_t(at) - 1].line - model[std::size_t(at)].line);
+      table.ShiftLines(at, delta);
+      for (std::size_t i = std::size_t(at); i < model.size(); ++i) model[i].line += delta;
+      ASSERT_EQ(table.FirstRowOfLine(line), expected(line)) << "step " << step << " after a shift";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kastrell
