@@ -21,6 +21,7 @@
 #include "platform/qt/QtFontMeasurer.h"
 #include "text/DocumentEnvironment.h"
 #include "ui/ChildFrame.h"
+#include "ui/EditDialogs.h"
 #include "ui/EditorWidget.h"
 #include "ui/FileDialogs.h"
 #include "ui/KeyCodes.h"
@@ -74,6 +75,7 @@ MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       mdi_(new QMdiArea(this)),
       saveAsDialog_(std::make_unique<QtSaveAsDialog>(this)),
+      editDialogs_(std::make_unique<QtEditDialogs>(this, [this] { return Documents(); })),
       background_(new QTimer(this)),
       commandUpdate_(new QTimer(this)) {
   // A zero timer runs when the event queue is empty: idle time.
@@ -100,6 +102,7 @@ MainWindow::MainWindow(QWidget* parent)
     for (ChildFrame* f : Frames()) f->Session().InvalidateViews();
   };
   SetFileTypeHooks(std::move(hooks));
+  SetAppEditDialogs(editDialogs_.get());
   BuildMenus();
   UpdateTitle();
   qApp->installEventFilter(this);
@@ -109,6 +112,7 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
   SetFileTypeHooks({});
+  if (AppEditDialogs() == editDialogs_.get()) SetAppEditDialogs(nullptr);
   // The child windows (and their documents) go before the fonts they draw with.
   for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
 }
@@ -195,8 +199,9 @@ void MainWindow::UpdateCommandStates() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
-  // Focus moves change what the commands apply to.
-  if (e->type() == QEvent::FocusIn) RequestCommandUpdate();
+  // Focus moves change what the commands apply to, and typing what Undo can do.
+  if (e->type() == QEvent::FocusIn || e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod)
+    RequestCommandUpdate();
   return QMainWindow::eventFilter(watched, e);
 }
 
@@ -352,6 +357,8 @@ bool MainWindow::OpenDocumentFile(const std::string& path) {
   }
   s.TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
   ShowFrame(frame);
+  // A log document (".LOG") gets a time stamp line when it is opened.
+  if (s.Doc().logFile) frame->ActiveView().StartLogEntry();
   return true;
 }
 

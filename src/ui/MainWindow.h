@@ -26,6 +26,7 @@ class DocumentSession;
 class QtCanvasFonts;
 class QtFontMeasurer;
 class QtSaveAsDialog;
+class QtEditDialogs;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -106,6 +107,7 @@ class MainWindow : public QMainWindow, public DocumentHooks, public CommandTarge
   std::unique_ptr<QtCanvasFonts> fonts_;
   std::unique_ptr<QtFontMeasurer> measurer_;
   std::unique_ptr<QtSaveAsDialog> saveAsDialog_;
+  std::unique_ptr<QtEditDialogs> editDialogs_;
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<int, QAction*> actions_;

@@ -190,4 +190,37 @@ std::optional<BracePair> FindBracePair(const TextBuffer& buffer, const Highlight
   }
 }
 
+std::optional<TextPos> FindUnmatchedOpening(const TextBuffer& buffer, const Highlighter* highlighter, TextPos before,
+                                            char16_t open, char16_t close, std::int64_t budget) {
+  if (open == 0 || before.line < 0 || before.line >= buffer.LineCount()) return std::nullopt;
+  CodeProbe probe(buffer, highlighter);
+  std::int32_t line = before.line;
+  std::int32_t u = std::clamp(before.column, 0, buffer.LineLength(line));
+  std::int64_t spent = std::max<std::int32_t>(u, 1);
+  if (spent > budget) return std::nullopt;
+  probe.Scan(line, u);
+  std::int32_t depth = 0;
+  for (;;) {
+    const std::u16string_view text = buffer.LineView(line);
+    while (--u >= 0) {
+      const char16_t x = text[std::size_t(u)];
+      if (x != open && x != close) continue;
+      if (probe.Ignored(u)) continue;
+      if (x == close && close != 0) {
+        ++depth;
+      } else if (depth == 0) {
+        return TextPos{line, u};
+      } else {
+        --depth;
+      }
+    }
+    if (--line < 0) return std::nullopt;
+    const std::int32_t n = buffer.LineLength(line);
+    spent += std::max<std::int32_t>(n, 1);
+    if (spent > budget) return std::nullopt;
+    probe.Scan(line, n);
+    u = n;
+  }
+}
+
 }  // namespace kastrell

@@ -36,4 +36,10 @@ inline constexpr std::int64_t kBraceSearchBudget = std::int64_t(1) << 20;
 std::optional<BracePair> FindBracePair(const TextBuffer& buffer, const Highlighter* highlighter, TextPos caret,
                                        std::int64_t budget = kBraceSearchBudget);
 
+// The nearest `open` before `before` that no `close` between matches (the
+// indent rules look for the block a line belongs to); brackets in comments and
+// strings do not count. Nothing when there is none within budget units.
+std::optional<TextPos> FindUnmatchedOpening(const TextBuffer& buffer, const Highlighter* highlighter, TextPos before,
+                                            char16_t open, char16_t close, std::int64_t budget = kBraceSearchBudget);
+
 }  // namespace kastrell
