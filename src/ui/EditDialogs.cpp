@@ -48,18 +48,26 @@ QLineEdit* CharField(char16_t value, QWidget* parent) {
 }
 char16_t CharOf(const QLineEdit* edit) { return edit->text().isEmpty() ? 0 : char16_t(edit->text().at(0).unicode()); }
 
-}  // namespace
-
-std::optional<std::u16string> QtEditDialogs::AskLineComment() {
-  QDialog dialog(parent_);
-  dialog.setObjectName(QStringLiteral("lineCommentDialog"));
-  dialog.setWindowTitle(Text(ids::kLineCommentTitle));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* label = new QLabel(Text(ids::kLineCommentPrompt), &dialog);
+// A dialog with its title and a prompt over a text field (the prompt's
+// mnemonic focuses the field).
+QLineEdit* PromptDialog(QDialog& dialog, const char* name, unsigned title, unsigned prompt, QVBoxLayout*& layout) {
+  dialog.setObjectName(QString::fromLatin1(name));
+  dialog.setWindowTitle(Text(title));
+  layout = new QVBoxLayout(&dialog);
+  auto* label = new QLabel(Text(prompt), &dialog);
   auto* edit = new QLineEdit(&dialog);
   label->setBuddy(edit);
   layout->addWidget(label);
   layout->addWidget(edit);
+  return edit;
+}
+
+}  // namespace
+
+std::optional<std::u16string> QtEditDialogs::AskLineComment() {
+  QDialog dialog(parent_);
+  QVBoxLayout* layout = nullptr;
+  QLineEdit* edit = PromptDialog(dialog, "lineCommentDialog", ids::kLineCommentTitle, ids::kLineCommentPrompt, layout);
   layout->addWidget(OkCancel(dialog));
   if (dialog.exec() != QDialog::Accepted || edit->text().isEmpty()) return std::nullopt;
   return FromQ(edit->text());
@@ -67,14 +75,8 @@ std::optional<std::u16string> QtEditDialogs::AskLineComment() {
 
 std::optional<FillRequest> QtEditDialogs::AskFill() {
   QDialog dialog(parent_);
-  dialog.setObjectName(QStringLiteral("fillDialog"));
-  dialog.setWindowTitle(Text(ids::kFillTitle));
-  auto* layout = new QVBoxLayout(&dialog);
-  auto* label = new QLabel(Text(ids::kFillTextLabel), &dialog);
-  auto* edit = new QLineEdit(&dialog);
-  label->setBuddy(edit);
-  layout->addWidget(label);
-  layout->addWidget(edit);
+  QVBoxLayout* layout = nullptr;
+  QLineEdit* edit = PromptDialog(dialog, "fillDialog", ids::kFillTitle, ids::kFillTextLabel, layout);
   const std::pair<unsigned, FillRequest::Mode> modes[] = {{ids::kFillInsert, FillRequest::Mode::Insert},
                                                           {ids::kFillReplace, FillRequest::Mode::Replace},
                                                           {ids::kFillRepeat, FillRequest::Mode::Repeat},

@@ -2,22 +2,12 @@
 // function typed key by key comes out indented and highlighted; an input
 // method's composition stays out of the document until it is committed; the
 // default keys run the editing commands.
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <QApplication>
 #include <QInputMethodEvent>
 #include <QTest>
-#include <fstream>
 
 #include "lang/Highlighter.h"
 #include "platform/Utf.h"
-#include "platform/qt/QtPlatform.h"
-#include "support/TempDir.h"
-#include "ui/ChildFrame.h"
-#include "ui/EditorWidget.h"
-#include "ui/MainWindow.h"
-#include "ui/StartUp.h"
+#include "ui/WindowTestSupport.h"
 #include "view/DocumentSession.h"
 #include "view/EditCommands.h"
 #include "view/FontMetrics.h"
@@ -25,27 +15,12 @@
 namespace kastrell {
 namespace {
 
-int argc = 1;
-char name[] = "test_ui";
-char* argv[] = {name, nullptr};
-
-class EditingWidgetTest : public ::testing::Test {
+class EditingWidgetTest : public test::WindowTest {
  protected:
-  EditingWidgetTest() {
-    ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
-    PrepareStart();
-    LoadSettings();
-  }
   ~EditingWidgetTest() override { SetInsertMode(true); }
 
-  EditorWidget& Open(const std::string& text, const char* fileName) {
-    const std::string path = home / fileName;
-    std::ofstream(path, std::ios::binary) << text;
-    window.resize(700, 420);
-    window.show();
-    EXPECT_TRUE(window.OpenDocumentFile(path));
-    QApplication::processEvents();
-    EditorWidget& pane = window.ActiveFrame()->ActivePane();
+  EditorWidget& OpenFocused(const std::string& text, const char* fileName) {
+    EditorWidget& pane = Open(text, fileName);
     pane.setFocus();
     QApplication::processEvents();
     return pane;
@@ -61,16 +36,10 @@ class EditingWidgetTest : public ::testing::Test {
     }
     QApplication::processEvents();
   }
-
-  QApplication app{argc, argv};
-  QtPlatform qt;
-  ScopedPlatform installed{qt.platform};
-  test::TempDir home;
-  MainWindow window;
 };
 
 TEST_F(EditingWidgetTest, ACFunctionTypedWithEnterAndBracesIsIndentedAndHighlighted) {
-  EditorWidget& pane = Open("", "typed.c");
+  EditorWidget& pane = OpenFocused("", "typed.c");
   CMyEditDoc& doc = pane.View().Doc();
   ASSERT_EQ(doc.typeValues.indentOpen, u'{');
   Type(pane, QStringLiteral("int main(void) {\nif (x) {\nreturn 0;\n}\nfoo(a,\nb);\n}"));
@@ -100,7 +69,7 @@ TEST_F(EditingWidgetTest, ACFunctionTypedWithEnterAndBracesIsIndentedAndHighligh
 }
 
 TEST_F(EditingWidgetTest, APreeditStaysOutOfTheDocumentUntilTheCommit) {
-  EditorWidget& pane = Open("ab\n", "ime.txt");
+  EditorWidget& pane = OpenFocused("ab\n", "ime.txt");
   pane.View().SetCaretPos({0, 1});
   QInputMethodEvent preedit(QStringLiteral("zhong"), {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 5, 1)});
   QApplication::sendEvent(&pane, &preedit);
@@ -123,7 +92,7 @@ TEST_F(EditingWidgetTest, APreeditStaysOutOfTheDocumentUntilTheCommit) {
 }
 
 TEST_F(EditingWidgetTest, DefaultKeysRunTheEditingCommands) {
-  EditorWidget& pane = Open("abc\ndef\n", "keys.txt");
+  EditorWidget& pane = OpenFocused("abc\ndef\n", "keys.txt");
   CMyEditView& v = pane.View();
   v.SetCaretPos({0, 1});
   QTest::keyClick(&pane, Qt::Key_Delete);
