@@ -28,6 +28,8 @@ class EditorWidget final : public QAbstractScrollArea, public WindowHost {
 
   CMyEditView& View() { return *view_; }
 
+  // What the input method asks: the cursor rectangle, the font, the text around.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   const QString& Preedit() const { return preedit_; }
   // Where the caret is drawn, in viewport pixels.
   QRect CaretRect() const { return caret_; }
@@ -57,7 +59,6 @@ class EditorWidget final : public QAbstractScrollArea, public WindowHost {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void inputMethodEvent(QInputMethodEvent* e) override;
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void scrollContentsBy(int dx, int dy) override;
   bool focusNextPrevChild(bool next) override;
 
