@@ -28,13 +28,14 @@ run_case() {
       "$1" "$2" 2>"$3/stderr-$4" & pid=$!
       win=""
       for i in $(seq 1 100); do
-        win=$(xdotool search --name "Kastrell" 2>/dev/null | head -1)
+        win=$(xdotool search --onlyvisible --name "Kastrell 3" 2>/dev/null | head -1)
         [ -n "$win" ] && break
         sleep 0.1
       done
       if [ -z "$win" ]; then echo "no window" >&2; kill $pid; exit 1; fi
       sleep 1.5
-      xdotool windowfocus --sync "$win" 2>/dev/null
+      # Shortcuts need the window active: the X focus on the main window.
+      xdotool windowfocus --sync "$win"
       # To the end of the text, then a new line with Chinese text; Backspace
       # takes the "x" back.
       xdotool key --delay 40 ctrl+End Return
