@@ -48,12 +48,17 @@ QLineEdit* CharField(char16_t value, QWidget* parent) {
 }
 char16_t CharOf(const QLineEdit* edit) { return edit->text().isEmpty() ? 0 : char16_t(edit->text().at(0).unicode()); }
 
+// Names and titles a dialog; its layout.
+QVBoxLayout* Titled(QDialog& dialog, const char* name, unsigned title) {
+  dialog.setObjectName(QString::fromLatin1(name));
+  dialog.setWindowTitle(Text(title));
+  return new QVBoxLayout(&dialog);
+}
+
 // A dialog with its title and a prompt over a text field (the prompt's
 // mnemonic focuses the field).
 QLineEdit* PromptDialog(QDialog& dialog, const char* name, unsigned title, unsigned prompt, QVBoxLayout*& layout) {
-  dialog.setObjectName(QString::fromLatin1(name));
-  dialog.setWindowTitle(Text(title));
-  layout = new QVBoxLayout(&dialog);
+  layout = Titled(dialog, name, title);
   auto* label = new QLabel(Text(prompt), &dialog);
   auto* edit = new QLineEdit(&dialog);
   label->setBuddy(edit);
@@ -99,9 +104,7 @@ std::optional<FillRequest> QtEditDialogs::AskFill() {
 
 std::optional<std::size_t> QtEditDialogs::ChooseWord(const std::vector<std::u16string>& words) {
   QDialog dialog(parent_);
-  dialog.setObjectName(QStringLiteral("searchResultsDialog"));
-  dialog.setWindowTitle(Text(ids::kSearchResultsTitle));
-  auto* layout = new QVBoxLayout(&dialog);
+  QVBoxLayout* layout = Titled(dialog, "searchResultsDialog", ids::kSearchResultsTitle);
   auto* list = new QListWidget(&dialog);
   for (const std::u16string& w : words) list->addItem(ToQ(w));
   list->setCurrentRow(0);
@@ -126,9 +129,7 @@ std::optional<std::string> QtEditDialogs::AskInsertFile() {
 
 bool QtEditDialogs::EditDateFormats(DateFormats& f) {
   QDialog dialog(parent_);
-  dialog.setObjectName(QStringLiteral("dateFormatsDialog"));
-  dialog.setWindowTitle(Text(ids::kDateFormatsTitle));
-  auto* layout = new QVBoxLayout(&dialog);
+  QVBoxLayout* layout = Titled(dialog, "dateFormatsDialog", ids::kDateFormatsTitle);
   auto* form = new QFormLayout;
   std::u16string* values[] = {&f.date, &f.dateLong, &f.time, &f.timeLong};
   const unsigned labels[] = {ids::kDateFormatLabel, ids::kDateLongFormatLabel, ids::kTimeFormatLabel,
@@ -151,9 +152,7 @@ bool QtEditDialogs::EditDateFormats(DateFormats& f) {
 
 bool QtEditDialogs::EditTabSettings(TabSettings& s) {
   QDialog dialog(parent_);
-  dialog.setObjectName(QStringLiteral("tabDialog"));
-  dialog.setWindowTitle(Text(ids::kTabDialogTitle));
-  auto* layout = new QVBoxLayout(&dialog);
+  QVBoxLayout* layout = Titled(dialog, "tabDialog", ids::kTabDialogTitle);
   auto* form = new QFormLayout;
   auto spin = [&](std::int32_t value) {
     auto* box = new QSpinBox(&dialog);

@@ -185,6 +185,8 @@ TEST_P(EditTableTest, GivesTheExpectedTextCaretAndSelectionAndUndoesAsOneStep) {
   EXPECT_TRUE(hp.boxes.Beeps().empty());
 }
 
+std::string CaseName(const ::testing::TestParamInfo<EditCase>& i) { return i.param.name; }
+
 constexpr Config kInsertOff{.insertMode = false};
 constexpr Config kAuto{.autoIndent = true, .useSpaces = true};
 constexpr Config kSpaces{.useSpaces = true};
@@ -204,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"EnterCommandIgnoresAutoIndent", u"    a|", cmd::kEnter, u"", u"    a\n|", kAuto},
         EditCase{"TypingInVirtualSpaceFillsTheBlanksInTheSameStep", u"ab|", 0, u"x", u"ab\t\tx|",
                  Config{.virtualCols = 6}}),
-    [](const ::testing::TestParamInfo<EditCase>& i) { return std::string(i.param.name); });
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     AutoIndent, EditTableTest,
@@ -224,7 +226,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"ClosingBraceAfterTextChangesNothingElse", u"  {\n    x|", 0, u"}", u"  {\n    x}|", kAuto},
         EditCase{"OpeningBraceInABlockIndentsOneStep", u"int f() {\n    if (x)\n|", 0, u"{",
                  u"int f() {\n    if (x)\n    {|", kAuto}),
-    [](const ::testing::TestParamInfo<EditCase>& i) { return std::string(i.param.name); });
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     TabAndIndent, EditTableTest,
@@ -241,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"UnindentLeavesAnUnindentedLine", u"a|b", cmd::kUnindent, u"", u"a|b", {}, 0, false},
         EditCase{"UnindentSkipsALineTheSelectionEndsAtColumnZero", u"«\ta\n|»\tb", cmd::kUnindent, u"",
                  u"«a\n|»\tb"}),
-    [](const ::testing::TestParamInfo<EditCase>& i) { return std::string(i.param.name); });
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Deleting, EditTableTest,
@@ -265,7 +267,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"DeleteToWordEnd", u"fo|obar baz", cmd::kDeleteToWordEnd, u"", u"fo| baz"},
         EditCase{"DeleteToLineEnd", u"ab|cd\nef", cmd::kDeleteToLineEnd, u"", u"ab|\nef"},
         EditCase{"DeleteToLineEndAtTheEndJoins", u"ab|\ncd", cmd::kDeleteToLineEnd, u"", u"ab|cd"}),
-    [](const ::testing::TestParamInfo<EditCase>& i) { return std::string(i.param.name); });
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     CaseTransposeDuplicate, EditTableTest,
@@ -285,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"DuplicateTheCharacterAbove", u"abc\nx|", cmd::kDuplicateChar, u"", u"abc\nxb|"},
         EditCase{"DuplicateCharacterInVirtualSpaceTakesTheIndent", u"\tabc\n|", cmd::kDuplicateChar, u"",
                  u"\tabc\n\t b|", Config{.virtualCols = 5}}),
-    [](const ::testing::TestParamInfo<EditCase>& i) { return std::string(i.param.name); });
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, EditTableTest,
@@ -303,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                  u"«  //a\n\n  //b|»"},
         EditCase{"UncommentAtStartOrAfterTheIndent", u"«//a\n  //b|»", cmd::kUncomment, u"", u"«a\n  b|»"},
         EditCase{"DeleteTrailingSpacesOfTheDocument", u"a  \nb\t|", cmd::kDeleteTrailingSpaces, u"", u"a\nb|"}),
-    [](const ::testing::TestParamInfo<EditCase>& i) { return std::string(i.param.name); });
+    CaseName);
 
 // ---------------------------------------------------------------- commands with more to check
 
