@@ -1,12 +1,17 @@
 // Typing latency of the real editor pane on Qt's offscreen platform: the time
 // from a key event to the end of the repaint it causes, for 1,000 keystrokes
+// (lines of words, as code is typed)
 // at the top and at the end of a 1,000,000-line C file (highlighted), with
 // word wrap off and on, and in a 10-line file beside it.
 //   QT_QPA_PLATFORM=offscreen build/release/bench/typing_latency [LINES]
-// Prints the median and the 99th percentile per case, in microseconds.
+// Prints the median and the 99th percentile per case, in microseconds, of
+// every key and of the keys that change one row (all but Enter, which
+// repaints the rows below it).
 #include <QApplication>
 #include <QKeyEvent>
 #include <algorithm>
+#include <tuple>
+#include <utility>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -55,19 +60,27 @@ void WriteSource(const std::string& path, long lines) {
 }
 
 struct Figures {
-  double median = 0, p99 = 0;
+  double median = 0, p99 = 0;          // every key
+  double textMedian = 0, textP99 = 0;  // the keys that change one row (no Enter)
 };
 
-// Types `count` keys (words of letters and spaces) into the pane, each
-// followed by the processing of the events it caused: the repaint of what
-// changed and the refresh of the command states.
+std::pair<double, double> MedianAndP99(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 99 / 100)]};
+}
+
+// Types `count` keys into the pane as a person types code: words of letters,
+// spaces, and Enter (with auto indent) every 60 keys, each key followed by the
+// processing of the events it caused: the repaint of what changed and the
+// refresh of the command states.
 Figures Measure(kastrell::EditorWidget& pane, int count) {
-  std::vector<double> us;
+  std::vector<double> us, rowKeys;
   us.reserve(std::size_t(count));
   for (int i = 0; i < count; ++i) {
-    const bool space = i % 8 == 7;
-    const int key = space ? Qt::Key_Space : Qt::Key_A + (i % 26);
-    const QString text = space ? QStringLiteral(" ") : QString(QChar('a' + (i % 26)));
+    const bool enter = i % 60 == 59;
+    const bool space = !enter && i % 8 == 7;
+    const int key = enter ? Qt::Key_Return : space ? Qt::Key_Space : Qt::Key_A + (i % 26);
+    const QString text = enter ? QStringLiteral("\r") : space ? QStringLiteral(" ") : QString(QChar('a' + (i % 26)));
     const Clock::time_point t0 = Clock::now();
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
     QApplication::sendEvent(&pane, &press);
@@ -75,9 +88,12 @@ Figures Measure(kastrell::EditorWidget& pane, int count) {
     QApplication::sendEvent(&pane, &release);
     QApplication::processEvents();
     us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    if (!enter) rowKeys.push_back(us.back());
   }
-  std::sort(us.begin(), us.end());
-  return Figures{us[us.size() / 2], us[std::min(us.size() - 1, us.size() * 99 / 100)]};
+  Figures f;
+  std::tie(f.median, f.p99) = MedianAndP99(us);
+  std::tie(f.textMedian, f.textP99) = MedianAndP99(rowKeys);
+  return f;
 }
 
 }  // namespace
@@ -94,7 +110,8 @@ int main(int argc, char** argv) {
   kastrell::ScopedPlatform installed(qt.platform);
   kastrell::PrepareStart();
   kastrell::LoadSettings();
-  std::printf("%-10s %-5s %-4s %12s %12s\n", "file", "wrap", "at", "median us", "p99 us");
+  std::printf("%-10s %-5s %-4s %12s %12s %14s %12s\n", "file", "wrap", "at", "median us", "p99 us", "text median",
+              "text p99");
   for (long lines : {bigLines, 10L}) {
     for (bool wrap : {false, true}) {
       for (bool atEnd : {false, true}) {
@@ -119,8 +136,8 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         Measure(pane, 50);  // warm the caches
         const Figures f = Measure(pane, 1000);
-        std::printf("%-10ld %-5s %-4s %12.1f %12.1f\n", lines, wrap ? "on" : "off", atEnd ? "end" : "top", f.median,
-                    f.p99);
+        std::printf("%-10ld %-5s %-4s %12.1f %12.1f %14.1f %12.1f\n", lines, wrap ? "on" : "off", atEnd ? "end" : "top",
+                    f.median, f.p99, f.textMedian, f.textP99);
         std::fflush(stdout);
         // The window goes with its documents, asking nothing.
       }

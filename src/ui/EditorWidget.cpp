@@ -85,7 +85,10 @@ void EditorWidget::SetScrollBar(bool vertical, const ScrollBarState& s) {
   bar->setPageStep(Clamp32(std::max<std::int64_t>(s.page, 1)));
   bar->setSingleStep(1);
   bar->setValue(Clamp32(s.position));
-  if (!vertical) setHorizontalScrollBarPolicy(s.visible ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // Setting a policy lays the scroll area out again, even the same policy:
+  // only a change is passed on (this runs after every keystroke).
+  const Qt::ScrollBarPolicy policy = s.visible ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  if (!vertical && horizontalScrollBarPolicy() != policy) setHorizontalScrollBarPolicy(policy);
   settingBars_ = false;
 }
 

@@ -28,8 +28,12 @@ namespace kastrell {
 namespace {
 
 constexpr std::u16string_view kCrLf = u"\r\n";
-// How far up the statement rules look for the first line of a statement.
-constexpr std::int32_t kStatementLookBack = 2000;
+// How far the indent rules look: up for the first line of a statement, and
+// back for the block a line belongs to (in units, about 1,600 lines of code).
+// Beyond that a line counts as top level: a search through a huge file whose
+// blocks are all closed would otherwise cost every Enter milliseconds.
+constexpr std::int32_t kStatementLookBack = 500;
+constexpr std::int64_t kBlockSearchBudget = std::int64_t(1) << 16;
 
 void Beep() { CurrentPlatform().boxes->Beep(BeepKind::Information); }
 
@@ -402,7 +406,8 @@ void CMyEditView::EnterWithAutoIndent() {
         // An unfinished statement inside a block: one step deeper than its first line.
         const std::int32_t e = StatementStart(line);
         if (v.indentOpen == 0 ||
-            FindUnmatchedOpening(b, &session_.Highlight(), TextPos{e, b.LineLength(e)}, v.indentOpen, v.indentClose)) {
+            FindUnmatchedOpening(b, &session_.Highlight(), TextPos{e, b.LineLength(e)}, v.indentOpen, v.indentClose,
+                                 kBlockSearchBudget)) {
           g = e;
           unfinished = true;
         }
@@ -452,7 +457,7 @@ void CMyEditView::AutoUnindent(TextPos typed) {
   const char16_t ch = text[std::size_t(typed.column)];
   std::int32_t target = 0;
   if (const std::optional<TextPos> open =
-          FindUnmatchedOpening(b, &session_.Highlight(), typed, v.indentOpen, v.indentClose)) {
+          FindUnmatchedOpening(b, &session_.Highlight(), typed, v.indentOpen, v.indentClose, kBlockSearchBudget)) {
     std::int32_t from = open->line;
     if (LeadingBlankUnits(b.LineView(open->line)) != open->column && v.endOfStatement) from = StatementStart(open->line);
     target = b.LeadingWidth(from, true);
