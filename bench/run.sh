@@ -6,6 +6,10 @@ for b in "$build"/bench/bench_*; do
   echo "== $(basename "$b")"
   "$b" --benchmark_min_time=0.2
 done
+if [ -x "$build/bench/typing_latency" ]; then
+  echo "== typing latency"
+  QT_QPA_PLATFORM=offscreen "$build/bench/typing_latency"
+fi
 echo "== load"
 "$(dirname "$0")/load_bench.sh" "$build"
 echo "== highlight"

@@ -68,6 +68,10 @@ GlobalOptions ReadGlobalOptions(const IniBuffer* mainIni, const IniBuffer* combo
   o.sortFunction = r.Flag(kOptions, u"Sort Function", false);
   o.fontFunction = r.Flag(kOptions, u"Font Function", false);
   o.outputTab = r.Int(kOptions, u"Tab", 4, 1, 64);
+  o.dateFormat = r.Text(kOptions, u"Date", u"");
+  o.dateLongFormat = r.Text(kOptions, u"Date Long", u"");
+  o.timeFormat = r.Text(kOptions, u"Time", u"");
+  o.timeLongFormat = r.Text(kOptions, u"Time Long", u"");
   o.doubleColumn = r.Flag(kToolOption, u"Double-column", false);
   o.htmlToolbarWrap = r.Flag(kToolOption, u"Wrap", false);
   o.statusClick = r.Flag(kToolOption, u"Status Click", false);
@@ -105,5 +109,9 @@ GlobalOptions& AppOptions() {
 }
 
 bool WriteOption(std::u16string_view key, int value) { return SetIniInt(kMainIni, kOptions, key, value); }
+
+bool WriteOptionText(std::u16string_view key, std::u16string_view value) {
+  return SetIniString(kMainIni, kOptions, key, value);
+}
 
 }  // namespace kastrell

@@ -49,6 +49,11 @@ struct GlobalOptions {
   bool sortFunction = false;
   bool fontFunction = false;
   std::int32_t outputTab = 4;             // "Tab"
+  // The user formats of the date and time commands; empty: the system's.
+  std::u16string dateFormat;              // "Date"
+  std::u16string dateLongFormat;          // "Date Long"
+  std::u16string timeFormat;              // "Time"
+  std::u16string timeLongFormat;          // "Time Long"
   // ---- "Tool Option"
   bool doubleColumn = false;
   bool htmlToolbarWrap = false;           // "Wrap"
@@ -83,5 +88,7 @@ GlobalOptions& AppOptions();
 
 // Writes one "Options" key of the main settings file at once (a menu toggle).
 bool WriteOption(std::u16string_view key, int value);
+// The same for a text value.
+bool WriteOptionText(std::u16string_view key, std::u16string_view value);
 
 }  // namespace kastrell

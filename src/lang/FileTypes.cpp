@@ -205,8 +205,9 @@ void ReadType(FileType& t, const IniBuffer* ini, const IniBuffer* reg, std::u16s
   t.function2 = GetText(ini, section, u"Function2", def.function2);
   t.pattern = GetInt(ini, section, u"Pattern", def.pattern);
   t.pattern2 = GetInt(ini, section, u"Pattern2", def.pattern2);
-  t.tab = std::max(1, GetInt(ini, section, u"Tab", def.tab));
-  t.indent = std::max(1, GetInt(ini, section, u"Indent", def.indent));
+  // Both are divisors in the layout and the indent rules: 1 to 64.
+  t.tab = std::clamp(GetInt(ini, section, u"Tab", def.tab), 1, 64);
+  t.indent = std::clamp(GetInt(ini, section, u"Indent", def.indent), 1, 64);
   t.margin = std::max(10, GetInt(ini, section, u"Margin", def.margin));
   t.wordWrap = GetFlag(ini, section, u"Word Wrap", def.wordWrap);
   t.autoIndent = GetFlag(ini, section, u"Auto Indent", def.autoIndent);

@@ -57,8 +57,8 @@ struct FileType {
   std::u16string function2;     // "Function2"
   int pattern = 0;              // "Pattern": capture 1..5 that names the function
   int pattern2 = 0;             // "Pattern2"
-  int tab = 8;                  // "Tab", at least 1
-  int indent = 8;               // "Indent", at least 1
+  int tab = 8;                  // "Tab", 1-64
+  int indent = 8;               // "Indent", 1-64
   int margin = 80;              // "Margin", at least 10
   bool wordWrap = false;        // "Word Wrap"
   bool autoIndent = true;       // "Auto Indent"

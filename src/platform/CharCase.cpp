@@ -25,4 +25,14 @@ char16_t PlatformCharLower(char16_t u) {
   return OneUnit(u, u_tolower(UChar32(u)));
 }
 
+char32_t PlatformCodePointUpper(char32_t c) {
+  const UChar32 m = u_toupper(UChar32(c));
+  return m < 0 ? c : char32_t(m);
+}
+
+char32_t PlatformCodePointLower(char32_t c) {
+  const UChar32 m = u_tolower(UChar32(c));
+  return m < 0 ? c : char32_t(m);
+}
+
 }  // namespace kastrell

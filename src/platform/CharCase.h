@@ -8,5 +8,8 @@ namespace kastrell {
 // mapping, surrogates included, come back unchanged.
 char16_t PlatformCharUpper(char16_t u);
 char16_t PlatformCharLower(char16_t u);
+// The same for a whole code point (a character outside the basic plane too).
+char32_t PlatformCodePointUpper(char32_t c);
+char32_t PlatformCodePointLower(char32_t c);
 
 }  // namespace kastrell

@@ -1,6 +1,8 @@
 #include "ui/EditorWidget.h"
 
 #include <QApplication>
+#include <QInputMethod>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -12,9 +14,11 @@
 #include <limits>
 
 #include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtFontFace.h"
 #include "platform/qt/QtWheel.h"
 #include "ui/KeyCodes.h"
 #include "view/DocumentSession.h"
+#include "view/EditCommands.h"
 
 namespace kastrell {
 
@@ -81,7 +85,10 @@ void EditorWidget::SetScrollBar(bool vertical, const ScrollBarState& s) {
   bar->setPageStep(Clamp32(std::max<std::int64_t>(s.page, 1)));
   bar->setSingleStep(1);
   bar->setValue(Clamp32(s.position));
-  if (!vertical) setHorizontalScrollBarPolicy(s.visible ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  // Setting a policy lays the scroll area out again, even the same policy:
+  // only a change is passed on (this runs after every keystroke).
+  const Qt::ScrollBarPolicy policy = s.visible ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+  if (!vertical && horizontalScrollBarPolicy() != policy) setHorizontalScrollBarPolicy(policy);
   settingBars_ = false;
 }
 
@@ -98,6 +105,8 @@ void EditorWidget::SetCaret(std::int32_t x, std::int32_t y, std::int32_t width, 
   } else {
     blink_.stop();
   }
+  // The input method places its candidate window at the caret.
+  if (hasFocus()) QGuiApplication::inputMethod()->update(Qt::ImCursorRectangle);
 }
 
 bool EditorWidget::HasFocus() const { return hasFocus(); }
@@ -127,8 +136,6 @@ void EditorWidget::StopTimer(std::int32_t id) {
 
 // ---------------------------------------------------------------- events
 
-QRect EditorWidget::CaretRect() const { return caret_; }
-
 void EditorWidget::BlinkCaret() {
   caretOn_ = !caretOn_;
   viewport()->update(caret_);
@@ -140,9 +147,15 @@ void EditorWidget::paintEvent(QPaintEvent* e) {
     QtCanvas canvas(painter, fonts_);
     for (const QRect& r : e->region()) view_->OnPaint(canvas, ToPixelRect(r));
   }
-  if (caretVisible_ && caretOn_ && e->region().intersects(caret_)) {
+  QRect caret = caret_;
+  if (!preedit_.isEmpty()) {
+    PaintPreedit(painter);
+    const QFontMetrics fm(fonts_.Editor()->WithFallbacks());
+    caret = QRect(caret_.x() + fm.horizontalAdvance(preedit_.left(preeditCursor_)), caret_.y(), 2, caret_.height());
+  }
+  if (caretVisible_ && caretOn_ && e->region().intersects(caret)) {
     const Colour c = AppViewStyle().colours.Fg(ColourSlot::Text);
-    painter.fillRect(caret_, QColor(RedOf(c), GreenOf(c), BlueOf(c)));
+    painter.fillRect(caret, QColor(RedOf(c), GreenOf(c), BlueOf(c)));
   }
   // The start-up benchmark times the program from its start to the first
   // painted screen of a document, then ends it at once.
@@ -180,12 +193,89 @@ void EditorWidget::focusOutEvent(QFocusEvent* e) {
 bool EditorWidget::focusNextPrevChild(bool) { return false; }  // Tab belongs to the text
 
 void EditorWidget::keyPressEvent(QKeyEvent* e) {
+  const KeyMods mods = ModsOf(e->modifiers());
   const int vk = VirtualKeyOf(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
-  if (vk != 0 && view_->OnKeyDown(vk, ModsOf(e->modifiers()))) {
+  if (vk != 0 && view_->OnKeyDown(vk, mods)) {
+    e->accept();
+    return;
+  }
+  // Keys whose commands the accelerators normally run, for a pane without them.
+  int command = 0;
+  if (e->key() == Qt::Key_Backtab) command = cmd::kPreviousTab;
+  else if (e->key() == Qt::Key_Delete && !mods.ctrl && !mods.alt && !mods.shift) command = cmd::kDelete;
+  else if (e->key() == Qt::Key_Insert && !mods.ctrl && !mods.alt && !mods.shift) command = cmd::kToggleInsert;
+  if (command != 0) {
+    view_->OnCommand(command);
+    e->accept();
+    return;
+  }
+  // Typed text: Alt alone makes no characters (it opens menus) and Ctrl alone
+  // only control characters, as on the system the key codes come from;
+  // Ctrl with Alt is AltGr on some keyboards.
+  const QString text = e->text();
+  const bool plain = !(mods.ctrl || mods.alt) || (mods.ctrl && mods.alt);
+  if (!text.isEmpty() && (plain || (mods.ctrl && !mods.alt && text.at(0).unicode() < 0x20))) {
+    const bool super = (e->modifiers() & Qt::MetaModifier) != 0;
+    for (QChar c : text) view_->OnChar(c.unicode(), mods, super);
     e->accept();
     return;
   }
   QAbstractScrollArea::keyPressEvent(e);
+}
+
+void EditorWidget::inputMethodEvent(QInputMethodEvent* e) {
+  const QRect before = PreeditRect();
+  if (view_->Doc().Buffer().EditingPrevented()) {
+    preedit_.clear();  // composing is ignored in a document that cannot change
+  } else {
+    const QString commit = e->commitString();
+    if (!commit.isEmpty())
+      view_->OnInputCommit(std::u16string_view(reinterpret_cast<const char16_t*>(commit.utf16()), std::size_t(commit.size())));
+    preedit_ = e->preeditString();
+    preeditCursor_ = int(preedit_.size());
+    for (const QInputMethodEvent::Attribute& a : e->attributes())
+      if (a.type == QInputMethodEvent::Cursor) preeditCursor_ = std::clamp(a.start, 0, int(preedit_.size()));
+  }
+  viewport()->update(before);
+  viewport()->update(PreeditRect());
+  e->accept();
+}
+
+QVariant EditorWidget::inputMethodQuery(Qt::InputMethodQuery query) const {
+  switch (query) {
+    case Qt::ImEnabled: return true;
+    case Qt::ImCursorRectangle:
+      // In this widget's coordinates: the viewport sits inside the scroll area.
+      return QRect(caret_.translated(viewport()->geometry().topLeft()).topLeft(), QSize(2, caret_.height()));
+    case Qt::ImFont: return fonts_.Editor()->WithFallbacks();
+    case Qt::ImCursorPosition:
+    case Qt::ImAnchorPosition: return int(view_->CaretPos().column);
+    case Qt::ImSurroundingText: {
+      const std::u16string_view line = view_->Doc().Buffer().LineView(view_->CaretPos().line);
+      return QString::fromUtf16(line.data(), qsizetype(std::min<std::size_t>(line.size(), 4096)));
+    }
+    case Qt::ImHints: return int(Qt::ImhMultiLine);
+    default: return QAbstractScrollArea::inputMethodQuery(query);
+  }
+}
+
+QRect EditorWidget::PreeditRect() const {
+  if (preedit_.isEmpty()) return QRect();
+  const QFontMetrics fm(fonts_.Editor()->WithFallbacks());
+  return QRect(caret_.x(), caret_.y(), fm.horizontalAdvance(preedit_) + 3, std::max(caret_.height(), fm.height()));
+}
+
+void EditorWidget::PaintPreedit(QPainter& painter) {
+  const QRect r = PreeditRect();
+  const ColourSlots& colours = AppViewStyle().colours;
+  const Colour bg = colours.Bg(ColourSlot::Text), fg = colours.Fg(ColourSlot::Text);
+  painter.fillRect(r, QColor(RedOf(bg), GreenOf(bg), BlueOf(bg)));
+  QFont font = fonts_.Editor()->WithFallbacks();
+  font.setUnderline(true);
+  painter.setFont(font);
+  painter.setPen(QColor(RedOf(fg), GreenOf(fg), BlueOf(fg)));
+  const QFontMetrics fm(font);
+  painter.drawText(QPoint(r.x(), r.y() + fm.ascent()), preedit_);
 }
 
 void EditorWidget::mousePressEvent(QMouseEvent* e) {

@@ -28,6 +28,12 @@ class EditorWidget final : public QAbstractScrollArea, public WindowHost {
 
   CMyEditView& View() { return *view_; }
 
+  // What the input method asks: the cursor rectangle, the font, the text around.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  const QString& Preedit() const { return preedit_; }
+  // Where the caret is drawn, in viewport pixels.
+  QRect CaretRect() const { return caret_; }
+
   // ---- WindowHost
   std::int32_t ClientWidth() const override;
   std::int32_t ClientHeight() const override;
@@ -52,12 +58,16 @@ class EditorWidget final : public QAbstractScrollArea, public WindowHost {
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
+  void inputMethodEvent(QInputMethodEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
   bool focusNextPrevChild(bool next) override;
 
  private:
-  QRect CaretRect() const;
   void BlinkCaret();
+  // The input method's composition: drawn over the text at the caret, never
+  // written into the document.
+  void PaintPreedit(QPainter& painter);
+  QRect PreeditRect() const;
 
   const QtCanvasFonts& fonts_;
   std::unique_ptr<CMyEditView> view_;
@@ -68,6 +78,8 @@ class EditorWidget final : public QAbstractScrollArea, public WindowHost {
   bool caretOn_ = true;  // the blink phase
   bool settingBars_ = false;
   bool shown_ = false;
+  QString preedit_;
+  int preeditCursor_ = 0;  // units into the composition
 };
 
 }  // namespace kastrell

@@ -26,6 +26,7 @@
 #include "platform/qt/QtFontMeasurer.h"
 #include "text/DocumentEnvironment.h"
 #include "ui/ChildFrame.h"
+#include "ui/EditDialogs.h"
 #include "ui/EditorWidget.h"
 #include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
@@ -81,6 +82,7 @@ MainWindow::MainWindow(QWidget* parent)
       mdi_(new QMdiArea(this)),
       saveAsDialog_(std::make_unique<QtSaveAsDialog>(this)),
       encodingChooser_(std::make_unique<QtEncodingChooser>(this)),
+      editDialogs_(std::make_unique<QtEditDialogs>(this, [this] { return Documents(); })),
       background_(new QTimer(this)),
       commandUpdate_(new QTimer(this)) {
   // A zero timer runs when the event queue is empty: idle time.
@@ -107,6 +109,7 @@ MainWindow::MainWindow(QWidget* parent)
     for (ChildFrame* f : Frames()) f->Session().InvalidateViews();
   };
   SetFileTypeHooks(std::move(hooks));
+  SetAppEditDialogs(editDialogs_.get());
   BuildMenus();
   UpdateTitle();
   qApp->installEventFilter(this);
@@ -116,6 +119,7 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
   SetFileTypeHooks({});
+  if (AppEditDialogs() == editDialogs_.get()) SetAppEditDialogs(nullptr);
   // The child windows (and their documents) go before the fonts they draw with.
   for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
 }
@@ -202,8 +206,9 @@ void MainWindow::UpdateCommandStates() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
-  // Focus moves change what the commands apply to.
-  if (e->type() == QEvent::FocusIn) RequestCommandUpdate();
+  // Focus moves change what the commands apply to, and typing what Undo can do.
+  if (e->type() == QEvent::FocusIn || e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod)
+    RequestCommandUpdate();
   return QMainWindow::eventFilter(watched, e);
 }
 
@@ -366,6 +371,8 @@ bool MainWindow::OpenDocumentFile(const std::string& path) {
   }
   s.TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
   ShowFrame(frame);
+  // A log document (".LOG") gets a time stamp line when it is opened.
+  if (s.Doc().logFile) frame->ActiveView().StartLogEntry();
   return true;
 }
 

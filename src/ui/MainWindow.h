@@ -28,6 +28,7 @@ class QtCanvasFonts;
 class QtFontMeasurer;
 class QtEncodingChooser;
 class QtSaveAsDialog;
+class QtEditDialogs;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -121,6 +122,7 @@ class MainWindow : public QMainWindow,
   std::unique_ptr<QtFontMeasurer> measurer_;
   std::unique_ptr<QtSaveAsDialog> saveAsDialog_;
   std::unique_ptr<QtEncodingChooser> encodingChooser_;
+  std::unique_ptr<QtEditDialogs> editDialogs_;
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<int, QAction*> actions_;

@@ -107,6 +107,31 @@ class CodeProbe {
   RunList runs_;
 };
 
+// Walks the units before `from` backwards, line by line, skipping those in
+// comments and strings; the units `wanted` picks go to `found`, which says
+// when the search ends there. The lines before from's are scanned as the
+// walk reaches them; the search gives up once `spent` passes the budget.
+template <typename Wanted, typename Found>
+std::optional<TextPos> SearchBackward(const TextBuffer& buffer, CodeProbe& probe, TextPos from, std::int64_t spent,
+                                      std::int64_t budget, Wanted wanted, Found found) {
+  std::int32_t line = from.line;
+  std::int32_t u = from.column;
+  for (;;) {
+    const std::u16string_view text = buffer.LineView(line);
+    while (--u >= 0) {
+      const char16_t x = text[std::size_t(u)];
+      if (!wanted(x) || probe.Ignored(u)) continue;
+      if (found(x)) return TextPos{line, u};
+    }
+    if (--line < 0) return std::nullopt;
+    const std::int32_t n = buffer.LineLength(line);
+    spent += std::max<std::int32_t>(n, 1);
+    if (spent > budget) return std::nullopt;
+    probe.Scan(line, n);
+    u = n;
+  }
+}
+
 }  // namespace
 
 std::optional<BracePair> FindBracePair(const TextBuffer& buffer, const Highlighter* highlighter, TextPos caret,
@@ -172,24 +197,35 @@ std::optional<BracePair> FindBracePair(const TextBuffer& buffer, const Highlight
       from = 0;
     }
   }
-  std::int32_t line = caret.line;
-  std::int32_t u = at;
-  for (;;) {
-    const std::u16string_view text = buffer.LineView(line);
-    while (--u >= 0) {
-      const char16_t x = text[std::size_t(u)];
-      if (x != self && x != partner) continue;
-      if (probe.Ignored(u)) continue;
-      depth += x == self ? 1 : -1;
-      if (depth == 0) return BracePair{TextPos{caret.line, at}, TextPos{line, u}};
-    }
-    if (--line < 0) return std::nullopt;
-    const std::int32_t n = buffer.LineLength(line);
-    spent += std::max<std::int32_t>(n, 1);
-    if (spent > budget) return std::nullopt;
-    probe.Scan(line, n);
-    u = n;
-  }
+  const std::optional<TextPos> partnerPos = SearchBackward(
+      buffer, probe, TextPos{caret.line, at}, spent, budget, [&](char16_t x) { return x == self || x == partner; },
+      [&](char16_t x) {
+        depth += x == self ? 1 : -1;
+        return depth == 0;
+      });
+  if (!partnerPos) return std::nullopt;
+  return BracePair{TextPos{caret.line, at}, *partnerPos};
+}
+
+std::optional<TextPos> FindUnmatchedOpening(const TextBuffer& buffer, const Highlighter* highlighter, TextPos before,
+                                            char16_t open, char16_t close, std::int64_t budget) {
+  if (open == 0 || before.line < 0 || before.line >= buffer.LineCount()) return std::nullopt;
+  CodeProbe probe(buffer, highlighter);
+  std::int32_t line = before.line;
+  std::int32_t u = std::clamp(before.column, 0, buffer.LineLength(line));
+  std::int64_t spent = std::max<std::int32_t>(u, 1);
+  if (spent > budget) return std::nullopt;
+  probe.Scan(line, u);
+  std::int32_t depth = 0;
+  return SearchBackward(
+      buffer, probe, TextPos{line, u}, spent, budget, [&](char16_t x) { return x == open || (close != 0 && x == close); },
+      [&](char16_t x) {
+        if (x == close && close != 0) {
+          ++depth;
+          return false;
+        }
+        return depth-- == 0;
+      });
 }
 
 std::optional<BracePair> FindMatchingBracket(const TextBuffer& buffer, const Highlighter* highlighter, TextPos caret) {

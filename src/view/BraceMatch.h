@@ -42,5 +42,10 @@ std::optional<BracePair> FindBracePair(const TextBuffer& buffer, const Highlight
 // its partner, searched through the whole document. Brackets in comments and
 // strings do not count. None when there is no bracket or no partner.
 std::optional<BracePair> FindMatchingBracket(const TextBuffer& buffer, const Highlighter* highlighter, TextPos caret);
+// The nearest `open` before `before` that no `close` between matches (the
+// indent rules look for the block a line belongs to); brackets in comments and
+// strings do not count. Nothing when there is none within budget units.
+std::optional<TextPos> FindUnmatchedOpening(const TextBuffer& buffer, const Highlighter* highlighter, TextPos before,
+                                            char16_t open, char16_t close, std::int64_t budget = kBraceSearchBudget);
 
 }  // namespace kastrell

@@ -193,6 +193,9 @@ RulerGeometry CMyEditView::Ruler() const {
 std::int64_t CMyEditView::RulerCell() const {
   if (!options_.indicator || !focused_) return 0;
   const DocumentLayout& layout = Layout();
+  // Between an edit that removed rows and the caret's new place, the old
+  // row may be gone: its cell is no longer on screen.
+  if (caretRow_ >= layout.RowCount() || caret_.line >= session_.Doc().Buffer().LineCount()) return 0;
   const RowEntry row = layout.Row(caretRow_);
   std::int64_t column = layout.DisplayColumn(caret_) - layout.DisplayColumn(TextPos{row.line, row.start});
   if (row.start > 0 && row.line == caret_.line && layout.AutoIndent() && layout.WordWrap())
@@ -406,7 +409,7 @@ void CMyEditView::CaretPlaced(std::int64_t oldRow, std::int64_t oldCell) {
 void CMyEditView::PlaceHostCaret() {
   const FontMetrics& m = AppEditorFont().Metrics();
   const bool inside = caretX_ >= 0 && caretX_ < textWidth_ && caretY_ >= 0 && caretY_ < textHeight_;
-  host_.SetCaret(ToInt(textLeft_ + caretX_), ToInt(rulerHeight_ + caretY_), 2, std::max(m.cellHeight, 1),
+  host_.SetCaret(ToInt(textLeft_ + caretX_), ToInt(rulerHeight_ + caretY_), CaretWidth(), std::max(m.cellHeight, 1),
                  focused_ && inside && firstUpdateDone_);
 }
 

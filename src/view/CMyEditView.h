@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "app/CommandTarget.h"
 #include "platform/WindowHost.h"
@@ -181,6 +183,82 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   // ---- Editing commands (view/ViewEditing.cpp)
   bool OnEditCommand(int id);
   std::optional<CommandState> UpdateEditCommand(int id) const;
+  // A typed character (WM_CHAR): Backspace, Tab and CR run their rules,
+  // other control characters are ignored; shift and super are the state of
+  // the keys when it was typed (auto-completion is not offered with super).
+  void OnChar(char16_t ch, KeyMods mods = {}, bool super = false);
+  // Text entered as a whole, as typed (an input method's commit string): it
+  // replaces the selection, or fills virtual space and is inserted at the
+  // caret, or in overwrite mode replaces as many characters as it has.
+  void EnterText(std::u16string_view text);
+  // An input method's commit string: each unit reaches the recorder, then it
+  // is entered whole (nothing in a document whose editing is prevented).
+  void OnInputCommit(std::u16string_view text);
+  void SetRecorder(class CommandRecorder* recorder) { recorder_ = recorder; }
+  void SetCompletion(class CompletionHook* completion) { completion_ = completion; }
+  // The caret's width: 2 pixels in insert mode; in overwrite mode the width
+  // of the character under it.
+  std::int32_t CaretWidth() const;
+  // The first window of a log document (".LOG"): the caret to the end, then
+  // Enter, the time, a space, the date and Enter.
+  void StartLogEntry();
+  // Inserts the blanks of virtual space at the caret (MakeBlanks from the row end).
+  void FillVirtualSpace();
+  // Blanks filling `columns` columns from pixel x with the document's tab rules.
+  std::u16string Blanks(std::int32_t columns, std::int64_t x) const;
+
+ private:
+  bool TypeChar(char16_t ch, KeyMods mods, bool super);
+  bool EditCommand(int id);
+  void Record(int id);
+  std::u16string_view WordDelimiters() const;
+  std::int32_t IndentSize() const;
+  // The lines a line command works on: the selection's (the last one left
+  // out when the selection ends at its column 0), else the caret's.
+  std::pair<std::int32_t, std::int32_t> CommandLines() const;
+  // Replaces the selection by text; the position after it.
+  TextPos ReplaceSelection(std::u16string_view text);
+  // After an edit: no selection, the caret at pos.
+  void EditDone(TextPos pos);
+  bool InCode(TextPos pos) const;
+  bool StatementContinues(std::int32_t line, std::int32_t n) const;
+  std::int32_t StatementStart(std::int32_t line) const;
+  void EnterWithAutoIndent();
+  void AutoUnindent(TextPos typed);
+  void TabKey();
+  void InsertTab();
+  void PreviousTabStop();
+  void IndentLines(std::int32_t first, std::int32_t last, bool increase, bool fromTabKey);
+  void IndentCommand(bool increase, bool fromTabKey);
+  void BackspaceKey();
+  void DeleteKey();
+  void DeleteRangeOrKey(TextPos from, TextPos to);
+  void DeleteLines();
+  void CaseCommand(int id);
+  void Transpose();
+  void DuplicateLines();
+  void DuplicateChar();
+  void JoinLines();
+  void SplitLines();
+  void MoveLines(bool up);
+  void LineComment(int id);
+  void DeleteTrailingSpaces();
+  void FillLines();
+  void InsertDateTime(int id);
+  void EditDateFormats();
+  void ShowCharacterCode();
+  void InsertFile();
+  void ExpandWord(bool allDocuments);
+  void TabSettingsDialog();
+  void UndoRedo(bool undo);
+  // Inserts a whole string (date, file, word) at the caret or over the
+  // selection as one undo step.
+  void InsertString(std::u16string_view text);
+
+  class CommandRecorder* recorder_ = nullptr;
+  class CompletionHook* completion_ = nullptr;
+
+ public:
 
   // ---- Selection and clipboard (view/ViewSelection.cpp)
   bool OnSelectionCommand(int id);

@@ -171,6 +171,8 @@ TEST_F(FileTypesTest, LoadingClampsAndFallsBack) {
   IniStore::SetInt(ini.get(), u"Settings\\2", u"4", 0x123456);
   IniStore::SetInt(ini.get(), u"Settings\\2", u"Column Marker 10", 72);
   IniStore::SetInt(ini.get(), u"Settings\\2", u"Indent Open", 0x12345);
+  IniStore::SetInt(ini.get(), u"Settings\\2", u"Tab", 1000);  // tab and indent sizes are 1-64
+  IniStore::SetInt(ini.get(), u"Settings\\2", u"Indent", 65);
   IniStore::SetString(ini.get(), u"Settings\\2", u"Description", u"not used for a built-in type");
   std::uint8_t seq[30];
   for (int i = 0; i < 30; ++i) seq[i] = std::uint8_t(29 - i);
@@ -183,6 +185,8 @@ TEST_F(FileTypesTest, LoadingClampsAndFallsBack) {
   EXPECT_EQ(t.types[kTypeCpp].tab, 1);
   EXPECT_EQ(t.types[kTypeCpp].indent, 1);
   EXPECT_EQ(t.types[kTypeCpp].margin, 10);
+  EXPECT_EQ(t.types[kTypePerl].tab, 64);
+  EXPECT_EQ(t.types[kTypePerl].indent, 64);
   EXPECT_EQ(t.syntax[kTypeCpp].path, u"cpp.stx");  // a cleared built-in syntax comes back
   EXPECT_EQ(t.types[kTypeCpp].completionFile, u"old.acp");
   EXPECT_EQ(t.syntax[kTypePerl].path, u"myperl.stx");

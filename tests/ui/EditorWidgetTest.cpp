@@ -12,21 +12,12 @@
 #include <QWheelEvent>
 #include <fstream>
 
-#include "platform/qt/QtPlatform.h"
-#include "support/TempDir.h"
-#include "ui/ChildFrame.h"
-#include "ui/EditorWidget.h"
-#include "ui/MainWindow.h"
-#include "ui/StartUp.h"
+#include "ui/WindowTestSupport.h"
 #include "view/DocumentSession.h"
 #include "view/FontMetrics.h"
 
 namespace kastrell {
 namespace {
-
-int argc = 1;
-char name[] = "test_ui";
-char* argv[] = {name, nullptr};
 
 constexpr const char* kSample =
     "/* A small C file for the editor's picture. */\n"
@@ -40,33 +31,7 @@ constexpr const char* kSample =
     "    return 0;\n"
     "}\n";
 
-class EditorWidgetTest : public ::testing::Test {
- protected:
-  EditorWidgetTest() {
-    ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
-    PrepareStart();
-    LoadSettings();
-  }
-  // Opens text as a file in a main window of a fixed size; the pane of the
-  // document.
-  EditorWidget& Open(const std::string& text, const char* fileName = "sample.c") {
-    const std::string path = home / fileName;
-    std::ofstream(path, std::ios::binary) << text;
-    window.resize(700, 420);
-    window.show();
-    EXPECT_TRUE(window.OpenDocumentFile(path));
-    QApplication::processEvents();
-    ChildFrame* frame = window.ActiveFrame();
-    EXPECT_NE(frame, nullptr);
-    return frame->ActivePane();
-  }
-
-  QApplication app{argc, argv};
-  QtPlatform qt;
-  ScopedPlatform installed{qt.platform};
-  test::TempDir home;
-  MainWindow window;
-};
+class EditorWidgetTest : public test::WindowTest {};
 
 // The share of pixels that differ by more than a small amount in any channel.
 double DifferingShare(const QImage& a, const QImage& b) {

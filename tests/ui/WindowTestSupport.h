@@ -1,0 +1,59 @@
+// The setting of the GUI tests: a QApplication on the offscreen platform
+// (set by the test's environment), the Qt platform installed, a settings
+// folder of its own and a main window into which a test opens files.
+#pragma once
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <fstream>
+#include <string>
+
+#include "platform/qt/QtPlatform.h"
+#include "support/TempDir.h"
+#include "ui/ChildFrame.h"
+#include "ui/EditorWidget.h"
+#include "ui/MainWindow.h"
+#include "ui/StartUp.h"
+
+namespace kastrell::test {
+
+inline int& TestArgc() {
+  static int argc = 1;
+  return argc;
+}
+inline char** TestArgv() {
+  static char name[] = "test_ui";
+  static char* argv[] = {name, nullptr};
+  return argv;
+}
+
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() {
+    ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+    PrepareStart();
+    LoadSettings();
+  }
+  // Opens text as a file in a main window of a fixed size; the pane of the
+  // document.
+  EditorWidget& Open(const std::string& text, const char* fileName = "sample.c") {
+    const std::string path = home / fileName;
+    std::ofstream(path, std::ios::binary) << text;
+    window.resize(700, 420);
+    window.show();
+    EXPECT_TRUE(window.OpenDocumentFile(path));
+    QApplication::processEvents();
+    ChildFrame* frame = window.ActiveFrame();
+    EXPECT_NE(frame, nullptr);
+    return frame->ActivePane();
+  }
+
+  QApplication app{TestArgc(), TestArgv()};
+  QtPlatform qt;
+  ScopedPlatform installed{qt.platform};
+  TempDir home;
+  MainWindow window;
+};
+
+}  // namespace kastrell::test

@@ -1,0 +1,562 @@
+// The editing commands of a pane on the headless platform, as a table of
+// (text, caret, selection, command) -> (text, caret, selection): "|" is the
+// caret, "«" and "»" the selection. Every row that changes the text is then
+// undone with one Undo, which must give the text back unmodified.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "lang/SyntaxDef.h"
+#include "platform/Utf.h"
+#include "support/TempDir.h"
+#include "view/EditCommands.h"
+#include "view/ViewTestSupport.h"
+
+namespace kastrell::test {
+namespace {
+
+// What a row changes of the document's and the program's settings.
+struct Config {
+  bool insertMode = true;
+  bool autoIndent = false;
+  bool useSpaces = false;
+  bool virtualSpace = false;
+  std::int32_t tab = 4, indent = 4;
+  std::int32_t virtualCols = 0;  // the caret this far in virtual space first
+};
+
+struct EditCase {
+  const char* name;
+  std::u16string before;
+  int command;          // 0: type `typed` instead
+  std::u16string typed;
+  std::u16string after;
+  Config config = {};
+  std::int32_t virtualAfter = 0;
+  bool changes = true;  // the text changes (and one Undo restores it)
+};
+
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
+
+struct Marked {
+  std::vector<std::u16string> lines{u""};
+  TextPos caret, selStart, selEnd;
+  bool selection = false;
+};
+
+Marked Parse(std::u16string_view text) {
+  Marked m;
+  for (char16_t u : text) {
+    const TextPos here{std::int32_t(m.lines.size()) - 1, std::int32_t(m.lines.back().size())};
+    if (u == u'|') m.caret = here;
+    else if (u == u'«') m.selStart = here, m.selection = true;
+    else if (u == u'»') m.selEnd = here;
+    else if (u == u'\n') m.lines.emplace_back();
+    else m.lines.back().push_back(u);
+  }
+  return m;
+}
+
+std::string Utf8(std::u16string_view s) { return Utf16ToUtf8(s); }
+
+class EditViewTest : public ViewTest {
+ protected:
+  EditViewTest() {
+    values.indentWidth = 4;
+    values.indentOpen = u'{';
+    values.indentClose = u'}';
+    values.endOfStatement = u';';
+    ApplyValues();
+  }
+  ~EditViewTest() override {
+    SetInsertMode(true);
+    SetAppEditDialogs(nullptr);
+  }
+
+  void Configure(const Config& c) {
+    SetInsertMode(c.insertMode);
+    values.autoIndent = c.autoIndent;
+    values.insertSpace = c.useSpaces;
+    values.tabWidth = c.tab;
+    values.indentWidth = c.indent;
+    options.virtualSpace = c.virtualSpace || c.virtualCols > 0;
+    ApplyValues();
+    session.Doc().typeValues = values;
+  }
+
+  // Lays out the marked text in a new pane and places caret and selection.
+  CMyEditView& Start(std::u16string_view marked, std::int32_t virtualCols = 0) {
+    const Marked m = Parse(marked);
+    SetText(m.lines);
+    CMyEditView& v = AddView();
+    v.SetCaretPos(m.caret);
+    for (std::int32_t i = 0; i < virtualCols; ++i) v.MoveCaret(cmd::kRight);
+    if (m.selection) {
+      const bool forward = m.caret == m.selEnd;
+      session.Doc().Sel().SetStream(forward ? m.selStart : m.selEnd, forward ? m.selEnd : m.selStart);
+    }
+    return v;
+  }
+
+  std::u16string Render(const CMyEditView& v) {
+    const TextBuffer& b = session.Doc().Buffer();
+    const Selection& sel = session.Doc().Sel();
+    const bool hasSel = sel.IsStream();
+    std::u16string out;
+    for (std::int32_t l = 0; l < b.LineCount(); ++l) {
+      if (l > 0) out.push_back(u'\n');
+      const std::u16string_view text = b.LineView(l);
+      for (std::int32_t c = 0; c <= std::int32_t(text.size()); ++c) {
+        const TextPos here{l, c};
+        const bool caretHere = v.CaretPos() == here;
+        if (caretHere && hasSel && sel.end == here) out.push_back(u'|');
+        if (hasSel && sel.end == here) out.push_back(u'»');
+        if (hasSel && sel.start == here) out.push_back(u'«');
+        if (caretHere && !(hasSel && sel.end == here)) out.push_back(u'|');
+        if (c < std::int32_t(text.size())) out.push_back(text[std::size_t(c)]);
+      }
+    }
+    return out;
+  }
+
+  std::u16string Text() {
+    const TextBuffer& b = session.Doc().Buffer();
+    return b.GetTextString(TextPos{0, 0}, b.EndPos(), LineStyle::Unix, WrapPoints::Joined);
+  }
+};
+
+// The dialogs as a test scripts them.
+class ScriptedDialogs final : public EditDialogs {
+ public:
+  std::optional<std::u16string> lineComment;
+  std::optional<FillRequest> fill;
+  std::optional<std::size_t> word;
+  std::vector<std::u16string> wordsOffered;
+  std::optional<std::string> file;
+  std::optional<TabSettings> tabs;
+  std::vector<CMyEditDoc*> documents;
+
+  std::optional<std::u16string> AskLineComment() override { return lineComment; }
+  std::optional<FillRequest> AskFill() override { return fill; }
+  std::optional<std::size_t> ChooseWord(const std::vector<std::u16string>& words) override {
+    wordsOffered = words;
+    return word;
+  }
+  std::optional<std::string> AskInsertFile() override { return file; }
+  bool EditDateFormats(DateFormats&) override { return false; }
+  bool EditTabSettings(TabSettings& s) override {
+    if (!tabs) return false;
+    s = *tabs;
+    return true;
+  }
+  std::vector<CMyEditDoc*> OpenDocuments() override { return documents; }
+};
+
+class EditTableTest : public EditViewTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(EditTableTest, GivesTheExpectedTextCaretAndSelectionAndUndoesAsOneStep) {
+  const EditCase& c = GetParam();
+  Configure(c.config);
+  ScriptedDialogs dialogs;
+  dialogs.lineComment = u"//";
+  SetAppEditDialogs(&dialogs);
+  CMyEditView& v = Start(c.before, c.config.virtualCols);
+  const std::u16string before = Text();
+  if (c.command != 0) {
+    EXPECT_TRUE(v.OnCommand(c.command));
+  }
+  for (char16_t u : c.typed) v.OnChar(u);
+  EXPECT_EQ(Utf8(Render(v)), Utf8(c.after));
+  EXPECT_EQ(v.VirtualCols(), c.virtualAfter);
+  if (!c.changes) {
+    EXPECT_EQ(Utf8(Text()), Utf8(before));
+    EXPECT_FALSE(session.Doc().IsModified());
+    hp.boxes.Clear();  // the beeps of refused commands
+    return;
+  }
+  EXPECT_TRUE(session.Doc().IsModified());
+  EXPECT_TRUE(v.OnCommand(cmd::kUndo));
+  EXPECT_EQ(Utf8(Text()), Utf8(before));
+  EXPECT_FALSE(session.Doc().IsModified());
+  EXPECT_TRUE(session.Doc().Sel().Empty());
+  EXPECT_TRUE(hp.boxes.Beeps().empty());
+}
+
+std::string CaseName(const ::testing::TestParamInfo<EditCase>& i) { return i.param.name; }
+
+constexpr Config kInsertOff{.insertMode = false};
+constexpr Config kAuto{.autoIndent = true, .useSpaces = true};
+constexpr Config kSpaces{.useSpaces = true};
+
+INSTANTIATE_TEST_SUITE_P(
+    Typing, EditTableTest,
+    ::testing::Values(
+        EditCase{"TypeInsertsAtTheCaret", u"ab|c", 0, u"x", u"abx|c"},
+        EditCase{"TypeReplacesTheSelection", u"a«bc|»d", 0, u"x", u"ax|d"},
+        EditCase{"OverwriteReplacesOneUnit", u"a|bc", 0, u"x", u"ax|c", kInsertOff},
+        EditCase{"OverwriteAtTheLineEndInserts", u"ab|", 0, u"x", u"abx|", kInsertOff},
+        EditCase{"OverwriteTakesASurrogatePairWhole", u"a|\U0001F600b", 0, u"x", u"ax|b", kInsertOff},
+        EditCase{"CrIsALineBreak", u"ab|cd", 0, u"\r", u"ab\n|cd"},
+        EditCase{"ControlCharactersAreIgnored", u"a|b", 0, u"\x01\x1b\x7f", u"a|b", {}, 0, false},
+        EditCase{"FormFeedIsTyped", u"a|b", 0, u"\f", u"a\f|b"},
+        EditCase{"PageBreakTypesAFormFeed", u"a|b", cmd::kPageBreak, u"", u"a\f|b"},
+        EditCase{"EnterCommandIgnoresAutoIndent", u"    a|", cmd::kEnter, u"", u"    a\n|", kAuto},
+        EditCase{"TypingInVirtualSpaceFillsTheBlanksInTheSameStep", u"ab|", 0, u"x", u"ab\t\tx|",
+                 Config{.virtualCols = 6}}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    AutoIndent, EditTableTest,
+    ::testing::Values(
+        EditCase{"EnterAtTheEndLeavesTheIndentVirtual", u"    foo|", 0, u"\r", u"    foo\n|", kAuto, 4},
+        EditCase{"EnterAfterAnOpeningBraceAddsAStep", u"    if (x) {|", 0, u"\r", u"    if (x) {\n|", kAuto, 8},
+        EditCase{"EnterBetweenBracesAddsNoStep", u"    {|}", 0, u"\r", u"    {\n    |}", kAuto},
+        EditCase{"EnterAfterABraceAndTextAddsAStep", u"{|x", 0, u"\r", u"{\n    |x", kAuto},
+        EditCase{"EnterInAContinuedStatementIndentsIt", u"int f() {\n    foo(a,|", 0, u"\r",
+                 u"int f() {\n    foo(a,\n|", kAuto, 8},
+        EditCase{"EnterAfterAFinishedStatementKeepsTheIndent", u"int f() {\n    foo();|", 0, u"\r",
+                 u"int f() {\n    foo();\n|", kAuto, 4},
+        EditCase{"EnterInOverwriteModeGoesToTheNextLine", u"a|b\n  cd", 0, u"\r", u"ab\n  |cd",
+                 Config{.insertMode = false, .autoIndent = true}, 0, false},
+        EditCase{"EnterThenTypeInsertsTheIndentAndTheCharacter", u"    foo|", 0, u"\rx", u"    foo\n    x|", kAuto},
+        EditCase{"ClosingBraceTakesTheIndentOfItsOpening", u"  {\n      |", 0, u"}", u"  {\n  }|", kAuto},
+        EditCase{"ClosingBraceAfterTextChangesNothingElse", u"  {\n    x|", 0, u"}", u"  {\n    x}|", kAuto},
+        EditCase{"OpeningBraceInABlockIndentsOneStep", u"int f() {\n    if (x)\n|", 0, u"{",
+                 u"int f() {\n    if (x)\n    {|", kAuto}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    TabAndIndent, EditTableTest,
+    ::testing::Values(
+        EditCase{"TabAfterThreeSpacesMakesOneTab", u"   |x", 0, u"\t", u"\t|x"},
+        EditCase{"TabReachesTheNextStop", u"ab|", 0, u"\t", u"ab\t|"},
+        EditCase{"TabWithSpaces", u"ab|", 0, u"\t", u"ab  |", kSpaces},
+        EditCase{"TabOnLinesIndentsThem", u"«a\nb|»", 0, u"\t", u"«    a\n    b|»", kSpaces},
+        EditCase{"ShiftTabOnLinesUnindentsThem", u"«    a\n  b\nc|»", cmd::kPreviousTab, u"", u"«a\nb\nc|»", kSpaces},
+        EditCase{"ShiftTabMovesToThePreviousStop", u"abcdef|", cmd::kPreviousTab, u"", u"abcd|ef", {}, 0, false},
+        EditCase{"ShiftTabOnAStopGoesOneFurther", u"abcd|ef", cmd::kPreviousTab, u"", u"|abcdef", {}, 0, false},
+        EditCase{"IndentTheCaretLine", u"a|b", cmd::kIndent, u"", u"    a|b", kSpaces},
+        EditCase{"IndentMixesTabsAndSpaces", u"  a|b", cmd::kIndent, u"", u"\t  a|b", Config{.indent = 4}},
+        EditCase{"UnindentLeavesAnUnindentedLine", u"a|b", cmd::kUnindent, u"", u"a|b", {}, 0, false},
+        EditCase{"UnindentSkipsALineTheSelectionEndsAtColumnZero", u"«\ta\n|»\tb", cmd::kUnindent, u"",
+                 u"«a\n|»\tb"}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Deleting, EditTableTest,
+    ::testing::Values(
+        EditCase{"BackspaceDeletesTheUnitBefore", u"ab|c", cmd::kBackspace, u"", u"a|c"},
+        EditCase{"BackspaceCharacterRunsBackspace", u"ab|c", 0, u"\b", u"a|c"},
+        EditCase{"BackspaceJoinsLines", u"a\n|b", cmd::kBackspace, u"", u"a|b"},
+        EditCase{"BackspaceDeletesASurrogatePair", u"a\U0001F600|b", cmd::kBackspace, u"", u"a|b"},
+        EditCase{"BackspaceAtTheStartDoesNothing", u"|ab", cmd::kBackspace, u"", u"|ab", {}, 0, false},
+        EditCase{"CtrlBackspaceDeletesTheWordBefore", u"foo bar|", cmd::kDeleteWordBack, u"", u"foo |"},
+        EditCase{"DeleteDeletesTheUnitAt", u"a|bc", cmd::kDelete, u"", u"a|c"},
+        EditCase{"DeleteDeletesASurrogatePair", u"a|\U0001F600b", cmd::kDelete, u"", u"a|b"},
+        EditCase{"DeleteDeletesTheSelection", u"a«bc|»d", cmd::kDelete, u"", u"a|d"},
+        EditCase{"DeleteJoinsAtTheLineEnd", u"ab|\ncd", cmd::kDelete, u"", u"ab|cd"},
+        EditCase{"DeleteLineRemovesTheLine", u"ab\nc|d\nef", cmd::kDeleteLine, u"", u"ab\n|ef"},
+        EditCase{"DeleteLineOnTheLastLineEmptiesIt", u"ab\nc|d", cmd::kDeleteLine, u"", u"ab\n|"},
+        EditCase{"DeleteLineOfASelectionEndingAtColumnZero", u"«ab\ncd\n|»ef", cmd::kDeleteLine, u"", u"|ef"},
+        EditCase{"DeleteWordOnBlanksDeletesTheRun", u"a   |  b", cmd::kDeleteWord, u"", u"a|b"},
+        EditCase{"DeleteWordOnADelimiterDeletesIt", u"a|,b", cmd::kDeleteWord, u"", u"a|b"},
+        EditCase{"CjkAndLatinMakeOneWord", u"x \u4E2D\u6587ab|c y", cmd::kDeleteWord, u"", u"x | y"},
+        EditCase{"DeleteToWordEnd", u"fo|obar baz", cmd::kDeleteToWordEnd, u"", u"fo| baz"},
+        EditCase{"DeleteToLineEnd", u"ab|cd\nef", cmd::kDeleteToLineEnd, u"", u"ab|\nef"},
+        EditCase{"DeleteToLineEndAtTheEndJoins", u"ab|\ncd", cmd::kDeleteToLineEnd, u"", u"ab|cd"}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    CaseTransposeDuplicate, EditTableTest,
+    ::testing::Values(
+        EditCase{"UpperCaseKeepsTheSelection", u"«abc|»d", cmd::kUpperCase, u"", u"«ABC|»d"},
+        EditCase{"LowerCaseOfTheUnitAtTheCaret", u"A|BC", cmd::kLowerCase, u"", u"A|bC"},
+        EditCase{"InvertCase", u"«|aBc»", cmd::kInvertCase, u"", u"«|AbC»"},
+        EditCase{"UpperCaseOfAPairAtTheCaret", u"|\U00010428", cmd::kUpperCase, u"", u"|\U00010400"},
+        EditCase{"CapitalizeTheWordAtTheCaret", u"hello wo|RLD", cmd::kCapitalize, u"", u"hello Wo|rld"},
+        EditCase{"CapitalizeKeepsAnApostropheInTheWord", u"«don't stop|»", cmd::kCapitalize, u"", u"«Don't Stop|»"},
+        EditCase{"CapitalizeStartsAtTheWordStart", u"he«llo wo|»rld", cmd::kCapitalize, u"", u"«Hello Wo|»rld"},
+        EditCase{"TransposeSwapsAroundTheCaret", u"ab|cd", cmd::kTranspose, u"", u"acb|d"},
+        EditCase{"TransposeSwapsPairsWhole", u"a\U0001F600|b", cmd::kTranspose, u"", u"ab\U0001F600|"},
+        EditCase{"TransposeAtTheLineStartBeeps", u"|ab", cmd::kTranspose, u"", u"|ab", {}, 0, false},
+        EditCase{"DuplicateLine", u"a|b\ncd", cmd::kDuplicateLine, u"", u"a|b\nab\ncd"},
+        EditCase{"DuplicateTheLinesOfASelection", u"«ab\nc|»d", cmd::kDuplicateLine, u"", u"ab\nc|d\nab\ncd"},
+        EditCase{"DuplicateTheCharacterAbove", u"abc\nx|", cmd::kDuplicateChar, u"", u"abc\nxb|"},
+        EditCase{"DuplicateCharacterInVirtualSpaceTakesTheIndent", u"\tabc\n|", cmd::kDuplicateChar, u"",
+                 u"\tabc\n\t b|", Config{.virtualCols = 5}}),
+    CaseName);
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, EditTableTest,
+    ::testing::Values(
+        EditCase{"JoinAddsASpace", u"a|b\ncd", cmd::kJoinLines, u"", u"«ab cd|»"},
+        EditCase{"JoinKeepsAnExistingBlank", u"ab |\ncd", cmd::kJoinLines, u"", u"«ab cd|»"},
+        EditCase{"JoinOnTheLastLineBeeps", u"a|b", cmd::kJoinLines, u"", u"a|b", {}, 0, false},
+        EditCase{"JoinBeforeAnEmptyLineDoesNothing", u"a|b\n\ncd", cmd::kJoinLines, u"", u"a|b\n\ncd", {}, 0, false},
+        EditCase{"AnEmptyLineEndsTheJoinedLine", u"«a\nb\n\nc\nd|»", cmd::kJoinLines, u"", u"«a b\nc d|»"},
+        EditCase{"MoveTheCaretLineUp", u"ab\nc|d", cmd::kMoveLinesUp, u"", u"c|d\nab"},
+        EditCase{"MoveTheSelectedLinesDown", u"«a|»b\ncd\nef", cmd::kMoveLinesDown, u"", u"cd\n«a|»b\nef"},
+        EditCase{"MoveUpAtTheStartDoesNothing", u"a|b\ncd", cmd::kMoveLinesUp, u"", u"a|b\ncd", {}, 0, false},
+        EditCase{"CommentAtColumnZero", u"  a|b", cmd::kCommentAtStart, u"", u"//  a|b"},
+        EditCase{"CommentAfterTheIndentSkipsBlankLines", u"«  a\n\n  b|»", cmd::kCommentIndented, u"",
+                 u"«  //a\n\n  //b|»"},
+        EditCase{"UncommentAtStartOrAfterTheIndent", u"«//a\n  //b|»", cmd::kUncomment, u"", u"«a\n  b|»"},
+        EditCase{"DeleteTrailingSpacesOfTheDocument", u"a  \nb\t|", cmd::kDeleteTrailingSpaces, u"", u"a\nb|"}),
+    CaseName);
+
+// ---------------------------------------------------------------- commands with more to check
+
+TEST_F(EditViewTest, UndoAndRedoMoveTheCaretToTheChangeWithNothingSelected) {
+  CMyEditView& v = Start(u"abc|");
+  for (char16_t u : std::u16string(u"def")) v.OnChar(u);
+  v.SetCaretPos({0, 0});
+  session.Doc().Sel().SetStream({0, 0}, {0, 2});
+  EXPECT_TRUE(v.OnCommand(cmd::kUndo));
+  EXPECT_EQ(Utf8(Render(v)), "abc|");
+  EXPECT_TRUE(v.OnCommand(cmd::kRedo));
+  EXPECT_EQ(Utf8(Render(v)), "abcdef|");
+  EXPECT_TRUE(v.OnCommand(cmd::kRedo));  // nothing left: the information beep
+  EXPECT_EQ(hp.boxes.Beeps(), std::vector<BeepKind>{BeepKind::Information});
+  hp.boxes.Clear();
+}
+
+TEST_F(EditViewTest, InsertKeyTogglesTheModeUnlessLocked) {
+  CMyEditView& v = Start(u"a|bc");
+  EXPECT_EQ(hosts.back()->caret.width, 2);
+  v.OnCommand(cmd::kToggleInsert);
+  EXPECT_FALSE(InsertMode());
+  EXPECT_EQ(v.UpdateCommand(cmd::kToggleInsert), (CommandState{true, false}));
+  EXPECT_EQ(hosts.back()->caret.width, kCell);  // as wide as the unit under it
+  v.OnCommand(cmd::kToggleInsert);
+  options.lockInsert = true;
+  v.OnCommand(cmd::kToggleInsert);
+  EXPECT_TRUE(InsertMode());
+  EXPECT_FALSE(v.UpdateCommand(cmd::kToggleInsert)->enabled);
+}
+
+TEST_F(EditViewTest, EveryEditingCommandBeepsAndChangesNothingInAReadOnlyDocument) {
+  CMyEditView& v = Start(u"ab\nc|d\nef");
+  session.Doc().Buffer().SetEditingPrevented(true);
+  const std::u16string before = Text();
+  for (int id : {cmd::kEnter, cmd::kBackspace, cmd::kDeleteWordBack, cmd::kDelete, cmd::kDeleteLine,
+                 cmd::kDeleteWord, cmd::kDeleteToWordEnd, cmd::kDeleteToLineEnd, cmd::kIndent, cmd::kUnindent,
+                 cmd::kUpperCase, cmd::kLowerCase, cmd::kInvertCase, cmd::kCapitalize, cmd::kTranspose,
+                 cmd::kDuplicateLine, cmd::kDuplicateChar, cmd::kJoinLines, cmd::kCommentAtStart,
+                 cmd::kDeleteTrailingSpaces, cmd::kDate, cmd::kPageBreak, cmd::kExpandFromDocument, cmd::kUndo}) {
+    hp.boxes.Clear();
+    EXPECT_TRUE(v.OnCommand(id)) << id;
+    EXPECT_EQ(hp.boxes.Beeps().size(), 1u) << id;
+  }
+  hp.boxes.Clear();
+  v.OnChar(u'x');
+  EXPECT_EQ(hp.boxes.Beeps().size(), 1u);
+  hp.boxes.Expect(ids::kReadOnlyDocument, Answer::Ok);
+  v.OnCommand(cmd::kMoveLinesUp);
+  EXPECT_EQ(Utf8(Text()), Utf8(before));
+  hp.boxes.Clear();
+}
+
+class Recorder final : public CommandRecorder {
+ public:
+  void RecordCommand(int id, std::u16string_view) override { log.push_back(id); }
+  void RecordChar(char16_t u) override { log.push_back(-int(u)); }
+  std::vector<int> log;
+};
+
+TEST_F(EditViewTest, CommandsAndTypedKeysReachTheRecorderBeforeTheyRun) {
+  CMyEditView& v = Start(u"ab|");
+  Recorder r;
+  v.SetRecorder(&r);
+  session.Doc().Buffer().SetEditingPrevented(true);  // recorded even when refused
+  v.OnCommand(cmd::kUpperCase);
+  session.Doc().Buffer().SetEditingPrevented(false);
+  v.OnChar(u'x');
+  v.OnChar(u'\t');
+  v.OnChar(u'\r');
+  v.OnCommand(cmd::kUndo);
+  EXPECT_EQ(r.log, (std::vector<int>{cmd::kUpperCase, -int(u'x'), kRecordedTab, kRecordedEnter, cmd::kUndo}));
+  hp.boxes.Clear();
+}
+
+TEST_F(EditViewTest, DatesComeFromTheUserFormatsAsOneStep) {
+  hp.clock.Set(LocalTime{2026, 3, 7, 14, 5, 9, 0, 6});
+  options.dateFormat = u"$(yyyy)-$(MM)-$(dd) $$ $(q) $(";
+  options.timeFormat = u"$(HH):$(mm):$(ss)";
+  CMyEditView& v = Start(u"x|");
+  v.OnCommand(cmd::kDate);
+  EXPECT_EQ(Utf8(Render(v)), "x2026-03-07 $ $(q) $(|");
+  v.OnChar(u'!');  // a step of its own
+  v.OnCommand(cmd::kUndo);
+  v.OnCommand(cmd::kUndo);
+  EXPECT_EQ(Utf8(Text()), "x");
+  session.Doc().Sel().SetStream({0, 0}, {0, 1});
+  v.OnCommand(cmd::kTime);
+  EXPECT_EQ(Utf8(Render(v)), "14:05:09|");
+}
+
+TEST_F(EditViewTest, ALogDocumentGetsATimeStampLine) {
+  hp.clock.Set(LocalTime{2026, 3, 7, 14, 5, 9, 0, 6});
+  options.dateFormat = u"$(d).$(M).$(y)";
+  options.timeFormat = u"$(h):$(mm) $(tt)";
+  CMyEditView& v = Start(u"|.LOG\nold");
+  v.StartLogEntry();
+  EXPECT_EQ(Utf8(Render(v)), ".LOG\nold\n2:05 PM 7.3.26\n|");
+}
+
+TEST_F(EditViewTest, SplitLinesMakesTheSoftWrapsRealBreaks) {
+  values.autoIndent = true;
+  session.Doc().typeValues.autoIndent = true;
+  session.Doc().typeValues.insertSpace = true;
+  WrapAt(6);
+  CMyEditView& v = Start(u"  abcdefgh|\nxy");
+  EXPECT_TRUE(v.UpdateCommand(cmd::kSplitLines)->enabled);
+  v.OnCommand(cmd::kSplitLines);
+  EXPECT_EQ(Utf8(Text()), "  abcd\n  efgh\nxy");
+  v.OnCommand(cmd::kUndo);
+  EXPECT_EQ(Utf8(Text()), "  abcdefgh\nxy");
+}
+
+TEST_F(EditViewTest, CloseBracketTypesAPairInAnHtmlDocumentOutsideTags) {
+  SyntaxDef def;
+  ParseSyntaxText(def, u"#SPECIAL_STX=html\r\n");
+  def.refCount = 1;
+  session.Highlight().Configure(HighlightSyntaxes{&def, &def});
+  ASSERT_TRUE(session.Highlight().UsesHtmlScanner());
+  options.closeBracket = true;
+  CMyEditView& v = Start(u"a|");
+  session.Highlight().Recompute();
+  v.OnChar(u'<');
+  EXPECT_EQ(Utf8(Render(v)), "a<|>");
+  v.OnChar(u'p');
+  v.OnChar(u' ');
+  v.OnChar(u'<');  // inside a tag: the character alone
+  EXPECT_EQ(Utf8(Render(v)), "a<p <|>");
+  options.closeBracket = false;
+  v.SetCaretPos({0, 0});
+  v.OnChar(u'<');
+  EXPECT_EQ(Utf8(Render(v)), "<|a<p <>");
+}
+
+TEST_F(EditViewTest, SplitLinesIsDisabledWithoutWordWrap) {
+  CMyEditView& v = Start(u"ab|");
+  EXPECT_FALSE(v.UpdateCommand(cmd::kSplitLines)->enabled);
+}
+
+TEST_F(EditViewTest, FillSelectedLinesInsertsRemovesAndRepeats) {
+  ScriptedDialogs dialogs;
+  SetAppEditDialogs(&dialogs);
+  CMyEditView& v = Start(u"«ab\ncd|»\nef");
+  dialogs.fill = FillRequest{u"> ", FillRequest::Mode::Insert};
+  v.OnCommand(cmd::kFillLines);
+  EXPECT_EQ(Utf8(Text()), "> ab\n> cd\nef");
+  session.Doc().Sel().SetStream({0, 0}, {1, 1});
+  dialogs.fill = FillRequest{u"> ", FillRequest::Mode::Remove};
+  v.OnCommand(cmd::kFillLines);
+  EXPECT_EQ(Utf8(Text()), "ab\ncd\nef");
+  session.Doc().Sel().SetStream({0, 1}, {2, 1});
+  dialogs.fill = FillRequest{u"xy", FillRequest::Mode::Repeat};
+  v.OnCommand(cmd::kFillLines);
+  EXPECT_EQ(Utf8(Text()), "ax\nxy\nxf");
+  v.OnCommand(cmd::kUndo);
+  EXPECT_EQ(Utf8(Text()), "ab\ncd\nef");
+  dialogs.fill = FillRequest{u"", FillRequest::Mode::Insert};  // an empty text does nothing
+  v.OnCommand(cmd::kFillLines);
+  EXPECT_EQ(Utf8(Text()), "ab\ncd\nef");
+}
+
+TEST_F(EditViewTest, WordExpansionFromTheDocument) {
+  ScriptedDialogs dialogs;
+  SetAppEditDialogs(&dialogs);
+  CMyEditView& v = Start(u"alpha beta\nal|");
+  v.OnCommand(cmd::kExpandFromDocument);  // one candidate: taken at once
+  EXPECT_EQ(Utf8(Render(v)), "alpha beta\nalpha|");
+  CMyEditView& w = Start(u"printf(x); Println\nPR|int");
+  dialogs.word = 1;
+  w.OnCommand(cmd::kExpandFromDocument);
+  EXPECT_EQ(dialogs.wordsOffered, (std::vector<std::u16string>{u"printf", u"Println"}));
+  EXPECT_EQ(Utf8(Render(w)), "printf(x); Println\nPrintln|");
+  CMyEditView& x = Start(u"abc\nzz|");
+  x.OnCommand(cmd::kExpandFromDocument);
+  EXPECT_EQ(hp.boxes.Beeps(), std::vector<BeepKind>{BeepKind::Information});
+  hp.boxes.Clear();
+}
+
+TEST_F(EditViewTest, LineCommentWithoutASyntaxAsksForTheString) {
+  // A document without a syntax: the dialog answers, and an empty answer cancels.
+  ScriptedDialogs dialogs;
+  SetAppEditDialogs(&dialogs);
+  CMyEditView& v = Start(u"a|b");
+  dialogs.lineComment = u"";
+  v.OnCommand(cmd::kCommentAtStart);
+  EXPECT_EQ(Utf8(Text()), "ab");
+  dialogs.lineComment = u"--";
+  v.OnCommand(cmd::kCommentAtStart);
+  EXPECT_EQ(Utf8(Render(v)), "--a|b");
+}
+
+TEST_F(EditViewTest, TabDialogChangesTheRulesAndRewraps) {
+  ScriptedDialogs dialogs;
+  SetAppEditDialogs(&dialogs);
+  WrapAt(8);
+  CMyEditView& v = Start(u"\t\t\ta|b");
+  const std::size_t rows = Rows().size();
+  TabSettings s;
+  s.tabSize = 0;  // refused: tab and indent sizes are 1-64
+  s.indentSize = 500;
+  s.useSpaces = true;
+  dialogs.tabs = s;
+  v.OnCommand(cmd::kTabSettings);
+  EXPECT_EQ(session.Layout().TabSize(), 1);
+  EXPECT_EQ(session.Doc().typeValues.indentWidth, 64);
+  EXPECT_TRUE(session.Doc().typeValues.insertSpace);
+  EXPECT_LT(Rows().size(), rows);  // a narrower tab: fewer rows
+  v.OnChar(u'\t');
+  EXPECT_EQ(Utf8(Render(v)), "\t\t\ta |b");
+}
+
+TEST_F(EditViewTest, CharacterCodeShowsTheCodeAndTheBytes) {
+  CMyEditView& v = Start(u"|\u4E2Da");
+  session.Doc().encoding = 65001;
+  hp.boxes.Expect(ExpectedBox{ids::kCharacterCodeMessage, Answer::Ok, false, {}, {}, "Unicode: 4E2D\nUTF-8: E4B8AD"});
+  v.OnCommand(cmd::kCharacterCode);
+  v.SetCaretPos({0, 1});
+  session.Doc().encoding = 0;  // the ANSI code page
+  hp.boxes.Expect(ExpectedBox{ids::kCharacterCodeMessage, Answer::Ok, false, {}, {}, "Unicode: 61\nANSI: 61"});
+  v.OnCommand(cmd::kCharacterCode);
+}
+
+TEST_F(EditViewTest, InsertFileReadsRegularFilesOnly) {
+  TempDir dir;
+  ScriptedDialogs dialogs;
+  SetAppEditDialogs(&dialogs);
+  const std::string path = dir / "in.txt";
+  std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBFone\ntwo\r\xE4\xB8\xAD";
+  CMyEditView& v = Start(u"<|>");
+  dialogs.file = path;
+  v.OnCommand(cmd::kInsertFile);
+  EXPECT_EQ(Utf8(Render(v)), "<one\ntwo\n\u4E2D|>");
+  v.OnCommand(cmd::kUndo);
+  EXPECT_EQ(Utf8(Text()), "<>");
+  const std::string fifo = dir / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  dialogs.file = fifo;
+  hp.boxes.Expect(ExpectedBox{ids::kFileOperationFailed, Answer::Ok, false, {}, {}, fifo});
+  v.OnCommand(cmd::kInsertFile);  // refused at once, not waited on
+  EXPECT_EQ(Utf8(Text()), "<>");
+}
+
+TEST_F(EditViewTest, EnteredTextReplacesAsManyCharactersInOverwriteMode) {
+  CMyEditView& v = Start(u"ab|cdef");
+  SetInsertMode(false);
+  v.EnterText(u"\u4E2D\u6587");
+  EXPECT_EQ(Utf8(Render(v)), "ab\u4E2D\u6587|ef");
+  SetInsertMode(true);
+  v.EnterText(u"\U0001F600");
+  EXPECT_EQ(Utf8(Render(v)), "ab\u4E2D\u6587\U0001F600|ef");
+}
+
+}  // namespace
+}  // namespace kastrell::test
