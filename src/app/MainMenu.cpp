@@ -34,6 +34,28 @@ constexpr auto kMenu = std::to_array<MenuEntry>({
     Menu(ids::kMenuEdit),
     Item(57643),
     Item(57644),
+    // ---- Selection and clipboard of the editor pane
+    Separator(),
+    Item(57635),
+    Item(57634),
+    Item(57637),
+    Item(57642),
+    Separator(),
+    Item(32976),
+    Item(32975),
+    Item(33310),
+    Item(33382),
+    Item(33059),
+    Separator(),
+    Item(32939),
+    Item(32940),
+    Item(33061),
+    Item(33276),
+    Item(33278),
+    Separator(),
+    Item(33284),
+    Item(33285),
+    Item(33286),
     Menu(ids::kMenuView),
     Item(12794),
     Menu(ids::kMenuSearch),
@@ -60,6 +82,19 @@ constexpr auto kAccelerators = std::to_array<Accelerator>({
     Accelerator{57643, 0x08, false, true, false},  // Alt+Backspace
     Accelerator{57644, 'Y', true, false, false},
     Accelerator{12794, 'W', true, false, true},
+    // ---- Selection and clipboard of the editor pane
+    Accelerator{57634, 'C', true, false, false},
+    Accelerator{57634, 0x2D, true, false, false},  // Ctrl+Insert
+    Accelerator{57635, 'X', true, false, false},
+    Accelerator{57635, 0x2E, false, false, true},  // Shift+Delete
+    Accelerator{57637, 'V', true, false, false},
+    Accelerator{57637, 0x2D, false, false, true},  // Shift+Insert
+    Accelerator{57642, 'A', true, false, false},
+    Accelerator{32940, 'R', true, false, false},
+    Accelerator{32939, 'W', true, false, false},
+    Accelerator{33061, 'C', false, true, false},
+    Accelerator{33276, 'B', false, true, true},
+    Accelerator{33278, 'E', false, true, true},
 });
 
 }  // namespace

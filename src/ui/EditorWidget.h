@@ -18,7 +18,7 @@ class DocumentSession;
 class QtCanvasFonts;
 struct GlobalOptions;
 
-class EditorWidget final : public QAbstractScrollArea, public WindowHost {
+class EditorWidget final : public QAbstractScrollArea, public WindowHost, public CMyEditView::DragHost {
   Q_OBJECT
 
  public:
@@ -41,6 +41,9 @@ class EditorWidget final : public QAbstractScrollArea, public WindowHost {
   void StartTimer(std::int32_t id, std::int32_t ms) override;
   void StopTimer(std::int32_t id) override;
 
+  // ---- DragHost: the drag of selected text (QDrag's own event loop)
+  CMyEditView::DropEffect DoDragDrop(const ClipboardFill& text, bool columnBlock, bool allowMove) override;
+
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -51,6 +54,12 @@ class EditorWidget final : public QAbstractScrollArea, public WindowHost {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dragLeaveEvent(QDragLeaveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
   bool focusNextPrevChild(bool next) override;
@@ -58,6 +67,11 @@ class EditorWidget final : public QAbstractScrollArea, public WindowHost {
  private:
   QRect CaretRect() const;
   void BlinkCaret();
+  // What a drag over the pane carries, as the view sees it; false when it
+  // brings nothing the pane can take.
+  bool DropDataOf(const QDropEvent* e, CMyEditView::DropData& data, QString& text) const;
+  void DragOver(QDropEvent* e);
+  void RepaintDropCaret(const std::optional<PixelRect>& before);
 
   const QtCanvasFonts& fonts_;
   std::unique_ptr<CMyEditView> view_;
@@ -68,6 +82,12 @@ class EditorWidget final : public QAbstractScrollArea, public WindowHost {
   bool caretOn_ = true;  // the blink phase
   bool settingBars_ = false;
   bool shown_ = false;
+  // A drag resting near an edge keeps scrolling the pane.
+  QTimer dropScroll_;
+  QPoint dropPoint_;
+  Qt::KeyboardModifiers dropModifiers_;
+  CMyEditView::DropData dropData_;
+  QString dropText_;
 };
 
 }  // namespace kastrell
