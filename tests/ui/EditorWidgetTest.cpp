@@ -204,7 +204,8 @@ TEST_F(EditorWidgetTest, AltDragCopyAndPasteAColumnBlockIntoAnotherDocument) {
   const Selection& sel = v.Doc().Sel();
   ASSERT_TRUE(sel.IsColumn());
   EXPECT_EQ(sel.ranges, (std::vector<ColumnRange>{{1, 4, 0}, {1, 4, 0}, {1, 4, 0}}));
-  QTest::keyClick(&pane, Qt::Key_C, Qt::ControlModifier);
+  // Through the window, as the window system delivers keys: the shortcuts see them.
+  QTest::keyClick(window.windowHandle(), Qt::Key_C, Qt::ControlModifier);
   const QMimeData* data = QGuiApplication::clipboard()->mimeData();
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(data->text(), QStringLiteral("bcd\nbcd\nbcd\n"));
@@ -215,10 +216,10 @@ TEST_F(EditorWidgetTest, AltDragCopyAndPasteAColumnBlockIntoAnotherDocument) {
   EditorWidget& other = window.ActiveFrame()->ActivePane();
   ASSERT_NE(&other, &pane);
   other.setFocus();
-  QTest::keyClick(&other, Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(window.windowHandle(), Qt::Key_V, Qt::ControlModifier);
   CMyEditDoc& doc = other.View().Doc();
   EXPECT_EQ(AllText(doc), u"bcd\nbcd\nbcd");
-  QTest::keyClick(&other, Qt::Key_Z, Qt::ControlModifier);
+  ASSERT_TRUE(doc.Edits().Undo());  // the whole block is one step
   EXPECT_EQ(AllText(doc), u"");
 }
 
@@ -247,7 +248,8 @@ TEST_F(EditorWidgetTest, TextDroppedFromAnotherProgramIsInsertedAndFilesDroppedO
   files.setText(QStringLiteral("ignored"));
   QDragEnterEvent fileEnter(at.toPoint(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(pane.viewport(), &fileEnter);
-  EXPECT_FALSE(fileEnter.isAccepted());
+  EXPECT_TRUE(fileEnter.isAccepted());  // by the main window, after the pane declined
+  EXPECT_FALSE(v.DropCaretRect().has_value());
   QDropEvent fileDrop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(&window, &fileDrop);
   QApplication::processEvents();

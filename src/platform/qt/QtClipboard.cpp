@@ -71,7 +71,7 @@ void QtClipboard::Connect() {
   changed_ = QObject::connect(cb, &QClipboard::dataChanged, [this] {
     if (!HasListeners()) return;
     QClipboard* c = SystemClipboard();
-    const bool ours = c && c->ownsClipboard() && c->mimeData(QClipboard::Clipboard) == lastSet_;
+    const bool ours = c && c->mimeData(QClipboard::Clipboard) == lastSet_;
     NotifyChanged(ours ? lastOrigin_ : nullptr);
   });
 }
