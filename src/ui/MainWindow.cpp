@@ -209,6 +209,10 @@ void MainWindow::UpdateCommandStates() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   // Focus moves change what the commands apply to.
   if (e->type() == QEvent::FocusIn) RequestCommandUpdate();
+  // A key's shortcut runs only when its action is enabled: the states are
+  // brought up to date before the key is matched (a selection made by the
+  // mouse, text another program copied).
+  if (e->type() == QEvent::ShortcutOverride) UpdateCommandStates();
   return QMainWindow::eventFilter(watched, e);
 }
 
