@@ -12,3 +12,7 @@ echo "== highlight"
 "$(dirname "$0")/highlight_bench.sh" "$build"
 echo "== save"
 "$(dirname "$0")/save_bench.sh" "$build"
+if [ -x "$build/bench/clipboard_bench" ]; then
+  echo "== clipboard"
+  "$(dirname "$0")/clipboard_bench.sh" "$build"
+fi
