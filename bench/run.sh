@@ -20,3 +20,7 @@ echo "== start-up"
 "$(dirname "$0")/startup_bench.sh" "$build"
 echo "== save"
 "$(dirname "$0")/save_bench.sh" "$build"
+if [ -x "$build/bench/clipboard_bench" ]; then
+  echo "== clipboard"
+  "$(dirname "$0")/clipboard_bench.sh" "$build"
+fi

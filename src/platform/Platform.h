@@ -12,6 +12,7 @@ class MessageBoxes;
 class Diagnostics;
 class SystemInfo;
 class SystemColours;
+class Clipboard;
 
 struct Platform {
   FileSystem* files = nullptr;
@@ -21,6 +22,7 @@ struct Platform {
   Diagnostics* diagnostics = nullptr;
   SystemInfo* system = nullptr;
   SystemColours* colours = nullptr;  // null: the classic desktop colours
+  Clipboard* clipboard = nullptr;    // null: no clipboard (the command-line tool)
 };
 
 // The installed platform. Calling it before SetPlatform is a programming error

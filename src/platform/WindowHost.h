@@ -18,7 +18,7 @@ struct ScrollBarState {
   friend bool operator==(const ScrollBarState&, const ScrollBarState&) = default;
 };
 
-enum class WindowCursor { Arrow, IBeam, Wait };
+enum class WindowCursor { Arrow, IBeam, Wait, Cross };
 
 class WindowHost {
  public:

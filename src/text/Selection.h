@@ -24,6 +24,8 @@ struct ColumnRange {
 // A column band while it is being made (mouse or keyboard): x in pixels from
 // the row origin with the horizontal scroll added back, y in pixels from the
 // first row (row × line height; y2 is one line height below the last row).
+// A finished column selection keeps it inactive: its x edges are where the
+// selection is painted and replaced, its anchor where Shift+click continues.
 struct ColumnBand {
   bool active = false;
   std::int64_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;  // x1 <= x2, y1 < y2

@@ -5,6 +5,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "platform/Clipboard.h"
+#include "platform/Platform.h"
 #include "ui/EditorWidget.h"
 #include "view/DocumentSession.h"
 
@@ -25,10 +27,22 @@ ChildFrame::ChildFrame(std::unique_ptr<DocumentSession> session, const QtCanvasF
 }
 
 ChildFrame::~ChildFrame() {
+  SetMonitorClipboard(false);
   session_->Doc().Watchers().Remove(this);
   // Panes go before the session they show.
   for (Pane& p : panes_) delete p.widget;
   panes_.clear();
+}
+
+void ChildFrame::SetMonitorClipboard(bool on) {
+  Clipboard* clipboard = CurrentPlatform().clipboard;
+  if (!clipboard || on == MonitorsClipboard()) return;
+  if (!on) {
+    clipboard->RemoveListener(monitorId_);
+    monitorId_ = 0;
+    return;
+  }
+  monitorId_ = clipboard->AddListener([this](const void* origin) { ActiveView().ClipboardChangedWhileMonitored(origin); });
 }
 
 EditorWidget* ChildFrame::MakePane(int row, int column) {

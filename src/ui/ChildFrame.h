@@ -42,6 +42,10 @@ class ChildFrame final : public QWidget, public PaneGroup, public DocWatcher {
   void FocusActivePane();
   // The window title: the document's title.
   void UpdateTitle();
+  // Monitor clipboard: while on, every text copied anywhere is appended to
+  // the document as a new line.
+  void SetMonitorClipboard(bool on);
+  bool MonitorsClipboard() const { return monitorId_ != 0; }
 
   // Asked when the window is to close (its close button, the close command):
   // true lets it close. The main window asks to save the document there.
@@ -77,6 +81,7 @@ class ChildFrame final : public QWidget, public PaneGroup, public DocWatcher {
   std::vector<Pane> panes_;
   int rows_ = 1, columns_ = 1;
   const CMyEditView* active_ = nullptr;
+  std::int32_t monitorId_ = 0;  // the clipboard listener while monitoring
 };
 
 }  // namespace kastrell

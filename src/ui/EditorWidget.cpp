@@ -3,7 +3,11 @@
 #include <QApplication>
 #include <QInputMethod>
 #include <QInputMethodEvent>
+#include <QContextMenuEvent>
+#include <QDrag>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -15,8 +19,10 @@
 
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtFontFace.h"
+#include "platform/Strings.h"
 #include "platform/qt/QtWheel.h"
 #include "ui/KeyCodes.h"
+#include "ui/MainWindow.h"
 #include "view/DocumentSession.h"
 #include "view/EditCommands.h"
 
@@ -51,6 +57,19 @@ EditorWidget::EditorWidget(DocumentSession& session, const QtCanvasFonts& fonts,
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   view_ = std::make_unique<CMyEditView>(session, *this, options);
   view_->SetWheelSteps(WheelScrollLines(), 1);
+  view_->SetDragHost(this);
+  view_->SetDoubleClickTime(QApplication::doubleClickInterval());
+  // The pointer's shape follows what is under it (a selection can be dragged),
+  // and a keyboard column band follows the mouse without a button.
+  viewport()->setMouseTracking(true);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  dropScroll_.setInterval(100);
+  connect(&dropScroll_, &QTimer::timeout, this, [this] {
+    const std::optional<PixelRect> before = view_->DropCaretRect();
+    view_->OnDragOver(dropPoint_.x(), dropPoint_.y(), ModsOf(dropModifiers_), dropData_);
+    RepaintDropCaret(before);
+  });
   const int flash = QApplication::cursorFlashTime();
   blink_.setInterval(flash > 0 ? flash / 2 : 500);
   connect(&blink_, &QTimer::timeout, this, &EditorWidget::BlinkCaret);
@@ -116,6 +135,7 @@ void EditorWidget::SetCursor(WindowCursor cursor) {
     case WindowCursor::Arrow: viewport()->setCursor(Qt::ArrowCursor); break;
     case WindowCursor::IBeam: viewport()->setCursor(Qt::IBeamCursor); break;
     case WindowCursor::Wait: viewport()->setCursor(Qt::WaitCursor); break;
+    case WindowCursor::Cross: viewport()->setCursor(Qt::CrossCursor); break;
   }
 }
 
@@ -156,6 +176,12 @@ void EditorWidget::paintEvent(QPaintEvent* e) {
   if (caretVisible_ && caretOn_ && e->region().intersects(caret)) {
     const Colour c = AppViewStyle().colours.Fg(ColourSlot::Text);
     painter.fillRect(caret, QColor(RedOf(c), GreenOf(c), BlueOf(c)));
+  }
+  if (const std::optional<PixelRect> drop = view_->DropCaretRect()) {
+    // Where a drag would land: the text inverted under a thin bar.
+    painter.setCompositionMode(QPainter::CompositionMode_Difference);
+    painter.fillRect(ToQRect(*drop), Qt::white);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
   // The start-up benchmark times the program from its start to the first
   // painted screen of a document, then ends it at once.
@@ -280,9 +306,154 @@ void EditorWidget::PaintPreedit(QPainter& painter) {
 
 void EditorWidget::mousePressEvent(QMouseEvent* e) {
   setFocus(Qt::MouseFocusReason);
+  const QPoint p = e->position().toPoint();
+  switch (e->button()) {
+    case Qt::LeftButton: view_->OnLButtonDown(p.x(), p.y(), ModsOf(e->modifiers())); break;
+    case Qt::MiddleButton: view_->OnMButtonDown(p.x(), p.y()); break;
+    case Qt::RightButton: view_->OnRButtonDown(p.x(), p.y()); break;
+    default: break;
+  }
+}
+
+void EditorWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton) return;
   const QPoint p = e->position().toPoint();
-  view_->OnLButtonDown(p.x(), p.y(), ModsOf(e->modifiers()));
+  view_->OnLButtonDblClk(p.x(), p.y(), ModsOf(e->modifiers()));
+}
+
+void EditorWidget::contextMenuEvent(QContextMenuEvent* e) {
+  // From the menu key the point means nothing: the menu opens at the caret.
+  const QPoint at = e->reason() == QContextMenuEvent::Mouse ? viewport()->mapFrom(this, e->pos()) : QPoint(-1, -1);
+  const CMyEditView::ContextMenuPlace place = view_->ContextMenu(at.x(), at.y());
+  auto* main = qobject_cast<MainWindow*>(window());
+  QMenu menu(this);
+  for (int id : place.commands) {
+    if (id == 0) {
+      menu.addSeparator();
+      continue;
+    }
+    std::string text(LoadString(unsigned(id)));
+    text = text.substr(0, text.find('\n'));
+    QAction* a = menu.addAction(QString::fromStdString(text));
+    const std::optional<CommandState> s = main ? std::optional<CommandState>(main->CommandStateOf(id)) : view_->UpdateCommand(id);
+    a->setEnabled(s && s->enabled);
+    if (QAction* shared = main ? main->ActionOf(id) : nullptr) a->setShortcuts(shared->shortcuts());
+    connect(a, &QAction::triggered, this, [this, main, id] {
+      if (main) main->RouteCommand(id);
+      else view_->OnCommand(id);
+    });
+  }
+  if (!menu.isEmpty()) menu.exec(viewport()->mapToGlobal(QPoint(place.x, place.y)));
+}
+
+// ---------------------------------------------------------------- drag and drop
+
+CMyEditView::DropEffect EditorWidget::DoDragDrop(const ClipboardFill& fill, bool columnBlock, bool allowMove) {
+  auto* data = new QMimeData;
+  QString text(qsizetype(fill.length), Qt::Uninitialized);
+  fill.write(reinterpret_cast<char16_t*>(text.data()));
+  data->setText(text);
+  if (columnBlock)
+    data->setData(QString::fromLatin1(kColumnBlockMimeType.data(), qsizetype(kColumnBlockMimeType.size())), QByteArray());
+  auto* drag = new QDrag(this);
+  drag->setMimeData(data);
+  const Qt::DropActions actions = allowMove ? Qt::CopyAction | Qt::MoveAction : Qt::CopyAction;
+  const Qt::DropAction done = drag->exec(actions, allowMove ? Qt::MoveAction : Qt::CopyAction);
+  return done == Qt::MoveAction ? CMyEditView::DropEffect::Move
+         : done == Qt::CopyAction ? CMyEditView::DropEffect::Copy
+                                  : CMyEditView::DropEffect::None;
+}
+
+bool EditorWidget::DropDataOf(const QDropEvent* e, CMyEditView::DropData& data, QString& text) const {
+  const QMimeData* m = e->mimeData();
+  data = CMyEditView::DropData{};
+  if (!m) return false;
+  // A drop that carries files is a file drop, even with text beside it.
+  if (m->hasUrls()) {
+    for (const QUrl& url : m->urls()) {
+      if (!url.isLocalFile()) continue;
+      data.files = true;
+      data.file = url.toLocalFile().toStdString();
+      return true;
+    }
+  }
+  if (!m->hasText()) return false;
+  text = m->text();
+  data.text = std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+  data.columnBlock = m->hasFormat(QString::fromLatin1(kColumnBlockMimeType.data(), qsizetype(kColumnBlockMimeType.size())));
+  if (auto* from = qobject_cast<EditorWidget*>(e->source())) data.sourceDoc = &from->View().Doc();
+  return true;
+}
+
+void EditorWidget::RepaintDropCaret(const std::optional<PixelRect>& before) {
+  if (before) viewport()->update(ToQRect(*before));
+  if (const std::optional<PixelRect> now = view_->DropCaretRect()) viewport()->update(ToQRect(*now));
+}
+
+void EditorWidget::DragOver(QDropEvent* e) {
+  QString text;
+  CMyEditView::DropData data;
+  if (!DropDataOf(e, data, text) || (data.files && !view_->TakesFileDrop(data.file))) {
+    // Other files go to the main window, which opens them.
+    e->ignore();
+    return;
+  }
+  const QPoint p = e->position().toPoint();
+  const std::optional<PixelRect> before = view_->DropCaretRect();
+  const CMyEditView::DropEffect effect = view_->OnDragOver(p.x(), p.y(), ModsOf(e->modifiers()), data);
+  RepaintDropCaret(before);
+  if (effect == CMyEditView::DropEffect::None) {
+    e->ignore();
+    dropScroll_.stop();
+    return;
+  }
+  Qt::DropAction action = effect == CMyEditView::DropEffect::Move ? Qt::MoveAction : Qt::CopyAction;
+  if (!(e->possibleActions() & action)) action = Qt::CopyAction;
+  e->setDropAction(action);
+  e->accept();
+  // Resting near an edge keeps scrolling.
+  dropText_ = text;
+  dropData_ = data;
+  dropData_.text = std::u16string_view(reinterpret_cast<const char16_t*>(dropText_.utf16()), std::size_t(dropText_.size()));
+  dropPoint_ = p;
+  dropModifiers_ = e->modifiers();
+  const QRect inner = viewport()->rect().adjusted(view_->TextLeft() + 8, view_->RulerHeight() + 8, -8, -8);
+  if (!data.files && !inner.contains(p)) dropScroll_.start();
+  else dropScroll_.stop();
+}
+
+void EditorWidget::dragEnterEvent(QDragEnterEvent* e) { DragOver(e); }
+
+void EditorWidget::dragMoveEvent(QDragMoveEvent* e) { DragOver(e); }
+
+void EditorWidget::dragLeaveEvent(QDragLeaveEvent*) {
+  dropScroll_.stop();
+  const std::optional<PixelRect> before = view_->DropCaretRect();
+  view_->OnDragLeave();
+  RepaintDropCaret(before);
+}
+
+void EditorWidget::dropEvent(QDropEvent* e) {
+  dropScroll_.stop();
+  QString text;
+  CMyEditView::DropData data;
+  const std::optional<PixelRect> before = view_->DropCaretRect();
+  if (!DropDataOf(e, data, text)) {
+    e->ignore();
+    return;
+  }
+  const QPoint p = e->position().toPoint();
+  const CMyEditView::DropEffect effect = view_->OnDrop(p.x(), p.y(), ModsOf(e->modifiers()), data);
+  RepaintDropCaret(before);
+  if (effect == CMyEditView::DropEffect::None) {
+    e->ignore();
+    return;
+  }
+  Qt::DropAction action = effect == CMyEditView::DropEffect::Move ? Qt::MoveAction : Qt::CopyAction;
+  if (!(e->possibleActions() & action)) action = Qt::CopyAction;
+  e->setDropAction(action);
+  e->accept();
+  setFocus(Qt::MouseFocusReason);
 }
 
 void EditorWidget::mouseMoveEvent(QMouseEvent* e) {

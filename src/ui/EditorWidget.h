@@ -18,7 +18,7 @@ class DocumentSession;
 class QtCanvasFonts;
 struct GlobalOptions;
 
-class EditorWidget final : public QAbstractScrollArea, public WindowHost {
+class EditorWidget final : public QAbstractScrollArea, public WindowHost, public CMyEditView::DragHost {
   Q_OBJECT
 
  public:
@@ -47,6 +47,9 @@ class EditorWidget final : public QAbstractScrollArea, public WindowHost {
   void StartTimer(std::int32_t id, std::int32_t ms) override;
   void StopTimer(std::int32_t id) override;
 
+  // ---- DragHost: the drag of selected text (QDrag's own event loop)
+  CMyEditView::DropEffect DoDragDrop(const ClipboardFill& text, bool columnBlock, bool allowMove) override;
+
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -57,6 +60,12 @@ class EditorWidget final : public QAbstractScrollArea, public WindowHost {
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void contextMenuEvent(QContextMenuEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dragLeaveEvent(QDragLeaveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void inputMethodEvent(QInputMethodEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
@@ -68,6 +77,11 @@ class EditorWidget final : public QAbstractScrollArea, public WindowHost {
   // written into the document.
   void PaintPreedit(QPainter& painter);
   QRect PreeditRect() const;
+  // What a drag over the pane carries, as the view sees it; false when it
+  // brings nothing the pane can take.
+  bool DropDataOf(const QDropEvent* e, CMyEditView::DropData& data, QString& text) const;
+  void DragOver(QDropEvent* e);
+  void RepaintDropCaret(const std::optional<PixelRect>& before);
 
   const QtCanvasFonts& fonts_;
   std::unique_ptr<CMyEditView> view_;
@@ -80,6 +94,12 @@ class EditorWidget final : public QAbstractScrollArea, public WindowHost {
   bool shown_ = false;
   QString preedit_;
   int preeditCursor_ = 0;  // units into the composition
+  // A drag resting near an edge keeps scrolling the pane.
+  QTimer dropScroll_;
+  QPoint dropPoint_;
+  Qt::KeyboardModifiers dropModifiers_;
+  CMyEditView::DropData dropData_;
+  QString dropText_;
 };
 
 }  // namespace kastrell

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFontDatabase>
 #include <QInputDialog>
 #include <QProcess>
@@ -33,6 +36,7 @@
 #include "ui/KeyCodes.h"
 #include "view/DocumentSession.h"
 #include "view/FontMetrics.h"
+#include "view/SelectionCommands.h"
 
 namespace kastrell {
 
@@ -113,6 +117,7 @@ MainWindow::MainWindow(QWidget* parent)
   BuildMenus();
   UpdateTitle();
   qApp->installEventFilter(this);
+  setAcceptDrops(true);
   resize(1000, 700);
 }
 
@@ -209,6 +214,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   // Focus moves change what the commands apply to, and typing what Undo can do.
   if (e->type() == QEvent::FocusIn || e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod)
     RequestCommandUpdate();
+  // A key's shortcut runs only when its action is enabled: the states are
+  // brought up to date before the key is matched (a selection made by the
+  // mouse, text another program copied).
+  if (e->type() == QEvent::ShortcutOverride) UpdateCommandStates();
   return QMainWindow::eventFilter(watched, e);
 }
 
@@ -239,6 +248,9 @@ bool MainWindow::OnCommand(int id) {
     case cmd::kWindowCascade: mdi_->cascadeSubWindows(); return true;
     case cmd::kWindowTileHorizontal:
     case cmd::kWindowTileVertical: mdi_->tileSubWindows(); return true;
+    case cmd::kMonitorClipboard:
+      if (frame) frame->SetMonitorClipboard(!frame->MonitorsClipboard());
+      return true;
     case cmd::kWindowSplit:
       // One pane, then two rows, then two rows and two columns (not while
       // wrapping at the window width), then one pane again.
@@ -266,6 +278,8 @@ std::optional<CommandState> MainWindow::UpdateCommand(int id) const {
     case cmd::kWindowTileHorizontal:
     case cmd::kWindowTileVertical: return CommandState{hasFrame, false};
     case cmd::kWindowSplit: return CommandState{hasFrame, hasFrame && ActiveFrame()->PaneRows() > 1};
+    case cmd::kMonitorClipboard:
+      return CommandState{hasFrame && CurrentPlatform().clipboard, hasFrame && ActiveFrame()->MonitorsClipboard()};
     default: return std::nullopt;
   }
 }
@@ -435,6 +449,36 @@ void MainWindow::changeEvent(QEvent* e) {
   RefreshDefaultSlots(AppViewStyle().colours, CurrentPlatform().colours);
   AppViewStyle().Derive();
   for (ChildFrame* f : Frames()) f->Session().InvalidateViews();
+}
+
+namespace {
+
+// The local files a drop carries; a drop with files and text is a file drop.
+std::vector<std::string> DroppedFiles(const QMimeData* m) {
+  std::vector<std::string> files;
+  if (!m || !m->hasUrls()) return files;
+  for (const QUrl& url : m->urls())
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+  return files;
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* e) {
+  if (DroppedFiles(e->mimeData()).empty()) return;
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
+}
+
+void MainWindow::dropEvent(QDropEvent* e) {
+  const std::vector<std::string> files = DroppedFiles(e->mimeData());
+  if (files.empty()) return;
+  e->setDropAction(Qt::CopyAction);
+  e->accept();
+  // Opened after the drop has finished, so the source is not kept waiting by a message.
+  QTimer::singleShot(0, this, [this, files] {
+    for (const std::string& f : files) OpenDocumentFile(f);
+  });
 }
 
 void MainWindow::StartBackgroundWork() {

@@ -593,13 +593,7 @@ void CMyEditView::OnTimer(std::int32_t id) {
       RefreshBraces();
       break;
     case kTimerScrollDown:
-    case kTimerScrollUp:
-      if (!dragging_) {
-        host_.StopTimer(id);
-        break;
-      }
-      ScrollBy(0, id == kTimerScrollDown ? 1 : -1);
-      break;
+    case kTimerScrollUp: DragScrollTimer(id); break;
     default: break;
   }
 }

@@ -9,15 +9,19 @@
 // invalidates the cells that change.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "app/CommandTarget.h"
+#include "platform/Clipboard.h"
 #include "platform/WindowHost.h"
 #include "text/TextPos.h"
 #include "view/BraceMatch.h"
+#include "view/UrlScanner.h"
 #include "view/DocumentLayout.h"
 #include "view/ViewPainter.h"
 
@@ -263,6 +267,140 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   // ---- Selection and clipboard (view/ViewSelection.cpp)
   bool OnSelectionCommand(int id);
   std::optional<CommandState> UpdateSelectionCommand(int id) const;
+  // The mouse beyond the left button's press, move and release (above).
+  void OnLButtonDblClk(std::int32_t x, std::int32_t y, KeyMods mods);
+  // Middle click: the primary selection is pasted at the point.
+  void OnMButtonDown(std::int32_t x, std::int32_t y);
+  // A right press below the ruler: the caret goes there when nothing is selected.
+  void OnRButtonDown(std::int32_t x, std::int32_t y);
+  // The window lost the mouse (another window took it): the drag ends.
+  void OnCaptureLost();
+  void SetDoubleClickTime(std::int32_t ms) { doubleClickMs_ = ms; }
+  // The context menu's commands (0: a separator) and where it opens: at the
+  // point, or below the caret when the point is outside the text area (the
+  // menu key).
+  struct ContextMenuPlace {
+    std::vector<int> commands;
+    std::int32_t x = 0, y = 0;
+  };
+  ContextMenuPlace ContextMenu(std::int32_t x, std::int32_t y) const;
+
+  // The window system's part of selecting: the drag loop of drag and drop,
+  // following the mouse without a button (keyboard column selection).
+  enum class DropEffect { None, Copy, Move };
+  class DragHost {
+   public:
+    virtual ~DragHost() = default;
+    // Runs the drag of a text (LF breaks) to its end (a nested event loop);
+    // what the target did with it.
+    virtual DropEffect DoDragDrop(const ClipboardFill& text, bool columnBlock, bool allowMove) = 0;
+    virtual void TrackMouse(bool /*on*/) {}
+  };
+  void SetDragHost(DragHost* host) { dragHost_ = host; }
+  // A drag over the pane, as its target sees it.
+  struct DropData {
+    std::u16string_view text;               // any line breaks
+    bool columnBlock = false;
+    const CMyEditDoc* sourceDoc = nullptr;  // a drag from a pane of this program
+    std::string file;                       // the first file of a file drop
+    bool files = false;                     // a file drop (even when it carries text too)
+  };
+  // Whether a file drop is taken here (an image file on an editable page).
+  bool TakesFileDrop(const std::string& file) const;
+  DropEffect OnDragOver(std::int32_t x, std::int32_t y, KeyMods mods, const DropData& data);
+  void OnDragLeave();
+  DropEffect OnDrop(std::int32_t x, std::int32_t y, KeyMods mods, const DropData& data);
+  // The drop caret's cell while a drag is over the pane.
+  std::optional<PixelRect> DropCaretRect() const;
+
+  // ---- Selection requests (the spell checker's too)
+  // A stream selection from a to b (the caret at b); equal points select nothing.
+  void SelectRange(TextPos a, TextPos b);
+  // A column selection of the band between two client points, finished at once.
+  void SelectColumnRange(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
+  // move -1: the caret to the selection's start, +1 to its end, 0 stays.
+  void ClearSelection(int move = 0);
+  // The selected text with CR LF breaks (column rows end with one each).
+  std::u16string GetSelectedText() const;
+  // Replaces the selection by text as one undo step (a column block when
+  // asColumn and the selection is a column selection); the inserted text is
+  // selected when `select`. False when the document cannot be edited.
+  bool ReplaceSelection(std::u16string_view text, bool asColumn, bool select);
+  // Inserts the rows of a CR LF text, row k at line + k from pixel x (from
+  // the row origin), padding short lines and adding lines at the end; one
+  // undo step. The caret goes after the last row.
+  bool InsertColumnBlock(std::int32_t line, std::int64_t x, std::u16string_view text);
+  // The band being made becomes a column selection (ranges per line).
+  void FinishColumnSelection();
+  bool KeyboardColumnSelection() const { return keyboardColumn_; }
+  // The keys of a keyboard column selection (arrows extend the band, Enter
+  // ends it, Escape drops it); false when the key is not one of them.
+  bool ColumnSelectionKey(int virtualKey, KeyMods mods);
+
+  // ---- Clipboard
+  bool CopySelection(bool append);
+  bool CutSelection(bool append);
+  bool Paste(bool asColumn);
+  // The clipboard changed while the child window monitors it: its text is
+  // appended as a new line, unless this document put it there.
+  void ClipboardChangedWhileMonitored(const void* origin);
+  // The link (URL or e-mail address) at a position of its line.
+  std::optional<LinkSpan> LinkAt(TextPos pos) const;
+
+ private:
+  enum DragMode : std::int32_t { kDragNone = 0, kDragChars = 1, kDragWords = 2, kDragLines = 4, kDragBand = 8 };
+  struct BandPoint {
+    std::int64_t x = 0, row = 0;  // x from the row origin, the horizontal scroll added back
+  };
+  std::int64_t AbsoluteCaretX() const;
+  BandPoint PointOf(std::int32_t x, std::int32_t y);
+  void StartBand(BandPoint anchor);
+  void ExtendBand(BandPoint to);
+  void ExtendDrag(std::int32_t x, std::int32_t y, KeyMods mods);
+  void EndDrag(bool finish);
+  void DragScrollTimer(std::int32_t id);
+  // Where (x, y) falls: the unit under it, and whether it lies in the selection.
+  bool InsideSelection(std::int32_t x, std::int32_t y) const;
+  void SelectLineAt(std::int32_t line, bool extendFromAnchor);
+  void SelectWordAt(TextPos pos);
+  void StartDrag();
+  void BeginEndSelection();
+  void BeginEndColumnSelection();
+  void StartKeyboardColumnSelection();
+  void SelectionMade();
+  bool DeleteSelection();
+  // Inserts text at the caret after the blanks of its virtual space (one step).
+  bool InsertAtCaret(std::u16string_view crlfText);
+  // Inserts text at pixel x of a line, padding a short line with blanks first.
+  TextPos InsertAtX(std::int32_t line, std::int64_t x, std::u16string_view text);
+  bool PasteText(std::u16string_view crlfText, bool column);
+  void MarkedLines(bool copy, bool remove);
+  void CopyUrl();
+  std::u16string BlanksFrom(std::int32_t columns, std::int64_t x) const;
+  bool Editable() const;
+  void SetDropCaret(std::optional<TextPos> pos, std::int64_t x);
+
+  bool dragging_ = false;  // the left button is down over the text
+  std::int32_t dragMode_ = kDragNone;
+  TextPos dragAnchor_;
+  TextPos wordAnchorStart_, wordAnchorEnd_;  // the first word or line of a word or line drag
+  BandPoint bandAnchor_;
+  bool keyboardColumn_ = false;
+  bool dragPending_ = false;  // pressed inside the selection: a drag starts when the mouse moves
+  std::int32_t pressX_ = 0, pressY_ = 0, lastMouseX_ = 0, lastMouseY_ = 0;
+  KeyMods lastMods_;
+  std::int64_t lastDoubleClickMs_ = -1;
+  std::int32_t lastDoubleClickX_ = 0, lastDoubleClickY_ = 0;
+  std::int32_t doubleClickMs_ = 500;
+  std::optional<TextPos> selectionAnchor_;        // Begin/End selection
+  std::optional<BandPoint> columnAnchor_;         // Begin/End column selection
+  std::optional<TextPos> dropPos_;                // the drop caret
+  std::int64_t dropX_ = 0;
+  DragHost* dragHost_ = nullptr;
+  std::optional<WindowCursor> cursor_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // the primary selection's offers hold it weakly
+
+ public:
 
   // ---- Caret and mapping
   TextPos CaretPos() const { return caret_; }
@@ -369,8 +507,6 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   std::optional<BracePair> braces_;
   std::int32_t wheelAccumulated_ = 0, hWheelAccumulated_ = 0;
   std::int32_t wheelLines_ = 3, wheelChars_ = 1;
-  bool dragging_ = false;  // the left button is down over the text
-  TextPos dragAnchor_;
 };
 
 }  // namespace kastrell

@@ -35,6 +35,7 @@ constexpr unsigned kBrowserFailedMessage = 20099;  // "无法运行默认浏览�
 }  // namespace
 
 bool CMyEditView::OnKeyDown(int virtualKey, KeyMods m) {
+  if (ColumnSelectionKey(virtualKey, m)) return true;
   int id = 0;
   switch (virtualKey) {
     case vk::kLeft: id = m.ctrl ? (m.shift ? cmd::kShiftWordLeft : cmd::kWordLeft) : (m.shift ? cmd::kShiftLeft : cmd::kLeft); break;
@@ -79,6 +80,7 @@ void CMyEditView::EndMove(bool extend, TextPos anchor) {
   if (!extend) return;
   Doc().Sel().SetStream(anchor, caret_);
   session_.InvalidateViews();
+  SelectionMade();
 }
 
 void CMyEditView::ScrollPage(std::int64_t direction, bool extend) {
@@ -567,10 +569,8 @@ void CMyEditView::ColumnMarkerStop(bool next) {
 
 void CMyEditView::GoToUrl() {
   const std::u16string_view text = Doc().Buffer().LineView(caret_.line);
-  LinkSpan span;
-  for (std::int32_t from = 0; FindNextLink(text.data(), std::int32_t(text.size()), from, span); from = span.end) {
-    if (span.start > caret_.column) break;
-    if (caret_.column > span.end) continue;
+  if (const std::optional<LinkSpan> link = LinkAt(caret_)) {
+    const LinkSpan span = *link;
     Doc().Sel().SetStream(TextPos{caret_.line, span.start}, TextPos{caret_.line, span.end});
     SetCaretPos(TextPos{caret_.line, span.end});
     Doc().Sel().SetStream(TextPos{caret_.line, span.start}, TextPos{caret_.line, span.end});

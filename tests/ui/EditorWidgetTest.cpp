@@ -6,6 +6,8 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
@@ -14,6 +16,7 @@
 
 #include "ui/WindowTestSupport.h"
 #include "view/DocumentSession.h"
+#include "view/SelectionCommands.h"
 #include "view/FontMetrics.h"
 
 namespace kastrell {
@@ -129,6 +132,108 @@ TEST_F(EditorWidgetTest, SplitPanesShareTheDocumentAndScrollTogetherByRow) {
   EXPECT_EQ(sameRow, 1);
   ASSERT_TRUE(window.RouteCommand(cmd::kWindowSplit));
   EXPECT_EQ(frame->Session().Views().size(), 1u);
+}
+
+}  // namespace
+}  // namespace kastrell
+
+// ---------------------------------------------------------------- selection and clipboard
+
+namespace kastrell {
+namespace {
+
+// A move of the mouse with the left button held, as the window system sends it.
+void DragTo(QWidget* w, QPoint at, Qt::KeyboardModifiers mods) {
+  QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, mods);
+  QApplication::sendEvent(w, &move);
+}
+
+QString ColumnMime() { return QString::fromLatin1(kColumnBlockMimeType.data(), qsizetype(kColumnBlockMimeType.size())); }
+
+std::u16string AllText(CMyEditDoc& doc) {
+  return doc.Buffer().GetTextString({0, 0}, doc.Buffer().EndPos(), LineStyle::Unix, WrapPoints::Joined);
+}
+
+TEST_F(EditorWidgetTest, AltDragCopyAndPasteAColumnBlockIntoAnotherDocument) {
+  EditorWidget& pane = Open("abcdef\nabcdef\nabcdef\n", "cols.txt");
+  CMyEditView& v = pane.View();
+  const FontMetrics& m = AppEditorFont().Metrics();
+  auto at = [&](int column, int row) {
+    return QPoint(v.TextLeft() + column * m.averageWidth, v.RulerHeight() + row * m.lineHeight + 2);
+  };
+  pane.setFocus();
+  QTest::mousePress(pane.viewport(), Qt::LeftButton, Qt::AltModifier, at(1, 0));
+  DragTo(pane.viewport(), at(3, 1), Qt::AltModifier);
+  DragTo(pane.viewport(), at(4, 2), Qt::AltModifier);
+  QTest::mouseRelease(pane.viewport(), Qt::LeftButton, Qt::AltModifier, at(4, 2));
+  const Selection& sel = v.Doc().Sel();
+  ASSERT_TRUE(sel.IsColumn());
+  EXPECT_EQ(sel.ranges, (std::vector<ColumnRange>{{1, 4, 0}, {1, 4, 0}, {1, 4, 0}}));
+  // Through the window, as the window system delivers keys: the shortcuts see them.
+  QTest::keyClick(window.windowHandle(), Qt::Key_C, Qt::ControlModifier);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text(), QStringLiteral("bcd\nbcd\nbcd\n"));
+  EXPECT_TRUE(data->hasFormat(ColumnMime()));
+
+  ASSERT_TRUE(window.RouteCommand(cmd::kFileNew));
+  QApplication::processEvents();
+  EditorWidget& other = window.ActiveFrame()->ActivePane();
+  ASSERT_NE(&other, &pane);
+  other.setFocus();
+  QTest::keyClick(window.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+  CMyEditDoc& doc = other.View().Doc();
+  EXPECT_EQ(AllText(doc), u"bcd\nbcd\nbcd");
+  ASSERT_TRUE(doc.Edits().Undo());  // the whole block is one step
+  EXPECT_EQ(AllText(doc), u"");
+}
+
+TEST_F(EditorWidgetTest, TextDroppedFromAnotherProgramIsInsertedAndFilesDroppedOnTheWindowOpen) {
+  EditorWidget& pane = Open("first\nsecond\n", "drop.txt");
+  CMyEditView& v = pane.View();
+  const FontMetrics& m = AppEditorFont().Metrics();
+  const QPointF at(v.TextLeft() + 2 * m.averageWidth, v.RulerHeight() + m.lineHeight + 2);
+  QMimeData text;
+  text.setText(QStringLiteral("X\nY"));
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(pane.viewport(), &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  EXPECT_TRUE(v.DropCaretRect().has_value());
+  QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(pane.viewport(), &drop);
+  EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(AllText(v.Doc()), u"first\nseX\nYcond\n");
+  EXPECT_FALSE(v.DropCaretRect().has_value());
+
+  // A file list with text beside it is a file drop: the pane leaves it to the window.
+  const std::string path = home / "opened.txt";
+  std::ofstream(path) << "opened by a drop\n";
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  files.setText(QStringLiteral("ignored"));
+  QDragEnterEvent fileEnter(at.toPoint(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(pane.viewport(), &fileEnter);
+  EXPECT_TRUE(fileEnter.isAccepted());  // by the main window, after the pane declined
+  EXPECT_FALSE(v.DropCaretRect().has_value());
+  QDropEvent fileDrop(QPointF(5, 5), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&window, &fileDrop);
+  QApplication::processEvents();
+  ASSERT_NE(window.ActiveFrame(), nullptr);
+  EXPECT_EQ(window.ActiveFrame()->Session().Doc().PathName(), path);
+}
+
+TEST_F(EditorWidgetTest, MonitoredClipboardAppendsWhatOthersCopy) {
+  EditorWidget& pane = Open("log\n", "monitor.txt");
+  ASSERT_TRUE(window.RouteCommand(cmd::kMonitorClipboard));
+  EXPECT_TRUE(window.CommandStateOf(cmd::kMonitorClipboard).checked);
+  QGuiApplication::clipboard()->setText(QStringLiteral("copied elsewhere"));
+  EXPECT_EQ(AllText(pane.View().Doc()), u"log\n\ncopied elsewhere");
+  pane.View().SelectRange({0, 0}, {0, 3});
+  ASSERT_TRUE(window.RouteCommand(cmd::kCopy));  // its own copy is not added
+  EXPECT_EQ(AllText(pane.View().Doc()), u"log\n\ncopied elsewhere");
+  ASSERT_TRUE(window.RouteCommand(cmd::kMonitorClipboard));
+  QGuiApplication::clipboard()->setText(QStringLiteral("later"));
+  EXPECT_EQ(AllText(pane.View().Doc()), u"log\n\ncopied elsewhere");
 }
 
 }  // namespace

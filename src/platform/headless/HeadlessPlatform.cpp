@@ -3,7 +3,7 @@
 namespace kastrell {
 
 HeadlessPlatform::HeadlessPlatform()
-    : platform{&files, &codePages, &clock, &boxes, &diagnostics, &system, &colours}, previous_(SetPlatform(&platform)) {}
+    : platform{&files, &codePages, &clock, &boxes, &diagnostics, &system, &colours, &clipboard}, previous_(SetPlatform(&platform)) {}
 
 HeadlessPlatform::~HeadlessPlatform() { SetPlatform(previous_); }
 

@@ -3,6 +3,7 @@
 // restores the previous one when destroyed.
 #pragma once
 #include "platform/Platform.h"
+#include "platform/headless/FakeClipboard.h"
 #include "platform/headless/FakeCodePages.h"
 #include "platform/headless/FakeMessageBoxes.h"
 #include "platform/headless/FakeSystemColours.h"
@@ -27,6 +28,7 @@ class HeadlessPlatform {
   RecordingDiagnostics diagnostics;
   FakeSystemInfo system;
   FakeSystemColours colours;
+  FakeClipboard clipboard;
   Platform platform;
 
  private:

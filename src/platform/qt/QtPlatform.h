@@ -6,6 +6,7 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixSystemInfo.h"
 #include "platform/posix/SystemClock.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtDiagnostics.h"
 #include "platform/qt/QtMessageBoxes.h"
 #include "platform/qt/QtSystemColours.h"
@@ -22,6 +23,7 @@ class QtPlatform {
   PosixSystemInfo system;
   IcuCodePages codePages{AnsiCodePageFromEnvironment(system)};
   QtSystemColours colours;
+  QtClipboard clipboard;
   Platform platform;
 };
 
