@@ -128,6 +128,10 @@ class TextBuffer {
   // False, with into.ok false, when memory ran out.
   bool ExtractText(ExtractedText& into, TextPos start, TextPos end, LineStyle separator, WrapPoints wrapPoints) const;
   TextPos EndPos() const { return {count_ - 1, LineLength(count_ - 1)}; }
+  // The nearest position of the text: the line limited to the last one, the
+  // column to the line's end and moved off the second half of a surrogate
+  // pair (for positions that come from outside: settings, other runs).
+  TextPos ClampPos(TextPos pos) const;
   bool HasFormFeed() const;
 
   // ---- Measures
@@ -158,7 +162,7 @@ class TextBuffer {
   void ToggleMark(std::int32_t line);
   // Sets or clears the mark of a line; lines outside the text are ignored.
   void SetMark(std::int32_t line, bool on);
-  bool IsMarked(std::int32_t line) const { return line >= 0 && line < count_ && lines_[line].marked; }
+  bool IsMarked(std::int32_t line) const { return line >= 0 && line < count_ && Line(line).marked; }
   std::int32_t MarkedLineCount() const { return markedCount_; }
 
   // ---- Editing guard
