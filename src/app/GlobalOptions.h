@@ -49,6 +49,13 @@ struct GlobalOptions {
   bool sortFunction = false;
   bool fontFunction = false;
   std::int32_t outputTab = 4;             // "Tab"
+  // Remote-file options, written back at every exit.
+  bool ftpCheck = false;                  // "FtpCheck"
+  bool disconnect = false;                // "Disconnect"
+  bool showHidden = false;                // "Show hidden"
+  bool timeout = true;                    // "Timeout"
+  bool ftpV2 = false;                     // "FtpV2"
+  bool cacheDir = false;                  // "Cache Dir"
   // ---- "Tool Option"
   bool doubleColumn = false;
   bool htmlToolbarWrap = false;           // "Wrap"
@@ -72,16 +79,25 @@ struct GlobalOptions {
 
   // The effective lower-tag setting: never while XHTML is on.
   bool LowerTags() const { return lowerTag && !xhtml; }
+  friend bool operator==(const GlobalOptions&, const GlobalOptions&) = default;
 };
 
 GlobalOptions ReadGlobalOptions(const IniBuffer* mainIni, const IniBuffer* comboboxIni);
 // Reads both files of AppDirectories().
 GlobalOptions ReadGlobalOptions();
+// Writes every key (a preferences page confirmed); comboboxIni may be null.
+// False when a buffer refused a value.
+bool WriteGlobalOptions(IniBuffer* mainIni, IniBuffer* comboboxIni, const GlobalOptions& options);
 
 // The program's options, read at start.
 GlobalOptions& AppOptions();
 
 // Writes one "Options" key of the main settings file at once (a menu toggle).
 bool WriteOption(std::u16string_view key, int value);
+
+// The options the main window writes back at every exit: "Workspace Path",
+// the six remote-file options, "Case", "Maximize" and the ten recording
+// names. False when the buffer refused a value.
+bool WriteExitOptions(IniBuffer* mainIni, const GlobalOptions& options);
 
 }  // namespace kastrell
