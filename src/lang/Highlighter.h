@@ -84,6 +84,10 @@ class Highlighter {
   // Scans up to `lines` more lines of a pending scan; true while some remain.
   bool ContinueScan(std::int32_t lines);
   bool ScanPending() const;
+  // Makes the stored start states of lines up to `line` right (a pending scan
+  // is carried that far); whoever scans lines from their stored state calls
+  // it first. Const because the states are a cache of the text.
+  void EnsureKnown(std::int32_t line) const;
   // For each line first … last - 1: scans it from its stored start state and
   // stores the result as the next line's, dropping the display caches.
   void RecomputeScanStates(std::int32_t first, std::int32_t last, ScanProgress* progress = nullptr);
@@ -120,10 +124,6 @@ class Highlighter {
     return own_.htmlEmbedded && htmlSyntax_.Loaded() ? htmlSyntax_.colours : own_.colours;
   }
   ScanState ScanRange(const char16_t* text, std::int32_t n, ScanState s, bool toPosition) const;
-  // Makes the start states of lines up to `line` right (a pending scan is
-  // carried that far). Called from the const queries too: the states are a
-  // cache of the text, not part of what the queries report.
-  void EnsureKnown(std::int32_t line) const;
 
   TextBuffer& buffer_;
   // Lines 0 … known_ have their right start state; a pending scan goes on

@@ -1,36 +1,492 @@
 #include "ui/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QInputDialog>
+#include <QProcess>
+#include <QStatusBar>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QTimer>
+#include <limits>
 
+#include "app/FileSettings.h"
+#include "app/GlobalOptions.h"
+#include "app/IniFiles.h"
+#include "app/MainMenu.h"
+#include "lang/DocumentFileTypes.h"
+#include "lang/FileTypes.h"
+#include "platform/Platform.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
+#include "platform/qt/QtCanvas.h"
+#include "platform/qt/QtFontMeasurer.h"
+#include "text/DocumentEnvironment.h"
+#include "ui/ChildFrame.h"
+#include "ui/EditorWidget.h"
+#include "ui/EncodingDialogs.h"
+#include "ui/FileDialogs.h"
+#include "ui/KeyCodes.h"
+#include "view/DocumentSession.h"
+#include "view/FontMetrics.h"
 
 namespace kastrell {
 
 namespace {
+
 QString Text(unsigned id) {
   std::string_view s = LoadString(id);
   return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
+
+QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// The editor font until the font slots are read: a fixed-pitch face that
+// Debian always has, else the desktop's fixed font.
+QFont DefaultEditorFont() {
+  QFont f(QStringLiteral("DejaVu Sans Mono"));
+  f.setPointSize(10);
+  if (!QFontInfo(f).fixedPitch()) f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  f.setStyleHint(QFont::Monospace);
+  return f;
+}
+
+// [Files] "JScript": server script is JavaScript when a page does not say.
+bool JScriptSetting() { return GetIniInt(kMainIni, u"Files", u"JScript", 0) != 0; }
+
+AppFileTypeBinding& FileTypeBindingInstance() {
+  static AppFileTypeBinding binding;
+  return binding;
+}
+
+QKeySequence SequenceOf(const Accelerator& a) {
+  bool keypad = false;
+  const int key = QtKeyOf(a.virtualKey, keypad);
+  if (key == 0) return QKeySequence();
+  int mods = 0;
+  if (a.ctrl) mods |= Qt::ControlModifier;
+  if (a.alt) mods |= Qt::AltModifier;
+  if (a.shift) mods |= Qt::ShiftModifier;
+  if (keypad) mods |= Qt::KeypadModifier;
+  return QKeySequence(key | mods);
+}
+
 }  // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), mdi_(new QMdiArea(this)) {
-  setWindowTitle(Text(ids::kAppTitle));
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent),
+      mdi_(new QMdiArea(this)),
+      saveAsDialog_(std::make_unique<QtSaveAsDialog>(this)),
+      encodingChooser_(std::make_unique<QtEncodingChooser>(this)),
+      background_(new QTimer(this)),
+      commandUpdate_(new QTimer(this)) {
+  // A zero timer runs when the event queue is empty: idle time.
+  background_->setInterval(0);
+  connect(background_, &QTimer::timeout, this, [this] {
+    bool more = false;
+    for (ChildFrame* f : Frames()) more = f->Session().ContinueBackgroundWork() || more;
+    if (!more) background_->stop();
+  });
+  commandUpdate_->setSingleShot(true);
+  commandUpdate_->setInterval(0);
+  connect(commandUpdate_, &QTimer::timeout, this, &MainWindow::UpdateCommandStates);
+  mdi_->setViewMode(QMdiArea::SubWindowView);
+  mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+    UpdateTitle();
+    RequestCommandUpdate();
+  });
   setCentralWidget(mdi_);
+  SetEditorFont(DefaultEditorFont());
+  FileTypeHooks hooks;
+  hooks.applied = [this](CMyEditDoc& doc) { TypeApplied(doc); };
+  hooks.redrawAll = [this] {
+    for (ChildFrame* f : Frames()) f->Session().InvalidateViews();
+  };
+  SetFileTypeHooks(std::move(hooks));
   BuildMenus();
+  UpdateTitle();
+  qApp->installEventFilter(this);
   resize(1000, 700);
 }
 
+MainWindow::~MainWindow() {
+  qApp->removeEventFilter(this);
+  SetFileTypeHooks({});
+  // The child windows (and their documents) go before the fonts they draw with.
+  for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
+}
+
+// ---------------------------------------------------------------- menus and commands
+
 void MainWindow::BuildMenus() {
-  // The top-level menus by their names in the string table: File, Edit, View,
-  // Search, HTML, Browser, Tools, Window, Help. Their items come with the
-  // commands that fill them.
-  for (unsigned id = 20070; id <= 20078; ++id) menuBar()->addMenu(Text(id));
-  QMenu* file = menuBar()->actions().front()->menu();
-  QAction* exit = file->addAction(Text(ids::kMenuFileExit));
-  connect(exit, &QAction::triggered, qApp, &QApplication::closeAllWindows);
+  std::vector<QMenu*> open;  // the menu of each level
+  for (const MenuEntry& e : MainMenuTable()) {
+    const std::size_t level = e.level;
+    if (e.kind == MenuEntry::Kind::Menu) {
+      QMenu* menu = level == 0 ? menuBar()->addMenu(Text(e.textId)) : open.at(level - 1)->addMenu(Text(e.textId));
+      connect(menu, &QMenu::aboutToShow, this, &MainWindow::UpdateCommandStates);
+      open.resize(level + 1);
+      open[level] = menu;
+      continue;
+    }
+    QMenu* parent = level >= 1 && level - 1 < open.size() ? open[level - 1] : nullptr;
+    if (!parent) continue;
+    if (e.kind == MenuEntry::Kind::Separator) {
+      parent->addSeparator();
+      continue;
+    }
+    QAction*& action = actions_[e.command];
+    if (!action) {
+      action = new QAction(QString::fromStdString(MenuText(e)), this);
+      const int id = e.command;
+      connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
+    }
+    parent->addAction(action);
+  }
+  // The default keys; a command may have several.
+  std::map<int, QList<QKeySequence>> keys;
+  for (const Accelerator& a : DefaultAccelerators()) {
+    const QKeySequence seq = SequenceOf(a);
+    if (!seq.isEmpty()) keys[a.command].push_back(seq);
+  }
+  for (auto& [id, list] : keys) {
+    QAction*& action = actions_[id];
+    if (!action) {
+      // A key without a menu entry: the action lives on the window only.
+      action = new QAction(this);
+      connect(action, &QAction::triggered, this, [this, id = id] { RouteCommand(id); });
+    }
+    action->setShortcuts(list);
+    action->setShortcutContext(Qt::WindowShortcut);
+    addAction(action);
+  }
+  UpdateCommandStates();
+}
+
+QAction* MainWindow::ActionOf(int id) const {
+  auto it = actions_.find(id);
+  return it == actions_.end() ? nullptr : it->second;
+}
+
+bool MainWindow::RouteCommand(int id) {
+  bool done = false;
+  if (ChildFrame* f = ActiveFrame()) done = f->ActiveView().OnCommand(id);
+  if (!done) done = OnCommand(id);
+  RequestCommandUpdate();
+  return done;
+}
+
+CommandState MainWindow::CommandStateOf(int id) const {
+  if (ChildFrame* f = ActiveFrame()) {
+    if (std::optional<CommandState> s = f->ActiveView().UpdateCommand(id)) return *s;
+  }
+  if (std::optional<CommandState> s = UpdateCommand(id)) return *s;
+  return CommandState{};  // a command nobody runs yet is shown disabled
+}
+
+void MainWindow::RequestCommandUpdate() {
+  if (!commandUpdate_->isActive()) commandUpdate_->start();
+}
+
+void MainWindow::UpdateCommandStates() {
+  for (auto& [id, action] : actions_) {
+    const CommandState s = CommandStateOf(id);
+    action->setEnabled(s.enabled);
+    action->setCheckable(s.checked || action->isCheckable());
+    action->setChecked(s.checked);
+  }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
+  // Focus moves change what the commands apply to.
+  if (e->type() == QEvent::FocusIn) RequestCommandUpdate();
+  return QMainWindow::eventFilter(watched, e);
+}
+
+bool MainWindow::OnCommand(int id) {
+  ChildFrame* frame = ActiveFrame();
+  switch (id) {
+    case cmd::kFileNew: NewDocument(); return true;
+    case cmd::kFileOpen:
+      for (const std::string& path : AskOpenFiles(this, std::string())) OpenDocumentFile(path);
+      return true;
+    case cmd::kFileClose:
+      if (frame) CloseFrame(frame);
+      return true;
+    case cmd::kFileCloseAll:
+      for (ChildFrame* f : Frames())
+        if (!CloseFrame(f)) break;
+      return true;
+    case cmd::kFileSave:
+    case cmd::kFileSaveAs:
+      if (frame) SaveFrame(frame, id == cmd::kFileSaveAs);
+      return true;
+    case cmd::kFileSaveAll: {
+      DocumentEnvironment env = MakeEnvironment();
+      SaveAll(*this, true, env.save);
+      return true;
+    }
+    case cmd::kAppExit: close(); return true;
+    case cmd::kWindowCascade: mdi_->cascadeSubWindows(); return true;
+    case cmd::kWindowTileHorizontal:
+    case cmd::kWindowTileVertical: mdi_->tileSubWindows(); return true;
+    case cmd::kWindowSplit:
+      // One pane, then two rows, then two rows and two columns (not while
+      // wrapping at the window width), then one pane again.
+      if (!frame) return true;
+      if (frame->PaneRows() == 1) frame->SetPaneGrid(2, 1);
+      else if (frame->PaneColumns() == 1 && !frame->Session().Layout().WrapsAtWindow()) frame->SetPaneGrid(2, 2);
+      else frame->SetPaneGrid(1, 1);
+      return true;
+    default: return false;
+  }
+}
+
+std::optional<CommandState> MainWindow::UpdateCommand(int id) const {
+  const bool hasFrame = ActiveFrame() != nullptr;
+  switch (id) {
+    case cmd::kFileNew:
+    case cmd::kFileOpen:
+    case cmd::kAppExit: return CommandState{true, false};
+    case cmd::kFileClose:
+    case cmd::kFileCloseAll:
+    case cmd::kFileSave:
+    case cmd::kFileSaveAs:
+    case cmd::kFileSaveAll:
+    case cmd::kWindowCascade:
+    case cmd::kWindowTileHorizontal:
+    case cmd::kWindowTileVertical: return CommandState{hasFrame, false};
+    case cmd::kWindowSplit: return CommandState{hasFrame, hasFrame && ActiveFrame()->PaneRows() > 1};
+    default: return std::nullopt;
+  }
+}
+
+// ---------------------------------------------------------------- documents
+
+void MainWindow::SetEditorFont(const QFont& font) {
+  // The panes keep a reference to the fonts: a new font replaces them in place.
+  QtCanvasFonts fonts(font);
+  if (fonts_) *fonts_ = std::move(fonts);
+  else fonts_ = std::make_unique<QtCanvasFonts>(std::move(fonts));
+  measurer_ = std::make_unique<QtFontMeasurer>(fonts_->Editor());
+  AppEditorFont().Apply(*measurer_, AppOptions().lineSpace);
+  AppViewStyle().Derive();
+  for (ChildFrame* f : Frames()) {
+    f->Session().Layout().FontChanged();
+    for (CMyEditView* v : f->Session().Views()) v->RecalcMargins(true);
+    f->Session().InvalidateViews();
+  }
+}
+
+DocumentEnvironment MainWindow::MakeEnvironment() {
+  DocumentEnvironment env;
+  env.settings = ReadDocumentSettings();
+  env.load.settings = ReadLoadSettings();
+  env.save.settings = ReadSaveSettings();
+  env.save.dialog = saveAsDialog_.get();
+  env.load.chooser = encodingChooser_.get();
+  env.save.write.chooser = encodingChooser_.get();
+  env.hooks = this;
+  env.fileTypes = &FileTypeBindingInstance();
+  return env;
+}
+
+std::vector<ChildFrame*> MainWindow::Frames() const {
+  std::vector<ChildFrame*> out;
+  for (QMdiSubWindow* w : mdi_->subWindowList())
+    if (auto* f = qobject_cast<ChildFrame*>(w->widget())) out.push_back(f);
+  return out;
+}
+
+ChildFrame* MainWindow::ActiveFrame() const {
+  QMdiSubWindow* w = mdi_->activeSubWindow();
+  if (!w) w = mdi_->currentSubWindow();
+  return w ? qobject_cast<ChildFrame*>(w->widget()) : nullptr;
+}
+
+ChildFrame* MainWindow::FrameOf(const CMyEditDoc& doc) const {
+  for (ChildFrame* f : Frames())
+    if (&f->Session().Doc() == &doc) return f;
+  return nullptr;
+}
+
+std::vector<CMyEditDoc*> MainWindow::Documents() {
+  std::vector<CMyEditDoc*> out;
+  for (ChildFrame* f : Frames()) out.push_back(&f->Session().Doc());
+  return out;
+}
+
+CMyEditDoc* MainWindow::Active() {
+  ChildFrame* f = ActiveFrame();
+  return f ? &f->Session().Doc() : nullptr;
+}
+
+void MainWindow::Activate(CMyEditDoc* doc) {
+  if (ChildFrame* f = doc ? FrameOf(*doc) : nullptr) {
+    for (QMdiSubWindow* w : mdi_->subWindowList())
+      if (w->widget() == f) mdi_->setActiveSubWindow(w);
+  }
+}
+
+void MainWindow::ShowFrame(ChildFrame* frame) {
+  frame->closeRequest = [this](ChildFrame& f) { return QueryCloseFrame(f); };
+  frame->titleChanged = [this](ChildFrame&) { UpdateTitle(); };
+  frame->UpdateTitle();
+  QMdiSubWindow* sub = mdi_->addSubWindow(frame);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->setWindowIcon(QIcon());
+  if (AppOptions().maximize) sub->showMaximized();
+  else sub->show();
+  mdi_->setActiveSubWindow(sub);
+  frame->FocusActivePane();
+  StartBackgroundWork();
+  UpdateTitle();
+  RequestCommandUpdate();
+}
+
+bool MainWindow::OpenDocumentFile(const std::string& path) {
+  // An open document of that path is activated instead of opened twice.
+  for (ChildFrame* f : Frames()) {
+    if (f->Session().Doc().PathName() == path) {
+      Activate(&f->Session().Doc());
+      return true;
+    }
+  }
+  auto session = std::make_unique<DocumentSession>();
+  DocumentSession& s = *session;
+  DocumentEnvironment env = MakeEnvironment();
+  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions(), this);
+  if (!s.Doc().OnOpenDocument(path, env)) {
+    delete frame;
+    return false;
+  }
+  s.TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
+  ShowFrame(frame);
+  return true;
+}
+
+ChildFrame* MainWindow::NewDocument() {
+  auto session = std::make_unique<DocumentSession>();
+  DocumentSession& s = *session;
+  DocumentEnvironment env = MakeEnvironment();
+  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions(), this);
+  s.Doc().OnNewDocument(std::string(LoadString(ids::kUntitled)) + std::to_string(++untitledCount_), env);
+  s.TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
+  ShowFrame(frame);
+  return frame;
+}
+
+bool MainWindow::SaveFrame(ChildFrame* frame, bool saveAs) {
+  CMyEditDoc& doc = frame->Session().Doc();
+  DocumentEnvironment env = MakeEnvironment();
+  const bool ok = saveAs ? doc.DoSave(std::string(), true, env) : doc.DoFileSave(env);
+  frame->UpdateTitle();
+  UpdateTitle();
+  return ok;
+}
+
+bool MainWindow::CloseFrame(ChildFrame* frame) {
+  for (QMdiSubWindow* w : mdi_->subWindowList()) {
+    if (w->widget() != frame) continue;
+    mdi_->setActiveSubWindow(w);
+    return w->close();
+  }
+  return false;
+}
+
+bool MainWindow::QueryCloseFrame(ChildFrame& frame) {
+  CMyEditDoc& doc = frame.Session().Doc();
+  DocumentEnvironment env = MakeEnvironment();
+  if (!doc.SaveModified(env)) return false;
+  doc.OnCloseDocument(env);
+  QTimer::singleShot(0, this, [this] {
+    UpdateTitle();
+    RequestCommandUpdate();
+  });
+  return true;
+}
+
+void MainWindow::closeEvent(QCloseEvent* e) {
+  // Every document asks to be saved; a cancelled question cancels the exit.
+  for (ChildFrame* f : Frames()) {
+    if (!CloseFrame(f)) {
+      e->ignore();
+      return;
+    }
+  }
+  e->accept();
+}
+
+void MainWindow::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  if (e->type() != QEvent::PaletteChange) return;
+  // The colour slots that follow the desktop take its new colours.
+  RefreshDefaultSlots(AppViewStyle().colours, CurrentPlatform().colours);
+  AppViewStyle().Derive();
+  for (ChildFrame* f : Frames()) f->Session().InvalidateViews();
+}
+
+void MainWindow::StartBackgroundWork() {
+  if (!background_->isActive()) background_->start();
+}
+
+void MainWindow::TypeApplied(CMyEditDoc& doc) {
+  if (ChildFrame* f = FrameOf(doc)) {
+    f->Session().TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
+    StartBackgroundWork();
+  }
+}
+
+void MainWindow::UpdateTitle() {
+  // The window title names the active document, as desktop programs do.
+  QString title = Text(ids::kAppTitle);
+  if (ChildFrame* f = ActiveFrame()) title = ToQ(f->Session().Doc().Title()) + QStringLiteral(" - ") + title;
+  setWindowTitle(title);
+}
+
+void MainWindow::UpdateTab(CMyEditDoc& doc) {
+  if (ChildFrame* f = FrameOf(doc)) f->UpdateTitle();
+  UpdateTitle();
+}
+
+void MainWindow::TextReplaced(CMyEditDoc& doc) {
+  if (ChildFrame* f = FrameOf(doc)) f->Session().TextReplaced();
+  StartBackgroundWork();
+}
+
+void MainWindow::DocumentClosed(CMyEditDoc&) { RequestCommandUpdate(); }
+
+std::optional<std::int64_t> MainWindow::AskNumber(std::uint32_t titleId, const std::string& prompt,
+                                                  std::int64_t minimum, std::int64_t maximum, std::int64_t preset) {
+  bool ok = false;
+  const int limit = std::numeric_limits<int>::max();
+  const int n = QInputDialog::getInt(this, Text(titleId), ToQ(prompt), int(std::min<std::int64_t>(preset, limit)),
+                                     int(std::min<std::int64_t>(minimum, limit)),
+                                     int(std::min<std::int64_t>(maximum, limit)), 1, &ok);
+  if (!ok) return std::nullopt;
+  return n;
+}
+
+void MainWindow::StatusMessage(const std::string& text) { statusBar()->showMessage(ToQ(text), 3000); }
+
+bool MainWindow::OpenUrl(const std::string& url) {
+  // The desktop's handler, started without a shell; a handler that fails
+  // afterwards (a non-zero exit) is reported too.
+  auto* p = new QProcess(this);
+  connect(p, &QProcess::finished, this, [p](int code, QProcess::ExitStatus status) {
+    if (code != 0 || status != QProcess::NormalExit) ShowMessage(20099);
+    p->deleteLater();
+  });
+  p->start(QStringLiteral("xdg-open"), {ToQ(url)});
+  if (!p->waitForStarted(3000)) {
+    p->deleteLater();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace kastrell

@@ -1,21 +1,131 @@
-// The main window: a multiple-document area under a menu bar.
+// The main window: a multiple-document area under the main menu. It owns the
+// editor font every pane draws with, opens documents into child windows,
+// gives the documents their hooks into the rest of the program, and routes
+// commands by id: the active pane first, then the main window itself.
 #pragma once
 #include <QMainWindow>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "app/CommandTarget.h"
+#include "text/DocumentHooks.h"
+#include "text/DocumentSave.h"
+#include "view/CMyEditView.h"
+
+class QAction;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QTimer;
 
 namespace kastrell {
 
-class MainWindow : public QMainWindow {
+class ChildFrame;
+class DocumentSession;
+class QtCanvasFonts;
+class QtFontMeasurer;
+class QtEncodingChooser;
+class QtSaveAsDialog;
+struct DocumentEnvironment;
+
+// Main-window commands by id.
+namespace cmd {
+inline constexpr int kFileNew = 57600, kFileOpen = 57601, kFileClose = 57602, kFileSave = 57603, kFileSaveAs = 57604;
+inline constexpr int kFileSaveAll = 12798, kFileCloseAll = 12797, kAppExit = 57665;
+inline constexpr int kWindowCascade = 57650, kWindowTileHorizontal = 57651, kWindowTileVertical = 57652;
+inline constexpr int kWindowSplit = 57653;
+}  // namespace cmd
+
+class MainWindow : public QMainWindow,
+                   public DocumentHooks,
+                   public CommandTarget,
+                   public DocumentSet,
+                   public ViewServices {
   Q_OBJECT
 
  public:
   explicit MainWindow(QWidget* parent = nullptr);
+  ~MainWindow() override;
   QMdiArea* MdiArea() const { return mdi_; }
+
+  // Opens a file into a new child window; false (after the document's own
+  // message) when it could not be opened.
+  bool OpenDocumentFile(const std::string& path);
+  // A new empty document in a child window.
+  ChildFrame* NewDocument();
+  // The child window of the active document, null when none is open.
+  ChildFrame* ActiveFrame() const;
+  std::vector<ChildFrame*> Frames() const;
+  // Takes a new editor font (every pane re-measures and re-wraps).
+  void SetEditorFont(const QFont& font);
+
+  // ---- Commands: the route asks the active pane, then this window.
+  bool RouteCommand(int id);
+  CommandState CommandStateOf(int id) const;
+  // The action of a command id (menus and shortcuts share it); null when the
+  // menu has none.
+  QAction* ActionOf(int id) const;
+  // Refreshes the enabled and checked states of every action, once the
+  // current event is done (several requests make one refresh).
+  void RequestCommandUpdate();
+
+  // ---- CommandTarget (the main window's own commands)
+  bool OnCommand(int id) override;
+  std::optional<CommandState> UpdateCommand(int id) const override;
+
+  // ---- DocumentHooks
+  void UpdateTab(CMyEditDoc& doc) override;
+  void TextReplaced(CMyEditDoc& doc) override;
+  void DocumentClosed(CMyEditDoc& doc) override;
+
+  // ---- ViewServices
+  std::optional<std::int64_t> AskNumber(std::uint32_t titleId, const std::string& prompt, std::int64_t minimum,
+                                        std::int64_t maximum, std::int64_t preset) override;
+  void StatusMessage(const std::string& text) override;
+  void OpenFile(const std::string& path) override { OpenDocumentFile(path); }
+  bool OpenUrl(const std::string& url) override;
+
+  // ---- DocumentSet
+  std::vector<CMyEditDoc*> Documents() override;
+  CMyEditDoc* Active() override;
+  void Activate(CMyEditDoc* doc) override;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void BuildMenus();
+  void UpdateCommandStates();
+  void UpdateTitle();
+  DocumentEnvironment MakeEnvironment();
+  ChildFrame* FrameOf(const CMyEditDoc& doc) const;
+  void TypeApplied(CMyEditDoc& doc);
+  // Adds a frame as a child window and shows it.
+  void ShowFrame(ChildFrame* frame);
+  // Runs the documents' idle-time work while any is left.
+  void StartBackgroundWork();
+  // Closes a document's window (it asks to save a modified document); false
+  // when the user cancelled.
+  bool CloseFrame(ChildFrame* frame);
+  // The close question and the close of the document, when its window is
+  // about to close; false when the user cancelled.
+  bool QueryCloseFrame(ChildFrame& frame);
+  bool SaveFrame(ChildFrame* frame, bool saveAs);
+
   QMdiArea* mdi_;
+  std::unique_ptr<QtCanvasFonts> fonts_;
+  std::unique_ptr<QtFontMeasurer> measurer_;
+  std::unique_ptr<QtSaveAsDialog> saveAsDialog_;
+  std::unique_ptr<QtEncodingChooser> encodingChooser_;
+  QTimer* background_;
+  QTimer* commandUpdate_;
+  std::map<int, QAction*> actions_;
+  int untitledCount_ = 0;
+  bool closing_ = false;
 };
 
 }  // namespace kastrell

@@ -9,4 +9,8 @@ namespace kastrell {
 // The platform must be installed.
 void PrepareStart();
 
+// Reads the settings the windows are built from, in their order: the colours,
+// the file types and the global options.
+void LoadSettings();
+
 }  // namespace kastrell

@@ -10,8 +10,11 @@ int main(int argc, char** argv) {
   kastrell::QtPlatform qt;
   kastrell::ScopedPlatform installed(qt.platform);
   kastrell::PrepareStart();
+  kastrell::LoadSettings();
   kastrell::MainWindow window;
   qt.boxes.SetParent(&window);
   window.show();
+  // Until the command line has its own parser, every argument is a file.
+  for (int i = 1; i < argc; ++i) window.OpenDocumentFile(argv[i]);
   return app.exec();
 }

@@ -44,7 +44,7 @@ bool IsClosing(char16_t u) { return u == u')' || u == u']' || u == u'}'; }
 // One pass over a line tells which of its units lie in comments or strings.
 class CodeProbe {
  public:
-  CodeProbe(const TextBuffer& buffer, const Highlighter* h) : buffer_(buffer) {
+  CodeProbe(const TextBuffer& buffer, const Highlighter* h) : buffer_(buffer), h_(h) {
     if (!h || !h->Scanning()) return;
     scanning_ = true;
     html_ = h->UsesHtmlScanner();
@@ -78,6 +78,7 @@ class CodeProbe {
   void Scan(std::int32_t line, std::int32_t n) {
     runs_.clear();
     if (!scanning_) return;
+    h_->EnsureKnown(line);
     const LineRecord& rec = buffer_.Line(line);
     const ScanState s = ScanState(rec.scanState);
     if (html_) {
@@ -97,6 +98,7 @@ class CodeProbe {
 
  private:
   const TextBuffer& buffer_;
+  const Highlighter* h_;
   bool scanning_ = false;
   bool html_ = false;
   ScanContext cx_;
@@ -187,6 +189,78 @@ std::optional<BracePair> FindBracePair(const TextBuffer& buffer, const Highlight
     if (spent > budget) return std::nullopt;
     probe.Scan(line, n);
     u = n;
+  }
+}
+
+std::optional<BracePair> FindMatchingBracket(const TextBuffer& buffer, const Highlighter* highlighter, TextPos caret) {
+  if (caret.line < 0 || caret.line >= buffer.LineCount()) return std::nullopt;
+  CodeProbe probe(buffer, highlighter);
+  const auto isBracket = [](char16_t u) { return PartnerOf(u) != 0; };
+  std::u16string_view text = buffer.LineView(caret.line);
+  std::int32_t len = std::int32_t(text.size());
+  const std::int32_t c = std::clamp(caret.column, 0, len);
+  probe.Scan(caret.line, len);
+  TextPos at{-1, -1};
+  if (c < len && isBracket(text[std::size_t(c)]) && !probe.Ignored(c)) {
+    at = TextPos{caret.line, c};
+  } else if (c > 0 && isBracket(text[std::size_t(c - 1)]) && !probe.Ignored(c - 1)) {
+    at = TextPos{caret.line, c - 1};
+  } else {
+    // The nearest unmatched opening bracket before the caret.
+    std::array<std::int32_t, 3> open{};  // closings met per pair: () [] {}
+    const auto pairIndex = [](char16_t u) { return u == u'(' || u == u')' ? 0 : u == u'[' || u == u']' ? 1 : 2; };
+    std::int32_t line = caret.line, u = c;
+    for (;;) {
+      while (--u >= 0) {
+        const char16_t x = text[std::size_t(u)];
+        if (!isBracket(x) || probe.Ignored(u)) continue;
+        std::int32_t& count = open[std::size_t(pairIndex(x))];
+        if (IsClosing(x)) ++count;
+        else if (count > 0) --count;
+        else {
+          at = TextPos{line, u};
+          break;
+        }
+      }
+      if (at.line >= 0 || --line < 0) break;
+      text = buffer.LineView(line);
+      len = std::int32_t(text.size());
+      probe.Scan(line, len);
+      u = len;
+    }
+    if (at.line < 0) return std::nullopt;
+  }
+  // Its partner, counting the nesting of the same pair.
+  text = buffer.LineView(at.line);
+  probe.Scan(at.line, std::int32_t(text.size()));
+  const char16_t self = text[std::size_t(at.column)];
+  const char16_t partner = PartnerOf(self);
+  const bool forward = IsOpening(self);
+  std::int32_t depth = 1;
+  std::int32_t line = at.line, u = at.column;
+  for (;;) {
+    const std::int32_t n = std::int32_t(text.size());
+    if (forward) {
+      while (++u < n) {
+        const char16_t x = text[std::size_t(u)];
+        if ((x != self && x != partner) || probe.Ignored(u)) continue;
+        depth += x == self ? 1 : -1;
+        if (depth == 0) return BracePair{at, TextPos{line, u}};
+      }
+      if (++line >= buffer.LineCount()) return std::nullopt;
+      u = -1;
+    } else {
+      while (--u >= 0) {
+        const char16_t x = text[std::size_t(u)];
+        if ((x != self && x != partner) || probe.Ignored(u)) continue;
+        depth += x == self ? 1 : -1;
+        if (depth == 0) return BracePair{at, TextPos{line, u}};
+      }
+      if (--line < 0) return std::nullopt;
+    }
+    text = buffer.LineView(line);
+    probe.Scan(line, std::int32_t(text.size()));
+    if (!forward) u = std::int32_t(text.size());
   }
 }
 

@@ -36,4 +36,11 @@ inline constexpr std::int64_t kBraceSearchBudget = std::int64_t(1) << 20;
 std::optional<BracePair> FindBracePair(const TextBuffer& buffer, const Highlighter* highlighter, TextPos caret,
                                        std::int64_t budget = kBraceSearchBudget);
 
+// The bracket commands (jump to and select between matching brackets): the
+// bracket at the caret, else the one before it, else the nearest opening
+// bracket before the caret that encloses it (balanced pairs skipped), with
+// its partner, searched through the whole document. Brackets in comments and
+// strings do not count. None when there is no bracket or no partner.
+std::optional<BracePair> FindMatchingBracket(const TextBuffer& buffer, const Highlighter* highlighter, TextPos caret);
+
 }  // namespace kastrell

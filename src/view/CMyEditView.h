@@ -10,7 +10,9 @@
 #pragma once
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "app/CommandTarget.h"
 #include "platform/WindowHost.h"
 #include "text/TextPos.h"
 #include "view/BraceMatch.h"
@@ -50,6 +52,11 @@ inline constexpr int kScreenTop = 32967, kShiftScreenTop = 32974, kScreenBottom 
 inline constexpr int kHome = 32961, kShiftHome = 32959, kEnd = 32960, kShiftEnd = 32958;
 inline constexpr int kDocStart = 32952, kShiftDocStart = 32953, kDocEnd = 32950, kShiftDocEnd = 32951;
 inline constexpr int kWordWrap = 12794;
+inline constexpr int kGoToLine = 32818, kGoToColumn = 33359;
+inline constexpr int kToggleMark = 32907, kNextMark = 32908, kPreviousMark = 32909, kClearMarks = 32911;
+inline constexpr int kMatchBracket = 32934, kSelectBracket = 33259, kMatchTag = 33371, kSelectTag = 33372;
+inline constexpr int kNextColumnMarker = 33244, kPreviousColumnMarker = 33245;
+inline constexpr int kGoToUrl = 33132, kOpenSelectedFiles = 33322;
 }  // namespace cmd
 
 // Timer ids of a pane.
@@ -66,6 +73,27 @@ class PaneGroup {
   virtual void SetActivePane(class CMyEditView& view) = 0;
 };
 
+// What a pane asks of the program around it: the small dialogs of its
+// commands, the status bar's message, opening files and links. Every call
+// defaults to nothing (tests and the command-line tool).
+class ViewServices {
+ public:
+  virtual ~ViewServices() = default;
+  // A number dialog (Go to line, Go to column): title string, prompt text,
+  // the accepted range and the preset; none when cancelled.
+  virtual std::optional<std::int64_t> AskNumber(std::uint32_t /*titleId*/, const std::string& /*prompt*/,
+                                                std::int64_t /*minimum*/, std::int64_t /*maximum*/,
+                                                std::int64_t /*preset*/) {
+    return std::nullopt;
+  }
+  // A text in the status bar's message pane; empty: its idle message.
+  virtual void StatusMessage(const std::string& /*text*/) {}
+  // Opens a file by name as the File > Open command would.
+  virtual void OpenFile(const std::string& /*path*/) {}
+  // Opens a link with the desktop's handler; false when it could not start.
+  virtual bool OpenUrl(const std::string& /*url*/) { return false; }
+};
+
 // Who hears of a pane's caret and selection (the status bar, the ruler of
 // other subsystems).
 class ViewObserver {
@@ -75,7 +103,7 @@ class ViewObserver {
   virtual void ViewFocused(class CMyEditView&) {}
 };
 
-class CMyEditView final : public LayoutClient, public DocWatcher {
+class CMyEditView final : public LayoutClient, public DocWatcher, public CommandTarget {
  public:
   CMyEditView(DocumentSession& session, WindowHost& host, const GlobalOptions& options);
   ~CMyEditView() override;
@@ -119,12 +147,44 @@ class CMyEditView final : public LayoutClient, public DocWatcher {
 
   // ---- Commands
   // Runs a command of this pane by id; false when the id is not the view's.
-  bool OnCommand(int id);
-  struct CommandState {
-    bool enabled = false;
-    bool checked = false;
-  };
-  std::optional<CommandState> UpdateCommand(int id) const;
+  bool OnCommand(int id) override;
+  // The enabled and checked state of a command of the view; none when the id
+  // is not the view's.
+  std::optional<CommandState> UpdateCommand(int id) const override;
+
+  // ---- Caret movement and navigation (view/ViewNavigation.cpp)
+  bool OnNavigationCommand(int id);
+  std::optional<CommandState> UpdateNavigationCommand(int id) const;
+  void SetServices(ViewServices* s) { services_ = s; }
+  // Go to line (1-based): the line centred, its text selected, the caret at its start.
+  void GoToLine(std::int32_t line);
+  // Go to column (1-based display column), into virtual space past the line's end.
+  void GoToColumn(std::int64_t column);
+  // The bookmark commands: toggle the caret line's mark, go to the next or
+  // previous marked line (wrapping round).
+  void ToggleBookmark();
+  void NextBookmark(bool forward);
+  void ClearBookmarks();
+  // Jump to the matching bracket, or select from one bracket to the other.
+  void MatchBracket(bool select);
+  // Jump to the matching HTML tag, or select between the two tags.
+  void MatchTag(bool select);
+  // The next or previous column marker.
+  void ColumnMarkerStop(bool next);
+  // Selects the link at the caret and opens it.
+  void GoToUrl();
+  // Opens the file named by each line of the selection.
+  void OpenSelectedFiles();
+  // The last values of the Go to dialogs (-1 before the first use).
+  std::int64_t LastGoToLine() const { return lastGoToLine_; }
+
+  // ---- Editing commands (view/ViewEditing.cpp)
+  bool OnEditCommand(int id);
+  std::optional<CommandState> UpdateEditCommand(int id) const;
+
+  // ---- Selection and clipboard (view/ViewSelection.cpp)
+  bool OnSelectionCommand(int id);
+  std::optional<CommandState> UpdateSelectionCommand(int id) const;
 
   // ---- Caret and mapping
   TextPos CaretPos() const { return caret_; }
@@ -186,6 +246,10 @@ class CMyEditView final : public LayoutClient, public DocWatcher {
   std::int32_t AverageWidth() const;
   // After every caret placement: scroll into view, caret shape, highlights.
   void CaretPlaced(std::int64_t oldRow, std::int64_t oldCell);
+  // Puts the caret `columns` space widths past the end of its line.
+  void SetVirtualCols(std::int32_t columns);
+  // Scrolls so that row is in the middle of the window.
+  void CentreRow(std::int64_t row);
   void PlaceHostCaret();
   void RefreshBraces();
   void InvalidateRow(std::int64_t row);
@@ -205,6 +269,8 @@ class CMyEditView final : public LayoutClient, public DocWatcher {
   ViewPainter painter_;
   PaneGroup* group_ = nullptr;
   ViewObserver* observer_ = nullptr;
+  ViewServices* services_ = nullptr;
+  std::int64_t lastGoToLine_ = -1, lastGoToColumn_ = -1;
   std::int32_t paneRow_ = 0, paneColumn_ = 0;
 
   std::int32_t clientWidth_ = 0, clientHeight_ = 0;

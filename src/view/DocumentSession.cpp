@@ -36,7 +36,11 @@ ViewStyle& AppViewStyle() {
 
 DocumentSession::DocumentSession() : layout_(doc_, AppEditorFont()) {}
 
-DocumentSession::~DocumentSession() = default;
+DocumentSession::~DocumentSession() {
+  // A document closed without its close path (the program ending) still
+  // gives back its syntax and auto-completion references.
+  ReleaseFileType(doc_);
+}
 
 void DocumentSession::AddView(CMyEditView* v) {
   if (std::find(views_.begin(), views_.end(), v) == views_.end()) views_.push_back(v);

@@ -8,6 +8,7 @@
 #include "app/IniFiles.h"
 #include "app/IniStore.h"
 #include "lang/Highlighter.h"
+#include "platform/CombiningMarks.h"
 #include "text/TextBuffer.h"
 #include "view/PixelRects.h"
 #include "view/RowChunks.h"
@@ -27,12 +28,8 @@ constexpr char16_t kPilcrow = 0x00B6;         // the end of a line, with "Line B
 
 constexpr std::u16string_view kOptions = u"Options";
 
-// Marks that the canvas draws with the unit before them: a cut of the units
-// handed to it never starts at one.
-bool IsCombiningMark(char16_t u) {
-  return (u >= 0x0300 && u <= 0x036F) || (u >= 0x1AB0 && u <= 0x1AFF) || (u >= 0x1DC0 && u <= 0x1DFF) ||
-         (u >= 0x20D0 && u <= 0x20FF) || (u >= 0xFE20 && u <= 0xFE2F);
-}
+// A cut of the units handed to the canvas never starts at a low surrogate
+// or a combining mark: the canvas draws those with the unit before them.
 bool GoesWithPrevious(char16_t u) { return IsLowSurrogate(u) || IsCombiningMark(u); }
 
 // Client coordinates of what is drawn lie near the clip; this keeps a stray

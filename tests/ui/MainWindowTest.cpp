@@ -32,7 +32,7 @@ TEST(MainWindow, OpensWithItsTitleAnEmptyMdiAreaAndMenus) {
   EXPECT_EQ(window.windowTitle(), QStringLiteral("Kastrell 3"));
   ASSERT_NE(window.MdiArea(), nullptr);
   EXPECT_TRUE(window.MdiArea()->subWindowList().isEmpty());
-  ASSERT_EQ(window.menuBar()->actions().size(), 9);
+  ASSERT_EQ(window.menuBar()->actions().size(), 10);
   EXPECT_EQ(window.menuBar()->actions().front()->text(), QStringLiteral("文件"));
   EXPECT_TRUE(window.isVisible());
 }
@@ -67,7 +67,7 @@ TEST(MainWindow, StartsInEnglishWhenTheLanguageIs1252) {
   window.show();
   QApplication::processEvents();
   QList<QAction*> menus = window.menuBar()->actions();
-  ASSERT_EQ(menus.size(), 9);
+  ASSERT_EQ(menus.size(), 10);
   EXPECT_EQ(menus.front()->text(), QStringLiteral("File"));
   EXPECT_EQ(menus.back()->text(), QStringLiteral("Help"));
   ASSERT_FALSE(menus.front()->menu()->actions().isEmpty());

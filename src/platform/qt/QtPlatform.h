@@ -6,7 +6,9 @@
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixSystemInfo.h"
 #include "platform/posix/SystemClock.h"
+#include "platform/qt/QtDiagnostics.h"
 #include "platform/qt/QtMessageBoxes.h"
+#include "platform/qt/QtSystemColours.h"
 
 namespace kastrell {
 
@@ -16,9 +18,10 @@ class QtPlatform {
   PosixFileSystem files;
   SystemClock clock;
   QtMessageBoxes boxes;
-  MessageBoxDiagnostics diagnostics{boxes};
+  QtDeferredDiagnostics diagnostics{boxes};
   PosixSystemInfo system;
   IcuCodePages codePages{AnsiCodePageFromEnvironment(system)};
+  QtSystemColours colours;
   Platform platform;
 };
 
