@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include "SourceLines.h"
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: make_source_file OUT MEGABYTES [--chinese]\n");
@@ -16,24 +18,6 @@ int main(int argc, char** argv) {
   }
   const std::size_t target = std::size_t(std::atol(argv[2])) << 20;
   const bool chinese = argc > 3 && std::strcmp(argv[3], "--chinese") == 0;
-  static const char* kLines[] = {
-      "    if (count > limit && !(flags & FLAG_QUIET)) {",
-      "        fprintf(stderr, \"%s: %d entries dropped\\n\", name, dropped);",
-      "    size_t remaining = capacity - (size_t)(cursor - start);",
-      "        result = compute(value, 42);",
-      "    }",
-      "",
-      "static int parse_header(const char *buf, size_t len)",
-      "{",
-      "    for (i = 0; i < n; i++)",
-      "        total += table[i] * scale;",
-      "    return status == OK ? 0 : -1;",
-      "}",
-      "#define BUFFER_SIZE 4096",
-      "    /* release the lock before waiting */",
-      "    struct node *next = head->next;",
-      "    memset(&state, 0, sizeof state);",
-  };
   static const char* kChinese = "    // 释放缓冲区并返回错误代码";
   std::FILE* out = std::fopen(argv[1], "wb");
   if (!out) {
@@ -44,8 +28,8 @@ int main(int argc, char** argv) {
   std::size_t written = 0, line = 0;
   std::uint32_t seed = 12345;
   while (written < target) {
-    seed = seed * 1103515245u + 12345u;
-    const char* text = chinese && line % 8 == 7 ? kChinese : kLines[(seed >> 16) % (sizeof kLines / sizeof *kLines)];
+    const char* text = kastrell::bench::NextSourceLine(seed);
+    if (chinese && line % 8 == 7) text = kChinese;
     buf += text;
     buf += "\r\n";
     ++line;

@@ -2,9 +2,15 @@
 
 # best CMD...: runs CMD three times and prints "wall cpu peakMB" of the
 # fastest run (cpu = user + system seconds, peak = resident memory).
-best() {
-  local bw=999999 bc=0 bm=0 t w u s m
+best() { best_after true "$@"; }
+
+# best_after SETUP CMD...: the same, running the command SETUP (untimed)
+# before each run, e.g. to give an in-place command a fresh copy.
+best_after() {
+  local setup="$1" bw=999999 bc=0 bm=0 t w u s m
+  shift
   for _ in 1 2 3; do
+    eval "$setup"
     t="$( { /usr/bin/time -f '%e %U %S %M' "$@" > /dev/null; } 2>&1 >/dev/null | tail -1)"
     read -r w u s m <<<"$t"
     if awk -v a="$w" -v b="$bw" 'BEGIN{exit !(a < b)}'; then

@@ -10,6 +10,7 @@ int RunConvert(int argc, char** argv); // convert --encoding N --line-style S [-
 int RunType(int argc, char** argv);    // type [--first-line TEXT] PATH...
 int RunSyntax(int argc, char** argv);  // syntax FILE.stx
 int RunHighlight(int argc, char** argv);  // highlight [--type NAME|INDEX] [--format runs|html] FILE
+int RunReplace(int argc, char** argv);    // replace [options] PATTERN REPLACEMENT FILE
 
 // The usage texts, for the command's --help and the main --help.
 extern const char* const kDecodeUsage;
@@ -19,5 +20,6 @@ extern const char* const kMatchUsage;
 extern const char* const kTypeUsage;
 extern const char* const kSyntaxUsage;
 extern const char* const kHighlightUsage;
+extern const char* const kReplaceUsage;
 
 }  // namespace kastrell::cli

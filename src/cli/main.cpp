@@ -23,6 +23,8 @@ constexpr const char* kUsage =
     "  syntax FILE.stx         print a syntax file as the editor parses it, as JSON\n"
     "  highlight [--type NAME|INDEX] [--format runs|html] FILE\n"
     "                          print the colour runs of every line, or the file as coloured HTML\n"
+    "  replace [-r] [-c] [-w] [options] PATTERN REPLACEMENT FILE\n"
+    "                          Replace All over the file as the editor does it; print the result\n"
     "\n"
     "Options:\n"
     "  --version   print the version and exit\n"
@@ -50,9 +52,9 @@ int main(int argc, char** argv) {
     return FinishOutput("--version") ? 0 : 1;
   }
   if (command == "--help" || command == "-h") {
-    std::printf("%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\nOptions of decode, info, convert and highlight:\n%s", kUsage,
-                kDecodeUsage, kInfoUsage, kMatchUsage, kConvertUsage, kTypeUsage, kSyntaxUsage, kHighlightUsage,
-                kLoadOptionsHelp);
+    std::printf("%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\nOptions of decode, info, convert, highlight and replace:\n%s",
+                kUsage, kDecodeUsage, kInfoUsage, kMatchUsage, kConvertUsage, kTypeUsage, kSyntaxUsage,
+                kHighlightUsage, kReplaceUsage, kLoadOptionsHelp);
     return FinishOutput("--help") ? 0 : 1;
   }
   if (command == "decode") return RunDecode(argc - 2, argv + 2);
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
   if (command == "type") return RunType(argc - 2, argv + 2);
   if (command == "syntax") return RunSyntax(argc - 2, argv + 2);
   if (command == "highlight") return RunHighlight(argc - 2, argv + 2);
+  if (command == "replace") return RunReplace(argc - 2, argv + 2);
   std::fprintf(stderr, "kastrell-cli: unknown command '%s'\n\n%s", argv[1], kUsage);
   return 2;
 }

@@ -176,6 +176,7 @@ struct Compiler {
   std::vector<RegexClass>& classes;
   int groups = 1;
   bool failed = false;
+  bool matchesLineBreak = false;  // some node can consume a CR or LF unit
 
   bool AtEnd() const { return p >= pat.size(); }
   char16_t Peek() const { return AtEnd() ? 0 : pat[p]; }
@@ -350,6 +351,7 @@ struct Compiler {
 
   std::uint32_t EmitExactly(std::u16string_view units) {
     std::uint32_t ret = Emit(kRegexExactly);
+    if (units.find_first_of(u"\r\n") != std::u16string_view::npos) matchesLineBreak = true;
     code.push_back(char16_t(units.size()));
     code.insert(code.end(), units.begin(), units.end());
     return ret;
@@ -357,6 +359,8 @@ struct Compiler {
 
   std::uint32_t EmitClass(char16_t op, RegexClass&& cls) {
     cls.Finish();
+    const bool anyOf = op == kRegexAnyOf;
+    if (cls.Has(kCR) == anyOf || cls.Has(kLF) == anyOf) matchesLineBreak = true;
     std::uint32_t ret = Emit(op);
     code.push_back(char16_t(classes.size()));
     if (classes.size() >= 0xFFFF) return Fail();
@@ -512,6 +516,7 @@ bool RegexCompile(RegexProgram& program, std::u16string_view pattern, bool lineE
   program.firstUnit_.reset();
   program.anchored_ = false;
   program.required_.clear();
+  program.matchesLineBreak_ = false;
   program.ClearCaptures();
 
   std::u16string pat = EscapePrepass(pattern);
@@ -523,6 +528,7 @@ bool RegexCompile(RegexProgram& program, std::u16string_view pattern, bool lineE
     program.classes_.clear();
     return false;
   }
+  program.matchesLineBreak_ = comp.matchesLineBreak;
 
   // Search hints, when the whole pattern is one branch.
   Code c{program.code_.data()};
@@ -821,7 +827,8 @@ struct RegexEngine {
   static RegexResult Search(RegexProgram& program, std::u16string_view text, std::size_t from, bool matchCase,
                             bool textStartIsLineStart, std::uint64_t& budget);
   static RegexResult FindLast(RegexProgram& program, std::u16string_view text, std::size_t from,
-                              std::u16string_view pattern, bool matchCase, bool textStartIsLineStart);
+                              std::u16string_view pattern, bool matchCase, bool textStartIsLineStart,
+                              std::uint64_t& budget, std::size_t limit);
   // Whether a match could begin at p, by the search hints alone.
   static bool MayStartAt(const RegexProgram& program, const RegexMatcher& m, std::size_t p);
   // Records the match the matcher found at `at` and reports it.
@@ -998,47 +1005,60 @@ RegexResult RegexFind(RegexProgram& program, std::u16string_view text, std::size
 }
 
 RegexResult RegexFindLast(RegexProgram& program, std::u16string_view text, std::size_t from,
-                          std::u16string_view pattern, bool matchCase, bool textStartIsLineStart) {
-  return RegexEngine::FindLast(program, text, from, pattern, matchCase, textStartIsLineStart);
+                          std::u16string_view pattern, bool matchCase, bool textStartIsLineStart,
+                          RegexBudget* budget, std::size_t limit) {
+  std::uint64_t steps = budget ? budget->remaining : RegexEngine::Budget(program, text.size() - std::min(from, text.size()));
+  RegexResult r = RegexEngine::FindLast(program, text, from, pattern, matchCase, textStartIsLineStart, steps,
+                                        std::min(limit, text.size()));
+  if (budget) budget->remaining = steps;
+  return r;
 }
 
 // The last match start is the largest position at which a match that counts
 // begins, so the positions are tried from the end backwards: the first
-// success is the result, and a long run of matches costs no more than one.
-// An empty match at the very end of the range is no result: it would sit on
+// success that ends in time is the result, and a long run of matches costs no
+// more than one. An empty match at the limit is no result: it would sit on
 // the position the backward search starts from.
 RegexResult RegexEngine::FindLast(RegexProgram& program, std::u16string_view text, std::size_t from,
-                                  std::u16string_view pattern, bool matchCase, bool textStartIsLineStart) {
+                                  std::u16string_view pattern, bool matchCase, bool textStartIsLineStart,
+                                  std::uint64_t& budget, std::size_t limit) {
   RegexResult none;
   program.ClearCaptures();
-  if (pattern.empty() || from >= text.size()) return none;
+  if (pattern.empty() || from >= limit) return none;
   if (!PrepareFind(program, pattern)) {
     none.status = RegexStatus::BadPattern;
     return none;
   }
   if (!HasRequiredText(program, text, from, !matchCase)) return none;
-  FindState s{program, text, pattern, matchCase, textStartIsLineStart, Budget(program, text.size() - from)};
+  FindState s{program, text, pattern, matchCase, textStartIsLineStart, budget};
   RegexMatcher m(program, text, !matchCase, textStartIsLineStart, s.budget);
-  for (std::size_t p = text.size(); p-- > from;) {
+  RegexResult found = none;
+  for (std::size_t p = limit; p-- > from;) {
     if (!MayStartAt(program, m, p)) continue;
     if (m.Run(p)) {
       RegexResult r = Found(program, m, p);
-      if (Counts(s, r, from)) return r;
+      if (Counts(s, r, from) && r.start + r.length <= limit) {
+        found = r;
+        break;
+      }
       program.ClearCaptures();
       m.ResetCaptures();
     } else if (m.tooComplex) {
       none.status = RegexStatus::TooComplex;
-      return none;
+      found = none;
+      break;
     }
   }
-  return none;
+  budget = m.steps >= budget ? 0 : budget - m.steps;
+  if (!found.found()) program.ClearCaptures();
+  return found;
 }
 
-std::optional<std::u16string> RegexExpand(const RegexProgram& program, std::u16string_view templ) {
-  if (!program.compiled()) return std::nullopt;
-  std::u16string in = EscapePrepass(templ);
-  std::u16string out;
-  out.reserve(in.size());
+RegexTemplate PrepareRegexTemplate(std::u16string_view templ) { return RegexTemplate{EscapePrepass(templ)}; }
+
+bool RegexExpandAppend(const RegexProgram& program, const RegexTemplate& templ, std::u16string& out) {
+  if (!program.compiled()) return false;
+  const std::u16string& in = templ.units;
   for (std::size_t i = 0; i < in.size(); ++i) {
     char16_t ch = in[i];
     if (ch == u'&') {
@@ -1057,6 +1077,12 @@ std::optional<std::u16string> RegexExpand(const RegexProgram& program, std::u16s
       out += ch;
     }
   }
+  return true;
+}
+
+std::optional<std::u16string> RegexExpand(const RegexProgram& program, std::u16string_view templ) {
+  std::u16string out;
+  if (!RegexExpandAppend(program, PrepareRegexTemplate(templ), out)) return std::nullopt;
   return out;
 }
 

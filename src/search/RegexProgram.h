@@ -90,6 +90,10 @@ class RegexProgram {
   std::optional<char16_t> firstUnit() const { return firstUnit_; }
   bool anchored() const { return anchored_; }
   const std::u16string& requiredText() const { return required_; }
+  // Whether a match can contain a CR or LF unit (a literal line break, "\n",
+  // a class that holds one). When it cannot, every match lies inside one line
+  // of a text joined with CR LF, so a search may go line by line.
+  bool matchesLineBreak() const { return matchesLineBreak_; }
 
  private:
   friend bool RegexCompile(RegexProgram&, std::u16string_view, bool);
@@ -107,6 +111,7 @@ class RegexProgram {
   int firstFoldCount_ = 0;      // 0 when there are more than four
   bool anchored_ = false;
   std::u16string required_;
+  bool matchesLineBreak_ = false;
   // Units that can begin a match, as computed from the program; unusable when
   // the pattern can match the empty string.
   struct StartSet {
@@ -155,14 +160,29 @@ RegexResult RegexFind(RegexProgram& program, std::u16string_view text, std::size
                       std::u16string_view pattern, bool matchCase, bool textStartIsLineStart,
                       RegexBudget* budget = nullptr);
 
-// The last match that RegexFind would report in text[from, text.size()); its
-// captures are those of that match. Used for backward search.
+// The last match that RegexFind would report in text[from, text.size()) and
+// that ends at or before `limit` (the text end when kRegexNoPos); its captures
+// are those of that match. The units from `limit` on stay context, so "$" and
+// a match that would run past `limit` see the real text. An empty match at
+// `limit` itself is no result. Used for backward search; the operation budget
+// is shared as in RegexFind.
 RegexResult RegexFindLast(RegexProgram& program, std::u16string_view text, std::size_t from,
-                          std::u16string_view pattern, bool matchCase, bool textStartIsLineStart);
+                          std::u16string_view pattern, bool matchCase, bool textStartIsLineStart,
+                          RegexBudget* budget = nullptr, std::size_t limit = kRegexNoPos);
 
 // The replacement for the last match: "&" and "\0" the whole match, "\1".."\9"
 // the captures, "\t" TAB, "\n" CR LF, "\\" and "\&" the unit itself. None
 // without a compiled program.
 std::optional<std::u16string> RegexExpand(const RegexProgram& program, std::u16string_view templ);
+
+// A replacement template after its pre-pass ("\t", "\n"), for expanding the
+// matches of a whole Replace All without preparing it each time.
+struct RegexTemplate {
+  std::u16string units;
+};
+RegexTemplate PrepareRegexTemplate(std::u16string_view templ);
+// Appends the replacement for the last match to out; false (nothing
+// appended) without a compiled program.
+bool RegexExpandAppend(const RegexProgram& program, const RegexTemplate& templ, std::u16string& out);
 
 }  // namespace kastrell

@@ -462,6 +462,108 @@ bool EditOps::Replace(TextPos start, TextPos end, std::u16string_view text, cons
   return true;
 }
 
+bool EditOps::ReplaceLineTexts(const std::vector<LineText>& edits, UndoMode mode) {
+  return Reported([&] {
+    TextBuffer& b = Buf();
+    if (edits.empty()) return false;
+    std::int64_t units = 0;
+    for (std::size_t i = 0; i < edits.size(); ++i) {
+      const LineText& e = edits[i];
+      if (e.line < 0 || e.line >= b.LineCount() || (i > 0 && e.line <= edits[i - 1].line)) return false;
+      if (std::int64_t(e.text.size()) >= INT32_MAX - 1) return false;
+      units += std::int64_t(e.text.size()) + 1;
+    }
+    // Every new store exists before the buffer changes; the batch releases
+    // them if anything fails.
+    std::unique_ptr<LineBatch> batch;
+    if (!Allocated([&] {
+          batch = std::make_unique<LineBatch>();
+          batch->lines.reserve(edits.size());
+          batch->records.reserve(edits.size());
+        })) {
+      return false;
+    }
+    // Many texts go into one block, as a load places its lines, instead of
+    // one allocation each; a few get stores of their own.
+    constexpr std::int64_t kBlockUnits = std::int64_t(1) << 16;
+    if (units >= kBlockUnits) {
+      std::shared_ptr<LargeBuffer> block;
+      if (!Allocated([&] { block = std::make_shared<LargeBuffer>(); })) return false;
+      if (!block->Allocate(std::size_t(units) * sizeof(char16_t))) return NoMemory();
+      char16_t* at = block->As<char16_t>();
+      for (const LineText& e : edits) {
+        std::copy(e.text.begin(), e.text.end(), at);
+        at[e.text.size()] = 0;
+        LineRecord rec;
+        rec.text = at;
+        rec.length = rec.capacity = std::int32_t(e.text.size()) + 1;
+        rec.storeInBlock = 1;
+        batch->records.push_back(rec);
+        batch->lines.push_back(e.line);
+        at += e.text.size() + 1;
+      }
+      if (!Allocated([&] { b.AdoptStoreBlock(block); })) return false;
+    } else {
+      for (const LineText& e : edits) {
+        LineRecord rec = MakeLineRecord(e.text.data(), std::int32_t(e.text.size()));
+        if (!rec.text) return NoMemory();
+        batch->records.push_back(rec);
+        batch->lines.push_back(e.line);
+      }
+    }
+    return SwapLineRecords(batch, mode);
+  });
+}
+
+bool EditOps::SwapLineRecords(std::unique_ptr<LineBatch>& batch, UndoMode mode) {
+  TextBuffer& b = Buf();
+  const std::vector<std::int32_t>& lines = batch->lines;
+  if (lines.empty() || lines.size() != batch->records.size() || lines.front() < 0 ||
+      lines.back() >= b.LineCount()) {
+    return false;
+  }
+  // The records put out may point into any block the buffer holds now.
+  std::vector<std::shared_ptr<void>> blocks;
+  if (mode != kUndoNone && (!ReserveStep(mode) || !Allocated([&] { blocks = b.StoreBlocks(); }))) return false;
+  const std::int32_t first = lines.front(), last = lines.back();
+  ChangeReport report{TextPos{first, 0}, TextPos{first, 0}, TextPos{first, 0}};
+  bool expanded = false;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::int32_t l = lines[i];
+    expanded |= RevealLine(l, report);
+    if (HeadsCollapsedFold(l)) expanded |= ExpandHeader(l);
+    CheckRowOf(l);
+    // The line keeps its scan state, fold and mark; only the text changes.
+    LineRecord& current = b.MutableLine(l);
+    LineRecord& other = batch->records[i];
+    ClearDisplayCache(current);
+    other.scanState = current.scanState;
+    other.fold = current.fold;
+    other.marked = current.marked;
+    other.displayCache = nullptr;
+    other.displayCacheCount = -1;
+    std::swap(current, other);
+    b.Watchers().RescanLines(b, l, l);
+    if (b.Folding() && b.Watchers().UpdateFoldsAfterEdit(b, TextPos{l, 0}, l, false)) report.first.column = 0;
+  }
+  report.end = TextPos{last, b.LineLength(last)};
+  report.repaintEnd = expanded ? kToEnd : report.end;
+  if (UpdateRows(first, last, last)) report.repaintEnd = kToEnd;
+  if (mode == kUndoNone) {
+    batch.reset();  // releases the records put out
+  } else {
+    batch->blocks = std::move(blocks);
+    UndoStep step;
+    step.kind = StepKind::Lines;
+    step.start = report.first;
+    step.end = report.end;
+    step.lines = std::move(batch);
+    Record(std::move(step), mode);
+  }
+  b.LastChange() = report;
+  return true;
+}
+
 bool EditOps::MoveText(TextPos start, TextPos end, TextPos dest, UndoMode mode) {
   return Reported([&] { return Move(start, end, dest, mode); });
 }
@@ -582,6 +684,7 @@ StepKind EditOps::UndoStepBack(HistoryList from) {
     case StepKind::Delete: ok = Insert(step.from, step.text, step.unitCrLf, mode); break;
     case StepKind::Replace: ok = Replace(step.start, step.end, step.text, step.unitCrLf, mode); break;
     case StepKind::Move: ok = Move(step.start, step.end, step.from, mode); break;
+    case StepKind::Lines: ok = step.lines && SwapLineRecords(step.lines, mode); break;
     case StepKind::None: break;
   }
   if (!ok) {

@@ -4,6 +4,7 @@
 // The modified flag lives here too, because the undo history drives it.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,12 @@ inline std::string TitleWithoutMarker(std::string title) {
 
 // Repaint end line meaning "from the first changed line to the end".
 inline constexpr std::int32_t kRepaintToEnd = -1;
+
+// A line and the text it is to hold (ReplaceLineTexts).
+struct LineText {
+  std::int32_t line = 0;
+  std::u16string_view text;
+};
 
 struct AdvanceResult {
   TextPos pos;
@@ -54,6 +61,13 @@ class EditOps {
   bool DeleteChar(TextPos at, UndoMode mode);
   // Deletes the unit before `at`; at column 0 joins the line to the previous one.
   bool Backspace(TextPos at, UndoMode mode);
+  // Gives each listed line (ascending, each once) the whole of its new text;
+  // no line is split or joined, so a CR LF in a text stays two units of its
+  // line. One step records the records the lines held, so undoing it puts
+  // them back without copying any text: for commands that change many lines
+  // in place (Replace All). Refused when a line is out of range, out of
+  // order or listed twice.
+  bool ReplaceLineTexts(const std::vector<LineText>& lines, UndoMode mode);
 
   // Moves a position by n units (backwards for n < 0), a line break counting
   // as two units; stops at the start and the end of the document, and before a
@@ -117,6 +131,11 @@ class EditOps {
   using Offsets = std::vector<std::int64_t>;
   bool Delete(TextPos start, TextPos end, UndoMode mode);
   bool Move(TextPos start, TextPos end, TextPos dest, UndoMode mode);
+  // Exchanges batch.records[i] with the record of line batch.lines[i]; the
+  // batch then holds the records put out and is recorded as a Lines step in
+  // `mode` (without undo they are released). On failure nothing changed and
+  // the batch is as it was.
+  bool SwapLineRecords(std::unique_ptr<LineBatch>& batch, UndoMode mode);
   StepKind UndoStepBack(HistoryList from);
   bool UndoGroup(HistoryList from);
   // Runs a public operation; the outermost one tells every party its change

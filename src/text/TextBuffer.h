@@ -99,6 +99,7 @@ class TextBuffer {
   void SwapLines(TextBuffer& other);
   // Keeps a block of memory alive that line stores with storeInBlock point into.
   void AdoptStoreBlock(std::shared_ptr<void> block) { blocks_.push_back(std::move(block)); }
+  const std::vector<std::shared_ptr<void>>& StoreBlocks() const { return blocks_; }
 
   // ---- Line units (each frees the line's display cache)
   bool SetLineLength(std::int32_t line, std::int32_t n);

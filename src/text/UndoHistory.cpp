@@ -4,6 +4,10 @@
 
 namespace kastrell {
 
+LineBatch::~LineBatch() {
+  for (LineRecord& r : records) ReleaseLineStore(r);
+}
+
 void UndoHistory::GroupLastSteps(std::int32_t n, HistoryList which) {
   List& list = Steps(which);
   n = std::min<std::int64_t>(n, std::int64_t(list.size()));

@@ -4,14 +4,32 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "text/LineRecord.h"
 #include "text/TextPos.h"
 
 namespace kastrell {
 
-enum class StepKind : std::int32_t { None = 0, Insert = 1, Delete = 2, Replace = 4, Move = 8 };
+// Lines: whole lines got new texts in place (ReplaceLineTexts); the step
+// holds the line records they had.
+enum class StepKind : std::int32_t { None = 0, Insert = 1, Delete = 2, Replace = 4, Move = 8, Lines = 16 };
+
+// What a Lines step gives back: the records (text stores) the lines held,
+// owned by the step, and the buffer's shared store blocks at the time, which
+// the records may point into, kept alive as long as the step.
+struct LineBatch {
+  LineBatch() = default;
+  ~LineBatch();
+  LineBatch(const LineBatch&) = delete;
+  LineBatch& operator=(const LineBatch&) = delete;
+
+  std::vector<std::int32_t> lines;  // ascending
+  std::vector<LineRecord> records;  // one per line
+  std::vector<std::shared_ptr<void>> blocks;
+};
 
 // Where an edit operation records its step.
 enum UndoMode : std::int32_t {
@@ -45,6 +63,7 @@ struct UndoStep {
   std::int32_t groupCount = 0;
   bool cleanBefore = false;  // the document was unmodified when this was recorded
   bool open = false;         // an open insert step may still grow by typing
+  std::unique_ptr<LineBatch> lines;  // Lines steps only
 
   std::int64_t TextLength() const { return std::int64_t(text.size()); }
 };

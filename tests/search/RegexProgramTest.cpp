@@ -188,6 +188,43 @@ TEST_F(RegexFindTable, FindLast) {
   }
 }
 
+TEST_F(RegexFindTable, FindLastBeforeALimit) {
+  struct Row {
+    const char* name;
+    std::u16string pattern, text;
+    std::size_t limit;
+    const char* expected;
+  };
+  // The text after the limit stays context: a match must end by the limit,
+  // and "$" sees what really follows.
+  const Row rows[] = {
+      {"a match that ends at the limit", u"abc", u"abc abc", 7, "4-7"},
+      {"one that runs past it is skipped", u"abc", u"abc abc", 6, "0-3"},
+      {"greedy matches are not cut", u"a.*", u"ab ab", 4, "none"},
+      {"dollar sees the text after the limit", u"b$", u"ab\r\ncd", 2, "1-2"},
+      {"not a line end before the limit", u"b$", u"abx", 2, "none"},
+      {"a line end match needs its line break", u"$", u"ab\r\ncd", 2, "none"},
+      {"an empty match at the limit is none", u"^", u"ab\r\ncd", 4, "0-0"},
+  };
+  for (const Row& row : rows) {
+    RegexProgram prog;
+    RegexResult r = RegexFindLast(prog, row.text, 0, row.pattern, true, true, nullptr, row.limit);
+    EXPECT_EQ(Render(prog, r), row.expected) << row.name;
+  }
+}
+
+TEST_F(RegexFindTable, PatternsThatCanMatchALineBreak) {
+  const std::pair<std::u16string, bool> rows[] = {
+      {u"abc", false}, {u"a.c", false}, {u"[^x]+", false}, {u"a$", false}, {u"^a", false},
+      {u"a\\nb", true}, {u"a\nb", true}, {u"[\n]", true}, {u"[\t-z]", true}, {u"a\\rb", false}, {u"a\rb", true},
+  };
+  for (const auto& [pattern, spans] : rows) {
+    RegexProgram prog;
+    ASSERT_TRUE(RegexCompile(prog, pattern, true));
+    EXPECT_EQ(prog.matchesLineBreak(), spans) << std::string(pattern.begin(), pattern.end());
+  }
+}
+
 TEST_F(RegexFindTable, RecompilesOnlyWhenThePatternChanges) {
   RegexProgram prog;
   ASSERT_TRUE(RegexFind(prog, u"xab", 0, u"a(b)", true, true).found());

@@ -117,7 +117,7 @@ void EditModelTest::Run(unsigned seed, bool wrap, bool folding, bool batches) {
     bool userEdit = false, ok = false;
     bool batch = batches && Rand(4) == 0;
     if (batch) ops.BeginRowBatch();
-    int op = Rand(folding ? 13 : 12);
+    int op = Rand(folding ? 14 : 13);
     TextPos p = RandomPos(b), q = RandomPos(b);
     if (q < p) std::swap(p, q);
     auto validPos = [&](TextPos t) {
@@ -205,7 +205,35 @@ void EditModelTest::Run(unsigned seed, bool wrap, bool folding, bool batches) {
       case 11:
         ops.CloseTypingStep(TypingStep::Closed, HistoryList::Undo);
         break;
-      case 12: {  // collapse a fold of lines that hold no fold yet
+      case 12: {  // new texts for a few whole lines
+        std::vector<std::u16string> texts;
+        std::vector<LineText> edits;
+        for (std::int32_t l = Rand(2); l < b.LineCount() && texts.size() < 3; l += 1 + Rand(3)) {
+          std::u16string text = Rand(4) ? RandomText() : u"";
+          // A CR LF stays two units of the line, which the model cannot tell from a break.
+          for (std::size_t k = text.find(u"\r\n"); k != std::u16string::npos; k = text.find(u"\r\n")) text.erase(k, 2);
+          texts.push_back(text);
+          edits.push_back({l, {}});
+        }
+        for (std::size_t i = 0; i < edits.size(); ++i) edits[i].text = texts[i];
+        ok = ops.ReplaceLineTexts(edits, kUndoUser);
+        EXPECT_EQ(ok, !edits.empty());
+        if (ok) {
+          std::vector<std::u16string> lines(1);
+          for (char16_t u : model) {
+            if (u == kBreak) lines.emplace_back(); else lines.back() += u;
+          }
+          for (std::size_t i = 0; i < edits.size(); ++i) lines[std::size_t(edits[i].line)] = texts[i];
+          model.clear();
+          for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (i) model += kBreak;
+            model += lines[i];
+          }
+        }
+        userEdit = true;
+        break;
+      }
+      case 13: {  // collapse a fold of lines that hold no fold yet
         std::int32_t header = Rand(b.LineCount()), n = 1 + Rand(3);
         if (header + n >= b.LineCount() || b.Watchers().FoldHiding(b, header) >= 0) break;
         bool free = true;

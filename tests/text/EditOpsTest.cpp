@@ -435,6 +435,107 @@ TEST_F(EditOpsTest, JoiningLinesKeepsMarksAndTheFoldField) {
   EXPECT_EQ(b.MarkedLineCount(), 2);
 }
 
+// ---------------------------------------------------------------- whole-line texts
+
+TEST_F(EditOpsTest, ReplaceLineTextsIsOneStepThatGivesTheLinesBack) {
+  Fill(b, {u"aa", u"bb", u"cc", u"dd"});
+  b.ToggleMark(2);
+  b.MutableLine(2).scanState = 7;
+  const std::vector<LineText> edits{{1, u"B1"}, {2, u"C\r\nC"}};
+  ASSERT_TRUE(ops.ReplaceLineTexts(edits, kUndoUser));
+  // No line is split: the CR LF is two units of line 2.
+  EXPECT_EQ(Lines(b), (Text{u"aa", u"B1", u"C\r\nC", u"dd"}));
+  EXPECT_EQ(b.LastChange().first, (TextPos{1, 0}));
+  EXPECT_EQ(b.LastChange().end, (TextPos{2, 4}));
+  EXPECT_EQ(b.LastChange().repaintEnd, (TextPos{2, 4}));
+  EXPECT_TRUE(b.Line(2).marked);
+  EXPECT_EQ(b.Line(2).scanState, 7);
+  EXPECT_EQ(LastStep().kind, StepKind::Lines);
+  EXPECT_EQ(ops.StepCount(HistoryList::Undo), 1);
+  EXPECT_TRUE(doc.IsModified());
+  // A mark set afterwards stays where it is through undo and redo.
+  b.ToggleMark(1);
+  ASSERT_TRUE(ops.Undo());
+  EXPECT_EQ(Lines(b), (Text{u"aa", u"bb", u"cc", u"dd"}));
+  EXPECT_TRUE(b.Line(1).marked && b.Line(2).marked);
+  EXPECT_FALSE(doc.IsModified());
+  ASSERT_TRUE(ops.Redo());
+  EXPECT_EQ(Lines(b), (Text{u"aa", u"B1", u"C\r\nC", u"dd"}));
+  // Later edits of a line that holds a batch's text work as on any other.
+  ASSERT_TRUE(ops.InsertText({1, 2}, u"xyz", kUndoUser));
+  ASSERT_TRUE(ops.Undo());
+  ASSERT_TRUE(ops.Undo());
+  EXPECT_EQ(Lines(b), (Text{u"aa", u"bb", u"cc", u"dd"}));
+}
+
+TEST_F(EditOpsTest, ReplaceLineTextsOfManyLinesSharesOneBlock) {
+  // Enough text for the one-block path; undo and redo swap the records
+  // back and forth without copying text.
+  Text lines, changed;
+  for (int i = 0; i < 5000; ++i) {
+    lines.push_back(u"line " + std::u16string(20, char16_t(u'a' + i % 26)));
+    changed.push_back(i % 2 ? lines.back() : u"changed " + lines.back());
+  }
+  Fill(b, lines);
+  std::vector<LineText> edits;
+  for (int i = 0; i < 5000; i += 2) edits.push_back({i, changed[std::size_t(i)]});
+  ASSERT_TRUE(ops.ReplaceLineTexts(edits, kUndoUser));
+  EXPECT_EQ(Lines(b), changed);
+  EXPECT_TRUE(b.Line(0).storeInBlock);
+  for (int round = 0; round < 2; ++round) {
+    ASSERT_TRUE(ops.Undo());
+    EXPECT_EQ(Lines(b), lines);
+    ASSERT_TRUE(ops.Redo());
+    EXPECT_EQ(Lines(b), changed);
+  }
+  // Typing into a line that lives in the block moves it out first.
+  ASSERT_TRUE(ops.InsertText({0, 0}, u"> ", kUndoUser));
+  EXPECT_EQ(b.LineView(0), u"> " + changed[0]);
+  ASSERT_TRUE(ops.Undo());
+  ASSERT_TRUE(ops.Undo());
+  EXPECT_EQ(Lines(b), lines);
+  // Without undo records the old stores are given back at once.
+  ASSERT_TRUE(ops.ReplaceLineTexts(edits, kUndoNone));
+  EXPECT_EQ(Lines(b), changed);
+  EXPECT_EQ(ops.StepCount(HistoryList::Undo), 0);
+}
+
+TEST_F(EditOpsTest, ReplaceLineTextsRefusals) {
+  Fill(b, {u"a", u"b"});
+  const std::vector<std::vector<LineText>> refused{
+      {},                        // nothing
+      {{2, u"x"}},               // past the end
+      {{-1, u"x"}},              // before the start
+      {{1, u"x"}, {0, u"y"}},    // out of order
+      {{0, u"x"}, {0, u"y"}},    // twice
+  };
+  for (const auto& edits : refused) EXPECT_FALSE(ops.ReplaceLineTexts(edits, kUndoUser));
+  EXPECT_EQ(Lines(b), (Text{u"a", u"b"}));
+  EXPECT_FALSE(ops.CanUndo());
+}
+
+TEST_F(EditOpsTest, ReplaceLineTextsKeepsWrappedRowsAndOpensFolds) {
+  test::FixedWrapHooks hooks(3);
+  ScopedDocWatcher watch(doc.Watchers(), hooks, WatchOrder::Layout);
+  Fill(b, {u"abc", u"  de", u"f", u"g", u"h"});
+  b.SetWordWrap(true);
+  test::LayOut(b);
+  ASSERT_TRUE(ops.ReplaceLineTexts({{0, u"abcdefg"}, {3, u""}}, kUndoUser));
+  EXPECT_EQ(test::RowsOf(b), test::FreshRows(b));
+  EXPECT_EQ(b.LastChange().repaintEnd, kEnd) << "the row count changed";
+  ASSERT_TRUE(ops.Undo());
+  EXPECT_EQ(test::RowsOf(b), test::FreshRows(b));
+
+  // A line hidden in a collapsed fold is shown when it changes.
+  b.SetWordWrap(false);
+  b.SetFolding(true);
+  b.MutableLine(1).fold = 2;
+  test::LayOut(b);
+  ASSERT_TRUE(ops.ReplaceLineTexts({{3, u"G"}}, kUndoUser));
+  EXPECT_EQ(b.Line(1).fold, -1);
+  EXPECT_EQ(test::RowsOf(b), test::FreshRows(b));
+}
+
 class FoldEditTest : public EditOpsTest {
  protected:
   // Lines 0 … 6; line 2 heads a collapsed fold hiding lines 3 to 5.

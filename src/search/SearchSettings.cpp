@@ -1,0 +1,10 @@
+#include "search/SearchSettings.h"
+
+namespace kastrell {
+
+SearchSettings& AppSearchSettings() {
+  static SearchSettings settings;
+  return settings;
+}
+
+}  // namespace kastrell
