@@ -18,11 +18,13 @@ namespace kastrell {
 
 namespace {
 
-std::string HomeConfig(SystemInfo& system) {
-  std::optional<std::string> xdg = system.GetEnv("XDG_CONFIG_HOME");
+// An XDG base directory: the variable when it is absolute, else its default
+// under the home folder.
+std::string XdgDirectory(SystemInfo& system, const char* variable, const char* underHome) {
+  std::optional<std::string> xdg = system.GetEnv(variable);
   if (xdg && path::IsAbsolute(*xdg)) return *xdg;
   std::optional<std::string> home = system.GetEnv("HOME");
-  return path::Join(home && !home->empty() ? *home : "/", ".config");
+  return path::Join(home && !home->empty() ? *home : "/", underHome);
 }
 
 std::string ReadDirectoryValue(const UserValues& values, std::u16string_view name, const std::string& def) {
@@ -54,7 +56,13 @@ std::string WithTrailingSeparator(std::string p) {
   return p;
 }
 
-std::string DefaultIniDirectory(SystemInfo& system) { return path::Join(HomeConfig(system), "kastrell"); }
+std::string DefaultIniDirectory(SystemInfo& system) {
+  return path::Join(XdgDirectory(system, "XDG_CONFIG_HOME", ".config"), "kastrell");
+}
+
+std::string DefaultRecoveryDirectory(SystemInfo& system) {
+  return path::Join(XdgDirectory(system, "XDG_STATE_HOME", ".local/state"), "kastrell/recovered");
+}
 
 std::string DefaultInstallDirectory(SystemInfo& system, FileSystem& fs) {
   std::string exe = system.ExecutablePath();

@@ -39,6 +39,10 @@ std::string WithTrailingSeparator(std::string p);
 // $XDG_CONFIG_HOME/kastrell, or $HOME/.config/kastrell when the variable is
 // unset or not absolute.
 std::string DefaultIniDirectory(SystemInfo& system);
+// Where the copies of modified documents go that a termination signal could
+// not put next to their files: $XDG_STATE_HOME/kastrell/recovered
+// (~/.local/state/kastrell/recovered when the variable is unset or not absolute).
+std::string DefaultRecoveryDirectory(SystemInfo& system);
 // The executable's ../share/kastrell when it exists, else the source tree's
 // data folder (a run from the build tree); ends with '/'.
 std::string DefaultInstallDirectory(SystemInfo& system, FileSystem& fs);

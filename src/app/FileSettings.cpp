@@ -18,10 +18,7 @@ std::string Text(const IniBuffer* ini, std::u16string_view key, std::u16string_v
 
 template <typename Read>
 auto WithMainIni(Read read) {
-  std::unique_ptr<IniBuffer> ini = IniStore::Open(IniPath(kMainIni));
-  auto settings = read(ini.get());
-  IniStore::Close(std::move(ini));
-  return settings;
+  return IniStore::ReadFile(IniPath(kMainIni), read);
 }
 
 }  // namespace
@@ -65,6 +62,11 @@ DocumentSettings ReadDocumentSettings(const IniBuffer* ini) {
   s.lockFiles = IniStore::GetInt(ini, u"Options", u"Lock Files", 0) != 0;
   s.restore = IniStore::GetInt(ini, u"Options", u"Restore", 0) != 0;
   return s;
+}
+
+std::int32_t AutoSaveTimerMs(const SaveSettings& settings) {
+  // Tenths of a minute: 6000 ms each.
+  return AutoSaveIntervalTenths(settings.autoSave, settings.autoSaveDec) * 6000;
 }
 
 LoadSettings ReadLoadSettings() {

@@ -1,5 +1,7 @@
 // The "Files" settings of loading and saving, read from the main settings file.
 #pragma once
+#include <cstdint>
+
 #include "text/DocumentHooks.h"
 #include "text/FileLoader.h"
 #include "text/FileWriter.h"
@@ -17,5 +19,9 @@ DocumentSettings ReadDocumentSettings();
 LoadSettings ReadLoadSettings(const IniBuffer* ini);
 SaveSettings ReadSaveSettings(const IniBuffer* ini);
 DocumentSettings ReadDocumentSettings(const IniBuffer* ini);
+
+// The period of the main window's automatic-save timer ("Auto Save" and
+// "Auto Save Dec"), in milliseconds; 0: no timer.
+std::int32_t AutoSaveTimerMs(const SaveSettings& settings);
 
 }  // namespace kastrell

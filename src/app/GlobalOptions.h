@@ -54,6 +54,13 @@ struct GlobalOptions {
   std::u16string dateLongFormat;          // "Date Long"
   std::u16string timeFormat;              // "Time"
   std::u16string timeLongFormat;          // "Time Long"
+  // Remote-file options, written back at every exit.
+  bool ftpCheck = false;                  // "FtpCheck"
+  bool disconnect = false;                // "Disconnect"
+  bool showHidden = false;                // "Show hidden"
+  bool timeout = true;                    // "Timeout"
+  bool ftpV2 = false;                     // "FtpV2"
+  bool cacheDir = false;                  // "Cache Dir"
   // ---- "Tool Option"
   bool doubleColumn = false;
   bool htmlToolbarWrap = false;           // "Wrap"
@@ -77,11 +84,15 @@ struct GlobalOptions {
 
   // The effective lower-tag setting: never while XHTML is on.
   bool LowerTags() const { return lowerTag && !xhtml; }
+  friend bool operator==(const GlobalOptions&, const GlobalOptions&) = default;
 };
 
 GlobalOptions ReadGlobalOptions(const IniBuffer* mainIni, const IniBuffer* comboboxIni);
 // Reads both files of AppDirectories().
 GlobalOptions ReadGlobalOptions();
+// Writes every key (a preferences page confirmed); comboboxIni may be null.
+// False when a buffer refused a value.
+bool WriteGlobalOptions(IniBuffer* mainIni, IniBuffer* comboboxIni, const GlobalOptions& options);
 
 // The program's options, read at start.
 GlobalOptions& AppOptions();
@@ -90,5 +101,10 @@ GlobalOptions& AppOptions();
 bool WriteOption(std::u16string_view key, int value);
 // The same for a text value.
 bool WriteOptionText(std::u16string_view key, std::u16string_view value);
+
+// The options the main window writes back at every exit: "Workspace Path",
+// the six remote-file options, "Case", "Maximize" and the ten recording
+// names. False when the buffer refused a value.
+bool WriteExitOptions(IniBuffer* mainIni, const GlobalOptions& options);
 
 }  // namespace kastrell

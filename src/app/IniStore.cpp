@@ -338,6 +338,19 @@ bool IniStore::GetBinary(const IniBuffer* buffer, std::u16string_view section, s
   return DecodeHex(v, size, out);
 }
 
+std::optional<std::string> IniStore::GetBlob(const IniBuffer* buffer, std::u16string_view section,
+                                             std::u16string_view key) {
+  return GuardAllocation([&]() -> std::optional<std::string> {
+    EntrySpan e = Lookup(buffer, section, key);
+    if (!e.found()) return std::nullopt;
+    std::u16string_view v = ValueOf(buffer, e);
+    if (v.size() < 2 || v.size() % 2 != 0 || v.substr(v.size() - 2) != u"FF") return std::nullopt;
+    std::string bytes(v.size() / 2 - 1, '\0');
+    if (!DecodeHex(v, bytes.size(), reinterpret_cast<unsigned char*>(bytes.data()))) return std::nullopt;
+    return bytes;
+  }, std::nullopt);
+}
+
 bool IniStore::SetString(IniBuffer* buffer, std::u16string_view section, std::u16string_view key,
                          std::u16string_view value) {
   // Memory that runs out on the way fails the call.
@@ -440,6 +453,10 @@ bool IniStore::WriteBinary(const std::string& path, std::u16string_view section,
 
 bool IniStore::Delete(const std::string& path, std::u16string_view section, std::u16string_view key) {
   return EditFile(path, [&](IniBuffer* b) { return DeleteEntry(b, section, key); });
+}
+
+bool IniStore::Edit(const std::string& path, const std::function<bool(IniBuffer*)>& change) {
+  return EditFile(path, change);
 }
 
 }  // namespace kastrell

@@ -17,6 +17,7 @@
 // the buffer unchanged (gets with such names give the default).
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -58,6 +59,11 @@ class IniStore {
   // narrow one, whose face name is converted from the ANSI code page.
   static bool GetBinary(const IniBuffer* buffer, std::u16string_view section, std::u16string_view key,
                         void* block, std::size_t size);
+  // A binary value of any length (a window geometry, a list of numbers): the
+  // bytes, or nullopt when the entry is missing or is not an even number of
+  // hex digits ending in the "FF" terminator.
+  static std::optional<std::string> GetBlob(const IniBuffer* buffer, std::u16string_view section,
+                                            std::u16string_view key);
 
   // Replaces the entry's value, adds the entry at the end of its section, or
   // appends the section. False when the buffer is null or a name or the value
@@ -67,6 +73,10 @@ class IniStore {
   static bool SetInt(IniBuffer* buffer, std::u16string_view section, std::u16string_view key, int value);
   static bool SetBinary(IniBuffer* buffer, std::u16string_view section, std::u16string_view key,
                         const void* block, std::size_t size);
+  static bool SetBlob(IniBuffer* buffer, std::u16string_view section, std::u16string_view key,
+                      std::string_view bytes) {
+    return SetBinary(buffer, section, key, bytes.data(), bytes.size());
+  }
   // Removes the entry's line with the line breaks after it; false when missing.
   static bool DeleteEntry(IniBuffer* buffer, std::u16string_view section, std::u16string_view key);
   // Removes the section from its '[' to the next section; false when missing.
@@ -85,6 +95,17 @@ class IniStore {
   static bool WriteBinary(const std::string& path, std::u16string_view section, std::u16string_view key,
                           const void* block, std::size_t size);
   static bool Delete(const std::string& path, std::u16string_view section, std::u16string_view key);
+  // Opens the file, runs change on its buffer and saves it when change
+  // returned true; false when the file could not be read, change failed or
+  // the save failed (the file then keeps its old contents).
+  static bool Edit(const std::string& path, const std::function<bool(IniBuffer*)>& change);
+  // Opens the file and returns what read makes of its buffer (null when the
+  // file exists but cannot be read, so that read gives its defaults).
+  template <class Read>
+  static auto ReadFile(const std::string& path, Read read) {
+    std::unique_ptr<IniBuffer> ini = Open(path);
+    return read(static_cast<const IniBuffer*>(ini.get()));
+  }
 
   // Files larger than this are treated as unreadable rather than loaded.
   static constexpr std::size_t kMaxFileBytes = std::size_t(64) << 20;

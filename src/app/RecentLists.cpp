@@ -107,8 +107,13 @@ std::string ShortenForMenu(std::string_view p, std::size_t maxChars) {
     }
     u = shortened;
   }
+  return EscapeMenuText(Utf16ToUtf8(u));
+}
+
+std::string EscapeMenuText(std::string_view text) {
   std::string out;
-  for (char c : Utf16ToUtf8(u)) {
+  out.reserve(text.size());
+  for (char c : text) {
     out += c;
     if (c == '&') out += '&';
   }

@@ -60,6 +60,8 @@ bool IsRemoteName(std::string_view name);
 // The directory a recent path belongs to: the path cut before its last '/';
 // a root ("/", "ftp(1):/") keeps its separator.
 std::string RecentDirectoryOf(std::string_view path);
+// text with every '&' doubled, so that a menu shows it as written.
+std::string EscapeMenuText(std::string_view text);
 // path with '&' doubled and, when longer than maxChars characters, shortened
 // to its first folder, "...", and as many of its last components as fit.
 std::string ShortenForMenu(std::string_view path, std::size_t maxChars);

@@ -130,7 +130,7 @@ bool CMyEditDoc::OnOpenDocument(const std::string& p, DocumentEnvironment& env) 
   if (remembered) {
     // Marks are set, never toggled, and only on lines the text has.
     for (std::int32_t line : remembered->markedLines) buffer_.SetMark(line - 1, true);
-    if (!env.suppressCaret) hooks.PostCaret(*this, remembered->caret);
+    if (!env.suppressCaret) hooks.PostCaret(*this, buffer_.ClampPos(remembered->caret));
   }
   hooks.RunTools(*this, DocumentEvent::AfterOpen);
   return true;

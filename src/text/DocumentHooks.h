@@ -34,6 +34,7 @@ struct RememberedState {
   TextPos caret;
   std::vector<std::int32_t> markedLines;
   std::int32_t encoding = 0;
+  friend bool operator==(const RememberedState&, const RememberedState&) = default;
 };
 
 // The seam to the file types (lang/DocumentFileTypes.h over the application's

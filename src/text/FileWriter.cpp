@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,7 +47,8 @@ WrapPoints HardBreaks(const WriteEnvironment& env) {
 }  // namespace
 
 Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPoints, std::int32_t encoding,
-                   EncodedText& out, bool& usedDefault, const std::function<bool(EncodedText&)>& drain) {
+                   EncodedText& out, bool& usedDefault, const std::function<bool(EncodedText&)>& drain,
+                   const std::function<void(int percent)>& progress) {
   CodePages& pages = *CurrentPlatform().codePages;
   const bool inPieces = pages.EncodesInPieces(encoding);
   const std::int32_t lines = buf.LineCount();
@@ -82,6 +84,7 @@ Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPo
       if (out.size >= kMaxEncodedSize) return Encoded::TooLarge;
       if (drain && !drain(out)) return Encoded::Failed;
     }
+    if (progress) progress(int(std::int64_t(next) * 100 / lines));
     if (next >= lines) break;
     line = next;
   }
@@ -94,7 +97,7 @@ namespace {
 // shown (unless Silent) when it cannot be converted.
 enum class Converted { Ok, Failed, Cancelled };
 Converted ConvertText(CMyEditDoc& doc, const std::string& path, bool silent, const WriteEnvironment& env,
-                      std::int32_t& encoding, EncodedText& out) {
+                      std::int32_t& encoding, EncodedText& out, const std::function<void(int)>& progress) {
   CodePages& pages = *CurrentPlatform().codePages;
   // Code pages that lacked a character: choosing one again would only bring
   // the same question back, so it counts as cancelling.
@@ -102,7 +105,7 @@ Converted ConvertText(CMyEditDoc& doc, const std::string& path, bool silent, con
   while (true) {
     if (encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be) return Converted::Ok;  // chosen below
     bool usedDefault = false;
-    Encoded e = EncodeText(doc.Buffer(), doc.lineStyle, HardBreaks(env), encoding, out, usedDefault);
+    Encoded e = EncodeText(doc.Buffer(), doc.lineStyle, HardBreaks(env), encoding, out, usedDefault, {}, progress);
     if (e == Encoded::Failed || e == Encoded::NoText) {
       // Never write an empty file because the text could not be taken out.
       if (!silent) PlainFileOperationFailed();
@@ -156,21 +159,24 @@ FileError CopyFile(const std::string& from, const std::string& to) {
   return ReplaceFileContents(fs, to, bytes.data(), bytes.size(), {{}, fs.NewFileMode()});
 }
 
-// Makes a name safe to use as one path component: no separators, no "." or
-// "..", no control characters (a remote server name comes from outside).
-std::string SafeComponent(std::string s) {
-  for (char& c : s)
-    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) c = '_';
-  if (s.empty() || s == "." || s == "..") return std::string(1, '_');
-  return s;
-}
-
 
 }  // namespace
 
 bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction interaction,
                        const WriteEnvironment& env) {
   const bool silent = interaction == Interaction::Silent;
+  // The status bar shows the save from its start to its end, whichever way it ends.
+  struct Progress {
+    LoadStatus* status;
+    std::string text;
+    void operator()(int percent) const {
+      if (status) status->Progress(text, percent);
+    }
+    ~Progress() {
+      if (status) status->ProgressDone();
+    }
+  } progress{env.status, env.status ? std::string(LoadString(ids::kSaving)) : std::string()};
+  progress(0);
   // Memory that runs out on the way is reported and fails the call.
   return ReportingShortage([&]() -> bool {
     doc.saveCancelled = false;
@@ -181,7 +187,7 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction int
     std::size_t size = 0;
     const bool empty = buf.LineCount() == 1 && buf.LineLength(0) == 0;
     if (encoding != kEncodingUtf16Le && encoding != kEncodingUtf16Be && !empty) {
-      Converted c = ConvertText(doc, path, silent, env, encoding, converted);
+      Converted c = ConvertText(doc, path, silent, env, encoding, converted, std::cref(progress));
       if (c != Converted::Ok) return false;
       data = converted.block.Data();
       size = converted.size;
@@ -234,6 +240,13 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction int
     }
     return true;
   });
+}
+
+std::string SafeComponent(std::string s) {
+  for (char& c : s)
+    if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) c = '_';
+  if (s.empty() || s == "." || s == "..") return std::string(1, '_');
+  return s;
 }
 
 std::string NamePart(const std::string& name) {
@@ -318,6 +331,10 @@ std::string TempFileName(const CMyEditDoc& doc, const SaveSettings& settings) {
   }
   // The copy this document already writes to stays its name.
   if (!doc.tempCopyPath.empty() && doc.tempCopyPath.rfind(base, 0) == 0) return doc.tempCopyPath;
+  return FreeTempName(base);
+}
+
+std::string FreeTempName(const std::string& base) {
   FileSystem& fs = *CurrentPlatform().files;
   for (int n = 0; n < 1000; ++n) {
     std::string name = base;

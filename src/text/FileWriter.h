@@ -43,7 +43,7 @@ struct WriteEnvironment {
   BomPolicy bom = BomPolicy::Keep;
   bool hardBreak = false;              // word wrap on and the file type's "Hard break" on
   EncodingChooser* chooser = nullptr;  // null: the chooser counts as cancelled
-  LoadStatus* status = nullptr;        // refreshed when the encoding changed
+  LoadStatus* status = nullptr;        // shows the progress; refreshed when the encoding changed
   bool activeDocument = true;
 };
 
@@ -65,8 +65,10 @@ enum class Encoded { Ok, Failed, NoText, OutOfMemory, TooLarge };
 // the default character. drain, when given, is called after each piece and
 // may write out's bytes elsewhere and set out.size back to 0 (streaming); it
 // returns false to stop (Failed). NoText: the pieces could not be taken out.
+// progress, when given, hears the share of the lines done after each piece.
 Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPoints, std::int32_t encoding,
-                   EncodedText& out, bool& usedDefault, const std::function<bool(EncodedText&)>& drain = {});
+                   EncodedText& out, bool& usedDefault, const std::function<bool(EncodedText&)>& drain = {},
+                   const std::function<void(int percent)>& progress = {});
 
 // Whether a write may ask and tell: the automatic temporary copies are
 // written Silent, without a question or a message of their own (file errors
@@ -81,6 +83,9 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction int
 
 // The file-name part of a local or remote name: after the last '\\', '/' or ':'.
 std::string NamePart(const std::string& name);
+// A name made safe to use as one path component: no separators, no "." or
+// "..", no control characters (a remote server name comes from outside).
+std::string SafeComponent(std::string name);
 
 // The backup directory: "Backup Dir" expanded, without a trailing separator.
 std::string BackupDirectory(const SaveSettings& settings);
@@ -102,6 +107,8 @@ bool MakeBackup(const SaveSettings& settings, const std::string& sourceFile, std
 // document's copy exists); in the backup directory for an untitled one; ""
 // when there is none.
 std::string TempFileName(const CMyEditDoc& doc, const SaveSettings& settings);
+// "base.tmp", or the first free "base.N.tmp" when that exists; "" when none is free.
+std::string FreeTempName(const std::string& base);
 
 // The automatic-save interval in tenths of a minute (0: no timer).
 std::int32_t AutoSaveIntervalTenths(std::int32_t autoSave, std::int32_t autoSaveDec);

@@ -465,6 +465,18 @@ void TextBuffer::SetMark(std::int32_t line, bool on) {
   ToggleMark(line);
 }
 
+TextPos TextBuffer::ClampPos(TextPos pos) const {
+  TextPos p;
+  p.line = std::clamp(pos.line, 0, count_ - 1);
+  const std::u16string_view line = LineView(p.line);
+  p.column = std::clamp(pos.column, 0, std::int32_t(line.size()));
+  const std::size_t c = std::size_t(p.column);
+  if (c > 0 && c < line.size() && line[c - 1] >= 0xD800 && line[c - 1] <= 0xDBFF && line[c] >= 0xDC00 &&
+      line[c] <= 0xDFFF)
+    --p.column;
+  return p;
+}
+
 bool TextBuffer::CheckEditable() const {
   if (!editingPrevented_) return false;
   CurrentPlatform().boxes->Beep(BeepKind::Information);

@@ -130,6 +130,10 @@ class TextBuffer {
   // False, with into.ok false, when memory ran out.
   bool ExtractText(ExtractedText& into, TextPos start, TextPos end, LineStyle separator, WrapPoints wrapPoints) const;
   TextPos EndPos() const { return {count_ - 1, LineLength(count_ - 1)}; }
+  // The nearest position of the text: the line limited to the last one, the
+  // column to the line's end and moved off the second half of a surrogate
+  // pair (for positions that come from outside: settings, other runs).
+  TextPos ClampPos(TextPos pos) const;
   bool HasFormFeed() const;
 
   // ---- Measures

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 
+#include "app/IniRoundTrip.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf.h"
 #include "support/PlatformTest.h"
@@ -21,17 +22,8 @@ namespace {
 using test::ReadBytes;
 using test::WriteBytes;
 
-// Readable form of a buffer text for failure messages: the mark, CR and LF spelled out.
-std::string Show(std::u16string_view t) {
-  std::string out;
-  for (char16_t c : t) {
-    if (c == kByteOrderMark) out += "<BOM>";
-    else if (c == u'\r') out += "\\r";
-    else if (c == u'\n') out += "\\n";
-    else out += Utf16ToUtf8(std::u16string_view(&c, 1));
-  }
-  return out;
-}
+// Readable form of a buffer text for failure messages.
+std::string Show(std::u16string_view t) { return test::ShowIni(t); }
 
 std::string FileOf(std::u16string_view text) { return EncodeIniText(text); }
 

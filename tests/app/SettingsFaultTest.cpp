@@ -6,8 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "app/GlobalOptions.h"
 #include "app/IniStore.h"
+#include "app/RestoreList.h"
+#include "app/SessionState.h"
+#include "app/UserValues.h"
 #include "support/FaultSweep.h"
+#include "text/CMyEditDoc.h"
+#include "text/DocumentEnvironment.h"
 
 namespace kastrell {
 namespace {
@@ -43,6 +49,58 @@ TEST_F(FaultSweepTest, ASettingsWriteLeavesTheOldFileOrWritesTheNewOne) {
     WriteBytes(path, oldBytes);
     Sweep(fault, write, [&](bool ok, long) { ExpectOldOrNew(path, ok, oldBytes, newBytes); });
   }
+}
+
+// ---------------------------------------------------------------- close sequence
+
+// Every file the close sequence writes is its old self or its new self, and
+// a step that reported success wrote its file.
+TEST_F(FaultSweepTest, TheCloseSettingsLeaveEachFileOldOrNew) {
+  DocumentEnvironment env;
+  CMyEditDoc a, b;
+  ASSERT_TRUE(a.OnOpenDocument(dir.Write("a.txt", "one\ntwo\n"), env));
+  ASSERT_TRUE(b.OnOpenDocument(dir.Write("b.txt", "b\n"), env));
+  a.Buffer().SetMark(1, true);
+  UserValues values{dir / "registry_u.ini"};
+  const SettingsFiles files{&values, dir / "kastrell_u.ini", dir / "workspace_u.ini", dir / "restore_u.ini"};
+  const std::string paths[] = {values.Path(), files.mainIni, files.workspaceIni, files.restoreIni};
+  CloseSettings close;
+  close.placements.mainGeometry = std::string(66, '\x42');
+  close.currentDirectory = dir.Path();
+  close.activeMaximized = false;
+  close.windows = {{&a, {1, 2}, "geometry", true}, {&b, {}, "", false}};
+  for (Fault fault : {Fault::Allocation, Fault::Write}) {
+    for (bool saveWorkspace : {true, false}) {
+      SCOPED_TRACE(std::string(test::Name(fault)) + (saveWorkspace ? ", workspace" : ", restore list"));
+      GlobalOptions options;
+      options.saveWorkspace = saveWorkspace;
+      options.restore = true;
+      RestoreList restore;
+      restore.Add(RememberedState{dir / "older.txt", {3, 0}, {1}, 1252});
+      std::string oldBytes[4];
+      for (int i = 0; i < 4; ++i) {
+        oldBytes[i] = "\xFF\xFE[\0O\0l\0d\0]\0";
+        WriteBytes(paths[i], oldBytes[i]);
+      }
+      CloseSettingsResult last = WriteCloseSettings(close, options, restore, files);
+      ASSERT_TRUE(last.placements && last.options && last.restore && last.workspace == saveWorkspace);
+      std::string newBytes[4];
+      for (int i = 0; i < 4; ++i) {
+        newBytes[i] = ReadBytes(paths[i]);
+        WriteBytes(paths[i], oldBytes[i]);
+      }
+      auto write = [&] {
+        last = WriteCloseSettings(close, options, restore, files);
+        return last.placements && last.options && last.restore && last.workspace == saveWorkspace;
+      };
+      Sweep(fault, write, [&](bool, long) {
+        const bool written[4] = {last.placements, last.options, last.workspace, last.restore};
+        for (int i = 0; i < 4; ++i) ExpectOldOrNew(paths[i], written[i], oldBytes[i], newBytes[i]);
+      });
+    }
+  }
+  a.OnCloseDocument(env);
+  b.OnCloseDocument(env);
 }
 
 }  // namespace
