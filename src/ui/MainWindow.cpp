@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QFontDatabase>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QProcess>
 #include <QStatusBar>
 #include <QMdiArea>
@@ -77,6 +78,17 @@ QKeySequence SequenceOf(const Accelerator& a) {
   if (a.shift) mods |= Qt::ShiftModifier;
   if (keypad) mods |= Qt::KeypadModifier;
   return QKeySequence(key | mods);
+}
+
+// The command of a keypad key of the key table (Ctrl+Num -, +, *), or 0.
+int KeypadCommand(const QKeyEvent& k) {
+  if (!(k.modifiers() & Qt::KeypadModifier)) return 0;
+  const int vk = VirtualKeyOf(k.key(), true);
+  const bool ctrl = k.modifiers() & Qt::ControlModifier, alt = k.modifiers() & Qt::AltModifier,
+             shift = k.modifiers() & Qt::ShiftModifier;
+  for (const Accelerator& a : DefaultAccelerators())
+    if (a.virtualKey == vk && a.ctrl == ctrl && a.alt == alt && a.shift == shift) return a.command;
+  return 0;
 }
 
 }  // namespace
@@ -218,6 +230,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   // brought up to date before the key is matched (a selection made by the
   // mouse, text another program copied).
   if (e->type() == QEvent::ShortcutOverride) UpdateCommandStates();
+  // The shortcut matching of some platforms (X11) drops the keypad modifier,
+  // so a keypad key of the table reaches the focus widget as a plain key
+  // press: its command runs here instead.
+  if (e->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+    const int id = KeypadCommand(*static_cast<QKeyEvent*>(e));
+    if (id != 0 && CommandStateOf(id).enabled) {
+      RouteCommand(id);
+      return true;
+    }
+  }
   return QMainWindow::eventFilter(watched, e);
 }
 
