@@ -380,8 +380,8 @@ void CMyEditView::CentreRow(std::int64_t row) {
   ScrollBy(0, target - firstRow_);
 }
 
-void CMyEditView::CaretPlaced(std::int64_t oldRow, std::int64_t oldCell) {
-  if (!EnsureCaretVisible()) UpdateScrollBars();
+void CMyEditView::CaretPlaced(std::int64_t oldRow, std::int64_t oldCell, bool scroll) {
+  if (!scroll || !EnsureCaretVisible()) UpdateScrollBars();
   PlaceHostCaret();
   if (caretRow_ != oldRow) {
     if (AppViewStyle().derived.activeLineEnabled) {

@@ -471,8 +471,9 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   bool VirtualSpaceOn() const;
   std::int32_t LineHeight() const;
   std::int32_t AverageWidth() const;
-  // After every caret placement: scroll into view, caret shape, highlights.
-  void CaretPlaced(std::int64_t oldRow, std::int64_t oldCell);
+  // After every caret placement: scroll into view (unless not to scroll),
+  // caret shape, highlights.
+  void CaretPlaced(std::int64_t oldRow, std::int64_t oldCell, bool scroll = true);
   // Puts the caret `columns` space widths past the end of its line.
   void SetVirtualCols(std::int32_t columns);
   // Scrolls so that row is in the middle of the window.

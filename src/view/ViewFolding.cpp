@@ -113,18 +113,17 @@ void CMyEditView::FoldsChanged(CMyEditDoc& doc, const ChangeReport&) {
     firstRow_ = std::clamp<std::int64_t>(layout.LocateRow(*topBeforeFolds_).row, 0, last);
     topBeforeFolds_.reset();
   }
+  ReplaceCaret();
   // The fold boxes come and go with folding; a wider or narrower gutter
   // re-wraps a document wrapped at the window.
   RecalcMargins(true);
-  ReplaceCaret();
-  UpdateScrollBars();
   host_.InvalidateAll();
 }
 
 void CMyEditView::ReplaceCaret() {
   const DocumentLayout& layout = Layout();
   const TextBuffer& b = session_.Doc().Buffer();
-  const std::int64_t oldCell = RulerCell();
+  const std::int64_t oldRow = caretRow_, oldCell = RulerCell();
   caret_.line = std::clamp(caret_.line, 0, b.LineCount() - 1);
   caret_.column = std::clamp(caret_.column, 0, b.LineLength(caret_.line));
   const DocumentLayout::RowOfResult r = layout.LocateRow(caret_);
@@ -141,14 +140,7 @@ void CMyEditView::ReplaceCaret() {
   caretX_ = x - hScroll_ * AverageWidth();
   if (WrapsAtWindow()) caretX_ = std::clamp<std::int64_t>(caretX_, 0, std::max(textWidth_ - 2, 0));
   caretY_ = (caretRow_ - firstRow_) * LineHeight();
-  PlaceHostCaret();
-  const std::int64_t cell = RulerCell();
-  if (cell != oldCell) {
-    InvalidateRulerCell(oldCell);
-    InvalidateRulerCell(cell);
-  }
-  RefreshBraces();
-  if (observer_) observer_->CaretMoved(*this);
+  CaretPlaced(oldRow, oldCell, false);
 }
 
 // ---------------------------------------------------------------- lines with rows
