@@ -235,6 +235,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   // brought up to date before the key is matched (a selection made by the
   // mouse, text another program copied).
   if (e->type() == QEvent::ShortcutOverride) UpdateKeyCommandStates(*static_cast<QKeyEvent*>(e));
+  // The shortcut matching of some platforms (X11) drops the keypad modifier,
+  // so a keypad key of the table reaches the focus widget as a plain key
+  // press: its command runs here instead.
+  if (e->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+    const auto& key = *static_cast<QKeyEvent*>(e);
+    const auto it = key.modifiers() & Qt::KeypadModifier ? keyActions_.find(key.keyCombination().toCombined())
+                                                         : keyActions_.end();
+    if (it != keyActions_.end() && CommandStateOf(it->second).enabled) {
+      RouteCommand(it->second);
+      return true;
+    }
+  }
   return QMainWindow::eventFilter(watched, e);
 }
 

@@ -392,6 +392,10 @@ void CMyEditView::OnLButtonDown(std::int32_t x, std::int32_t y, KeyMods mods) {
     session_.InvalidateViews();
     return;
   }
+  if (const std::int32_t header = FoldBoxAt(x, y); header >= 0) {
+    Doc().Folds().ToggleFold(header, 0);
+    return;
+  }
   if (mods.alt && Layout().WordWrap()) return;
   const bool inside = InsideSelection(x, y);
   const std::int64_t now = CurrentPlatform().clock ? CurrentPlatform().clock->MonotonicMs() : 0;
