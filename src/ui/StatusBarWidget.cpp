@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSizeGrip>
 #include <QTimer>
 #include <algorithm>
 
@@ -14,7 +15,7 @@ namespace kastrell {
 namespace {
 
 constexpr int kLeftBorder = 4, kTopBorder = 2, kGap = 2, kPaneExtra = 4;
-constexpr int kFrameBorder = 1;
+constexpr int kFrameBorder = 1, kTextMargin = 3;
 // The progress bar: from 10 to 130 pixels after the message text.
 constexpr int kProgressOffset = 10, kProgressWidth = 120;
 
@@ -44,7 +45,8 @@ QSize StatusBarWidget::minimumSizeHint() const { return QSize(0, BarHeight()); }
 
 int StatusBarWidget::PaneWidth(const StatusPane& p) const {
   if (p.stretch) return 0;
-  return fontMetrics().horizontalAdvance(ToQ(p.sample)) + 2 * kFrameBorder + 1;
+  // The sample text with the frame and a little room on either side.
+  return fontMetrics().horizontalAdvance(ToQ(p.sample)) + 2 * kFrameBorder + 1 + 2 * kTextMargin;
 }
 
 void StatusBarWidget::Layout() {
@@ -52,7 +54,9 @@ void StatusBarWidget::Layout() {
   rects_.assign(panes.size(), QRect());
   const int left = kLeftBorder;
   int right = width();
-  if (isSizeGripEnabled() && !(window() && window()->isMaximized())) right -= std::min(height(), 16);
+  // The panes end where the size grip begins (none while maximized).
+  if (const QSizeGrip* grip = findChild<QSizeGrip*>(); grip && grip->isVisible())
+    right = std::min(right, grip->geometry().left() - 1);
   int fixed = 0;
   for (const StatusPane& p : panes) fixed += PaneWidth(p) + kGap + kPaneExtra;
   int spare = std::max(0, (right - left) + kGap - fixed);
@@ -116,7 +120,7 @@ void StatusBarWidget::changeEvent(QEvent* e) {
 }
 
 void StatusBarWidget::paintEvent(QPaintEvent*) {
-  if (rects_.size() != model_.Panes().size()) Layout();
+  Layout();  // the size grip comes and goes with the window's maximized state
   QPainter painter(this);
   const QPalette& pal = palette();
   painter.fillRect(rect(), pal.color(QPalette::Window));
@@ -145,7 +149,7 @@ void StatusBarWidget::paintEvent(QPaintEvent*) {
     }
     const QString text = ToQ(p.text);
     const int textWidth = fontMetrics().horizontalAdvance(text);
-    QRect textRect = r.adjusted(kFrameBorder, 0, 0, 0);
+    QRect textRect = r.adjusted(p.noBorder ? kFrameBorder : kTextMargin, 0, 0, 0);
     if (p.centred && textWidth < textRect.width()) textRect.setLeft(r.left() + (r.width() - textWidth) / 2);
     if (p.highlighted && !text.isEmpty()) {
       painter.fillRect(QRect(textRect.left(), r.top(), std::min(textWidth + 2, r.width()), r.height()), background);
