@@ -19,6 +19,7 @@
 #include "app/FileSettings.h"
 #include "app/GlobalOptions.h"
 #include "app/IniFiles.h"
+#include "app/InstanceTempFiles.h"
 #include "app/MainMenu.h"
 #include "lang/DocumentFileTypes.h"
 #include "lang/FileTypes.h"
@@ -151,6 +152,9 @@ void MainWindow::BuildMenus() {
     if (e.kind == MenuEntry::Kind::Menu) {
       QMenu* menu = level == 0 ? menuBar()->addMenu(Text(e.textId)) : open.at(level - 1)->addMenu(Text(e.textId));
       connect(menu, &QMenu::aboutToShow, this, &MainWindow::UpdateCommandStates);
+      // Choosing a recent folder shows it in the directory window, which
+      // does not exist yet.
+      if (e.textId == ids::kMenuRecentDirectories) menu->menuAction()->setEnabled(false);
       if (e.textId == ids::kMenuRecentFiles) {
         recentFilesMenu_ = menu;
         connect(menu, &QMenu::aboutToShow, this, &MainWindow::FillRecentFilesMenu);
@@ -492,6 +496,8 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   }
   autoSave_->stop();
   setAcceptDrops(false);
+  // This instance's temporary copies go with it (never another instance's).
+  AppInstanceTempFiles().RemoveAll();
   e->accept();
 }
 

@@ -127,6 +127,11 @@ class MainWindow : public QMainWindow,
   // The exit on a termination signal: copies of modified documents, the
   // settings, then the window closes without asking anything.
   EmergencyReport TerminateBySignal();
+  // The end of the desktop session: the modified documents are offered for
+  // saving as at a normal close; unless that is cancelled, the close
+  // settings are written and the window closes without asking again.
+  // False: the user cancelled (the session should not end).
+  bool EndOfSession();
   // (Re)starts the automatic-save timer from the "Files" settings.
   void StartAutoSaveTimer();
   const RecentLists& Recent() const { return recent_; }

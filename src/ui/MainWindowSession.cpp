@@ -235,6 +235,23 @@ EmergencyReport MainWindow::TerminateBySignal() {
   return report;
 }
 
+bool MainWindow::EndOfSession() {
+  {
+    std::optional<ScopedLoadBatch> batch;
+    if (Frames().size() > 1) batch.emplace();
+    for (ChildFrame* f : Frames()) {
+      DocumentEnvironment env = MakeEnvironment();
+      if (!f->Session().Doc().SaveModified(env)) return false;
+    }
+  }
+  WriteSettingsForClose();
+  AppInstanceTempFiles().RemoveAll();
+  terminating_ = true;
+  autoSave_->stop();
+  close();
+  return true;
+}
+
 // ---------------------------------------------------------------- timers and activation
 
 void MainWindow::StartAutoSaveTimer() {

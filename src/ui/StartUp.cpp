@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSessionManager>
 #include <cstdio>
 
 #include "app/CommandHandler.h"
@@ -153,6 +154,21 @@ int RunEditor(QtPlatform& qt, EarlyStart& early) {
     }
     QApplication::exit(128 + signal);
   });
+#ifndef QT_NO_SESSIONMANAGER
+  // Logging out: the documents are offered for saving; a cancel asks the
+  // session to stay. Without a chance to ask, the signal's path is taken.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [&hooks](QSessionManager& manager) {
+    MainWindow* window = hooks.Window();
+    if (!window || !window->isVisible()) return;
+    if (!manager.allowsInteraction()) {
+      window->TerminateBySignal();
+      return;
+    }
+    const bool ending = window->EndOfSession();
+    manager.release();
+    if (!ending) manager.cancel();
+  });
+#endif
   return QApplication::exec();
 }
 
