@@ -141,6 +141,9 @@ MainWindow::~MainWindow() {
   if (AppEditDialogs() == editDialogs_.get()) SetAppEditDialogs(nullptr);
   // The child windows (and their documents) go before the fonts they draw with.
   for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
+  // The status bar draws the model, which is a member: it goes first.
+  delete statusWidget_;
+  statusWidget_ = nullptr;
 }
 
 // ---------------------------------------------------------------- menus and commands
@@ -461,12 +464,12 @@ bool MainWindow::QueryCloseFrame(ChildFrame& frame) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-  if (closing_) {
-    e->ignore();
-    return;
-  }
   if (terminating_) {
     e->accept();
+    return;
+  }
+  if (closing_) {
+    e->ignore();
     return;
   }
   // The settings are written first, so that they stay written when a save
