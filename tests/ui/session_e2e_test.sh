@@ -6,15 +6,8 @@
 # usage: session_e2e_test.sh KASTRELL_BINARY
 set -u
 bin=$1
-for tool in xvfb-run xdotool iconv; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/e2e_support.sh"
+require_tools xvfb-run xdotool iconv
 passed=0 failures=0
 check() {  # check NAME COMMAND...
   local name=$1; shift
