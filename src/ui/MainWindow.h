@@ -135,6 +135,8 @@ class MainWindow : public QMainWindow,
   // (Re)starts the automatic-save timer from the "Files" settings.
   void StartAutoSaveTimer();
   const RecentLists& Recent() const { return recent_; }
+  // Off while a file is opened with the "-u" switch (or its command).
+  void SetAddToRecent(bool on) { addToRecent_ = on; }
 
   // ---- WorkspaceTarget
   CMyEditDoc* OpenForWorkspace(const std::string& path, const std::string& placement) override;
@@ -211,6 +213,7 @@ class MainWindow : public QMainWindow,
   bool closingAll_ = false;          // the exit closes the documents together
   bool terminating_ = false;         // a termination signal: close without questions
   bool outsideCheckPending_ = false;
+  bool addToRecent_ = true;
 };
 
 }  // namespace kastrell

@@ -110,7 +110,7 @@ void MainWindow::PostCaret(CMyEditDoc& doc, TextPos pos) {
 }
 
 void MainWindow::AddToRecentFiles(const std::string& path) {
-  if (!AppOptions().noMru) recent_.Add(path, AppDirectories().start);
+  if (!AppOptions().noMru && addToRecent_) recent_.Add(path, AppDirectories().start);
 }
 
 void MainWindow::RemoveFromRecentFiles(const std::string& path) {

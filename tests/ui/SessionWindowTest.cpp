@@ -29,6 +29,7 @@
 #include "ui/ChildFrame.h"
 #include "ui/EditorWidget.h"
 #include "ui/MainWindow.h"
+#include "ui/MainWindowShellTarget.h"
 #include "ui/StartUp.h"
 #include "ui/StatusBarWidget.h"
 #include "ui/TerminationSignal.h"
@@ -198,6 +199,13 @@ TEST_F(SessionWindowTest, ExitWritesTheSettingsFirstAndTheNextWindowRestoresTheW
 
   // The recent files menu lists both, the newest first.
   ASSERT_GE(window.Recent().files.Entries().size(), 2u);
+  EXPECT_EQ(window.Recent().files.Entries()[0], b);
+  // A file opened with "-u" stays out of it.
+  MainWindowShellTarget target;
+  target.SetWindow(&window);
+  OpenFlags quiet;
+  quiet.noRecent = true;
+  ASSERT_TRUE(target.OpenDocument(home.Write("c.txt", "c\n"), quiet));
   EXPECT_EQ(window.Recent().files.Entries()[0], b);
 }
 
