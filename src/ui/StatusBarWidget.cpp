@@ -1,6 +1,5 @@
 #include "ui/StatusBarWidget.h"
 
-#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSizeGrip>
@@ -27,9 +26,10 @@ StatusBarWidget::StatusBarWidget(CMyStatusBar& model, QWidget* parent)
     : QStatusBar(parent), model_(model), messageTimer_(new QTimer(this)) {
   messageTimer_->setSingleShot(true);
   connect(messageTimer_, &QTimer::timeout, this, [this] { model_.OnMessageTimer(); });
-  // Texts that other code shows the Qt way go to the message pane.
+  // Texts that other code shows the Qt way go to the message pane, as a
+  // flash that gives way to the idle text.
   connect(this, &QStatusBar::messageChanged, this, [this](const QString& text) {
-    if (!text.isEmpty()) model_.SetText(text.toStdString());
+    if (!text.isEmpty()) model_.FlashMessage(text.toStdString(), false);
   });
   setSizeGripEnabled(true);
   model_.SetHost(this);
@@ -159,7 +159,6 @@ void StatusBarWidget::paintEvent(QPaintEvent*) {
     painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
     painter.setClipping(false);
     if (i == kPaneMessage) {
-      lastTextWidth_ = textWidth;
       const int value = model_.ProgressValue();
       if (model_.InProgress() && value >= 0) {
         QRect bar(r.left() + kFrameBorder + textWidth + kProgressOffset, r.top() + 1, kProgressWidth,

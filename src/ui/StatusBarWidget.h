@@ -56,7 +56,6 @@ class StatusBarWidget final : public QStatusBar, public StatusBarHost {
   CMyStatusBar& model_;
   QTimer* messageTimer_;
   std::vector<QRect> rects_;
-  int lastTextWidth_ = 0;  // the message pane's text, where the progress bar starts
   int immediateRepaints_ = 0;
 };
 
