@@ -1,5 +1,6 @@
 // The real main window between runs, on Qt's offscreen platform with its own
-// settings folder: closing writes the settings before any document closes
+// settings folder: closing writes the settings (the placement among them)
+// before any document closes
 // (a cancelled save question cancels the exit but leaves them written), the
 // next window restores the workspace with carets and marks, a closed file
 // reopens where it was, and the status bar follows the active pane. A
@@ -102,7 +103,8 @@ TEST_F(SessionWindowTest, ExitWritesTheSettingsFirstAndTheNextWindowRestoresTheW
   {
     MainWindow window;
     window.RestorePlacement();
-    window.show();
+    window.showNormal();
+    window.setGeometry(40, 50, 640, 480);
     ASSERT_TRUE(window.OpenDocumentFile(a));
     ASSERT_TRUE(window.OpenDocumentFile(b));
     QApplication::processEvents();
@@ -161,10 +163,13 @@ TEST_F(SessionWindowTest, ExitWritesTheSettingsFirstAndTheNextWindowRestoresTheW
     EXPECT_EQ(ReadAll(a).substr(0, 24), "alpha 1\nalpha 2\nnew alph");
   }
 
-  // The next run: both documents, carets and marks come back, a active.
+  // The next run: the window where it was; both documents, carets and
+  // marks come back, a active.
   MainWindow window;
   window.RestorePlacement();
   window.show();
+  EXPECT_EQ(window.geometry().size(), QSize(640, 480));
+  EXPECT_FALSE(window.isMaximized());
   EXPECT_EQ(window.RestoreSavedWorkspace(), 2);
   QApplication::processEvents();
   ASSERT_EQ(window.Frames().size(), 2u);
@@ -228,6 +233,15 @@ TEST_F(SessionWindowTest, StatusBarFollowsPanesShowsLoadProgressAndRunsDoubleCli
   EXPECT_EQ(PaneText(window, kPaneMessage), std::string(LoadString(ids::kIdleMessage)));
   EXPECT_EQ(PaneText(window, kPaneLineCount), "20001");
 
+  // A save draws its progress at once too, and ends with the idle text.
+  window.ActiveFrame()->ActivePane().setFocus();
+  QTest::keyClicks(&window.ActiveFrame()->ActivePane(), QStringLiteral("x"));
+  const int beforeSave = window.StatusWidget()->ImmediateRepaints();
+  EXPECT_TRUE(window.RouteCommand(cmd::kFileSave));
+  EXPECT_GT(window.StatusWidget()->ImmediateRepaints(), beforeSave);
+  EXPECT_EQ(ReadAll(big).substr(0, 7), "xline 1");
+  EXPECT_FALSE(window.StatusModel().InProgress());
+  EXPECT_EQ(PaneText(window, kPaneMessage), std::string(LoadString(ids::kIdleMessage)));
   // The panes lie left to right inside the bar.
   StatusBarWidget& bar = *window.StatusWidget();
   for (int p = 1; p < kTextPaneCount; ++p) {
