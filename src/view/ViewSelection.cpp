@@ -147,6 +147,16 @@ constexpr int kSelectionMenu[] = {cmd::kCut, cmd::kCopy, cmd::kPaste, cmd::kDele
 constexpr int kPlainMenu[] = {cmd::kPaste, cmd::kPasteColumn, 0, cmd::kGoToUrl, cmd::kCopyUrl, 0,
                               cmd::kSelectWord, cmd::kSelectLine, cmd::kSelectAll, 0, cmd::kColumnSelect};
 
+// The clipboard's text with CR LF breaks, and whether it is a column block;
+// false when it holds no text.
+bool ReadClipboardText(Clipboard& cb, std::u16string& text, bool& column) {
+  const bool read = cb.ReadText([&](std::u16string_view t, bool isColumn) {
+    text = ToCrLf(t);
+    column = isColumn;
+  });
+  return read && !text.empty();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
@@ -846,12 +856,7 @@ bool CMyEditView::Paste(bool asColumn) {
   if (!cb || !Editable()) return false;
   std::u16string text;
   bool marker = false;
-  if (!cb->ReadText([&](std::u16string_view t, bool column) {
-        text = ToCrLf(t);
-        marker = column;
-      }) ||
-      text.empty())
-    return false;
+  if (!ReadClipboardText(*cb, text, marker)) return false;
   return PasteText(text, (asColumn || marker) && !Layout().WordWrap());
 }
 
@@ -861,12 +866,7 @@ void CMyEditView::ClipboardChangedWhileMonitored(const void* origin) {
   std::u16string text;
   bool marker = false;
   // Nothing is added for a clipboard without text (an image, a file list).
-  if (!cb->ReadText([&](std::u16string_view t, bool column) {
-        text = ToCrLf(t);
-        marker = column;
-      }) ||
-      text.empty())
-    return;
+  if (!ReadClipboardText(*cb, text, marker)) return;
   ClearSelection();
   StepGroup group(Doc().Edits());
   SetCaretPos(Doc().Buffer().EndPos());
