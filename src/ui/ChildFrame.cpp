@@ -49,6 +49,7 @@ EditorWidget* ChildFrame::MakePane(int row, int column) {
   auto* w = new EditorWidget(*session_, fonts_, options_);
   w->View().SetPaneGroup(this, row, column);
   w->View().SetServices(services_);
+  w->View().SetObserver(observer_);
   panes_.push_back(Pane{w, row, column});
   return w;
 }
@@ -97,6 +98,17 @@ void ChildFrame::SetPaneGrid(int rows, int columns) {
   columns_ = columns;
   Relayout();
   for (Pane& p : panes_) p.widget->show();
+}
+
+void ChildFrame::SetViewObserver(ViewObserver* observer) {
+  observer_ = observer;
+  for (Pane& p : panes_) p.widget->View().SetObserver(observer);
+}
+
+TextPos ChildFrame::FirstPaneCaret() {
+  for (Pane& p : panes_)
+    if (p.row == 0 && p.column == 0) return p.widget->View().CaretPos();
+  return panes_.empty() ? TextPos{} : panes_.front().widget->View().CaretPos();
 }
 
 EditorWidget& ChildFrame::ActivePane() {

@@ -46,6 +46,11 @@ class ChildFrame final : public QWidget, public PaneGroup, public DocWatcher {
   // the document as a new line.
   void SetMonitorClipboard(bool on);
   bool MonitorsClipboard() const { return monitorId_ != 0; }
+  // Who hears of every pane's caret moves and focus (the status bar), new
+  // panes included.
+  void SetViewObserver(ViewObserver* observer);
+  // The first pane's caret (the one the workspace and restore list keep).
+  TextPos FirstPaneCaret();
 
   // Asked when the window is to close (its close button, the close command):
   // true lets it close. The main window asks to save the document there.
@@ -82,6 +87,7 @@ class ChildFrame final : public QWidget, public PaneGroup, public DocWatcher {
   int rows_ = 1, columns_ = 1;
   const CMyEditView* active_ = nullptr;
   std::int32_t monitorId_ = 0;  // the clipboard listener while monitoring
+  ViewObserver* observer_ = nullptr;
 };
 
 }  // namespace kastrell

@@ -20,6 +20,7 @@
 #include "app/FileSettings.h"
 #include "app/GlobalOptions.h"
 #include "app/IniFiles.h"
+#include "app/InstanceTempFiles.h"
 #include "app/MainMenu.h"
 #include "lang/DocumentFileTypes.h"
 #include "lang/FileTypes.h"
@@ -35,6 +36,8 @@
 #include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
 #include "ui/KeyCodes.h"
+#include "ui/StatusBarWidget.h"
+#include "view/EditCommands.h"
 #include "view/DocumentSession.h"
 #include "view/FontMetrics.h"
 #include "view/SelectionCommands.h"
@@ -90,6 +93,16 @@ MainWindow::MainWindow(QWidget* parent)
       editDialogs_(std::make_unique<QtEditDialogs>(this, [this] { return Documents(); })),
       background_(new QTimer(this)),
       commandUpdate_(new QTimer(this)) {
+  // The status bar comes first, before any bar or document.
+  statusWidget_ = new StatusBarWidget(statusModel_, this);
+  statusWidget_->runCommand = [this](unsigned id) { return ActiveFrame() && RouteCommand(int(id)); };
+  statusWidget_->statusClickOption = [] { return AppOptions().statusClick; };
+  setStatusBar(statusWidget_);
+  autoSave_ = new QTimer(this);
+  connect(autoSave_, &QTimer::timeout, this, [this] {
+    DocumentEnvironment env = MakeEnvironment();
+    AutoSaveTick(*this, env.save);
+  });
   // A zero timer runs when the event queue is empty: idle time.
   background_->setInterval(0);
   connect(background_, &QTimer::timeout, this, [this] {
@@ -104,6 +117,7 @@ MainWindow::MainWindow(QWidget* parent)
   mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
     UpdateTitle();
+    UpdateStatusMode();
     RequestCommandUpdate();
   });
   setCentralWidget(mdi_);
@@ -128,6 +142,9 @@ MainWindow::~MainWindow() {
   if (AppEditDialogs() == editDialogs_.get()) SetAppEditDialogs(nullptr);
   // The child windows (and their documents) go before the fonts they draw with.
   for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
+  // The status bar draws the model, which is a member: it goes first.
+  delete statusWidget_;
+  statusWidget_ = nullptr;
 }
 
 // ---------------------------------------------------------------- menus and commands
@@ -139,6 +156,13 @@ void MainWindow::BuildMenus() {
     if (e.kind == MenuEntry::Kind::Menu) {
       QMenu* menu = level == 0 ? menuBar()->addMenu(Text(e.textId)) : open.at(level - 1)->addMenu(Text(e.textId));
       connect(menu, &QMenu::aboutToShow, this, &MainWindow::UpdateCommandStates);
+      // Choosing a recent folder shows it in the directory window, which
+      // does not exist yet.
+      if (e.textId == ids::kMenuRecentDirectories) menu->menuAction()->setEnabled(false);
+      if (e.textId == ids::kMenuRecentFiles) {
+        recentFilesMenu_ = menu;
+        connect(menu, &QMenu::aboutToShow, this, &MainWindow::FillRecentFilesMenu);
+      }
       open.resize(level + 1);
       open[level] = menu;
       continue;
@@ -212,6 +236,8 @@ void MainWindow::UpdateCommandState(int id, QAction* action) {
 
 void MainWindow::UpdateCommandStates() {
   for (auto& [id, action] : actions_) UpdateCommandState(id, action);
+  if (recentFilesMenu_) recentFilesMenu_->menuAction()->setEnabled(!recent_.files.Entries().empty());
+  RefreshStatusBar();
 }
 
 void MainWindow::UpdateKeyCommandStates(const QKeyEvent& key) {
@@ -340,6 +366,10 @@ DocumentEnvironment MainWindow::MakeEnvironment() {
   env.save.write.chooser = encodingChooser_.get();
   env.hooks = this;
   env.fileTypes = &FileTypeBindingInstance();
+  env.load.status = &loadProgress_;
+  env.save.write.status = &loadProgress_;
+  env.reopeningWorkspace = reopeningWorkspace_;
+  env.batchRunning = closingAll_;
   return env;
 }
 
@@ -383,6 +413,8 @@ void MainWindow::Activate(CMyEditDoc* doc) {
 void MainWindow::ShowFrame(ChildFrame* frame) {
   frame->closeRequest = [this](ChildFrame& f) { return QueryCloseFrame(f); };
   frame->titleChanged = [this](ChildFrame&) { UpdateTitle(); };
+  frame->SetViewObserver(this);
+  frame->Session().Layout().SetProgress(&scanProgress_);
   frame->UpdateTitle();
   QMdiSubWindow* sub = mdi_->addSubWindow(frame);
   sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -461,18 +493,49 @@ bool MainWindow::QueryCloseFrame(ChildFrame& frame) {
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
-  // Every document asks to be saved; a cancelled question cancels the exit.
-  for (ChildFrame* f : Frames()) {
-    if (!CloseFrame(f)) {
-      e->ignore();
-      return;
+  if (terminating_) {
+    e->accept();
+    return;
+  }
+  if (closing_) {
+    e->ignore();
+    return;
+  }
+  // The settings are written first, so that they stay written when a save
+  // question cancels the exit.
+  WriteSettingsForClose();
+  // Then every document asks to be saved, as one batch: documents closed
+  // together are not recorded in the restore list one by one (the settings
+  // step did that), and a Shift answer holds for the rest.
+  closing_ = true;
+  closingAll_ = true;
+  bool cancelled = false;
+  {
+    std::optional<ScopedLoadBatch> batch;
+    if (Frames().size() > 1) batch.emplace();
+    for (ChildFrame* f : Frames()) {
+      if (!CloseFrame(f)) {
+        cancelled = true;
+        break;
+      }
     }
   }
+  closingAll_ = false;
+  closing_ = false;
+  if (cancelled) {
+    e->ignore();
+    return;
+  }
+  autoSave_->stop();
+  setAcceptDrops(false);
+  // This instance's temporary copies go with it (never another instance's).
+  AppInstanceTempFiles().RemoveAll();
   e->accept();
 }
 
 void MainWindow::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
+  if (e->type() == QEvent::ActivationChange && isActiveWindow()) ScheduleOutsideChangeCheck();
   if (e->type() != QEvent::PaletteChange) return;
   // The colour slots that follow the desktop take its new colours.
   RefreshDefaultSlots(AppViewStyle().colours, CurrentPlatform().colours);
@@ -538,7 +601,11 @@ void MainWindow::TextReplaced(CMyEditDoc& doc) {
   StartBackgroundWork();
 }
 
-void MainWindow::DocumentClosed(CMyEditDoc&) { RequestCommandUpdate(); }
+void MainWindow::DocumentClosed(CMyEditDoc&) {
+  RequestCommandUpdate();
+  // The window goes after this returns: the mode follows once it is gone.
+  QTimer::singleShot(0, this, [this] { UpdateStatusMode(); });
+}
 
 std::optional<std::int64_t> MainWindow::AskNumber(std::uint32_t titleId, const std::string& prompt,
                                                   std::int64_t minimum, std::int64_t maximum, std::int64_t preset) {
@@ -551,7 +618,10 @@ std::optional<std::int64_t> MainWindow::AskNumber(std::uint32_t titleId, const s
   return n;
 }
 
-void MainWindow::StatusMessage(const std::string& text) { statusBar()->showMessage(ToQ(text), 3000); }
+void MainWindow::StatusMessage(const std::string& text) {
+  if (text.empty()) statusModel_.SetText(LoadString(ids::kIdleMessage));
+  else statusModel_.FlashMessage(text, false);
+}
 
 bool MainWindow::OpenUrl(const std::string& url) {
   // The desktop's handler, started without a shell; a handler that fails

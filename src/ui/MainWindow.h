@@ -10,6 +10,12 @@
 #include <vector>
 
 #include "app/CommandTarget.h"
+#include "app/RecentLists.h"
+#include "app/RestoreList.h"
+#include "app/SessionState.h"
+#include "app/Workspace.h"
+#include "side/CMyStatusBar.h"
+#include "side/StatusProgress.h"
 #include "text/DocumentHooks.h"
 #include "text/DocumentSave.h"
 #include "view/CMyEditView.h"
@@ -30,6 +36,7 @@ class QtFontMeasurer;
 class QtEncodingChooser;
 class QtSaveAsDialog;
 class QtEditDialogs;
+class StatusBarWidget;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -44,7 +51,9 @@ class MainWindow : public QMainWindow,
                    public DocumentHooks,
                    public CommandTarget,
                    public DocumentSet,
-                   public ViewServices {
+                   public ViewServices,
+                   public ViewObserver,
+                   public WorkspaceTarget {
   Q_OBJECT
 
  public:
@@ -81,6 +90,60 @@ class MainWindow : public QMainWindow,
   void UpdateTab(CMyEditDoc& doc) override;
   void TextReplaced(CMyEditDoc& doc) override;
   void DocumentClosed(CMyEditDoc& doc) override;
+  std::optional<RememberedState> FindRememberedState(const std::string& path) override;
+  void RememberState(const RememberedState& state) override;
+  TextPos CaretOfFirstView(const CMyEditDoc& doc) override;
+  void PostCaret(CMyEditDoc& doc, TextPos pos) override;
+  void AddToRecentFiles(const std::string& path) override;
+  void RemoveFromRecentFiles(const std::string& path) override;
+  void RefreshStatus(CMyEditDoc& doc) override;
+  void FlashMessage(const std::string& text) override;
+
+  // ---- ViewObserver: the status bar follows the active pane.
+  void CaretMoved(CMyEditView& view) override;
+  void ViewFocused(CMyEditView& view) override;
+
+  // ---- Status bar
+  CMyStatusBar& StatusModel() { return statusModel_; }
+  StatusBarWidget* StatusWidget() const { return statusWidget_; }
+  // Shows the active pane's values (or the empty bar when none is active).
+  void RefreshStatusBar();
+
+  // ---- Between runs (MainWindowSession.cpp)
+  // The placement of the last run, clamped to the screens; without one the
+  // window opens maximized. Call before the window is shown.
+  void RestorePlacement();
+  // The recent lists of the per-user values.
+  void LoadRecentLists();
+  // The "-w" switch: no workspace is restored or saved.
+  void SetSkipWorkspace(bool skip) { skipWorkspace_ = skip; }
+  // Reopens the documents of the last run ("Save Workspace") and reads the
+  // restore list ("Restore"); returns how many documents opened.
+  int RestoreSavedWorkspace();
+  // What the close sequence writes, gathered from the windows now.
+  CloseSettings GatherCloseSettings() const;
+  // The settings steps of closing (placements, exit options, workspace,
+  // restore list, recent lists); nothing is closed.
+  CloseSettingsResult WriteSettingsForClose();
+  // The exit on a termination signal: copies of modified documents, the
+  // settings, then the window closes without asking anything.
+  EmergencyReport TerminateBySignal();
+  // The end of the desktop session: the modified documents are offered for
+  // saving as at a normal close; unless that is cancelled, the close
+  // settings are written and the window closes without asking again.
+  // False: the user cancelled (the session should not end).
+  bool EndOfSession();
+  // (Re)starts the automatic-save timer from the "Files" settings.
+  void StartAutoSaveTimer();
+  const RecentLists& Recent() const { return recent_; }
+  // Off while a file is opened with the "-u" switch (or its command).
+  void SetAddToRecent(bool on) { addToRecent_ = on; }
+
+  // ---- WorkspaceTarget
+  CMyEditDoc* OpenForWorkspace(const std::string& path, const std::string& placement) override;
+  void PlaceCaret(CMyEditDoc& doc, TextPos pos) override;
+  void MakeReadOnly(CMyEditDoc& doc) override;
+  void Activate(CMyEditDoc& doc) override { Activate(&doc); }
 
   // ---- ViewServices
   std::optional<std::int64_t> AskNumber(std::uint32_t titleId, const std::string& prompt, std::int64_t minimum,
@@ -122,6 +185,12 @@ class MainWindow : public QMainWindow,
   // about to close; false when the user cancelled.
   bool QueryCloseFrame(ChildFrame& frame);
   bool SaveFrame(ChildFrame* frame, bool saveAs);
+  // The status mode of the active window, and the pane values.
+  void UpdateStatusMode();
+  void FillRecentFilesMenu();
+  // Runs the check for files changed by other programs, once the current
+  // event is done.
+  void ScheduleOutsideChangeCheck();
 
   QMdiArea* mdi_;
   std::unique_ptr<QtCanvasFonts> fonts_;
@@ -135,6 +204,20 @@ class MainWindow : public QMainWindow,
   std::multimap<int, int> keyActions_;  // a key (Qt's combined form) -> the commands it triggers
   int untitledCount_ = 0;
   bool closing_ = false;
+  CMyStatusBar statusModel_;
+  StatusLoadProgress loadProgress_{statusModel_};
+  StatusScanProgress scanProgress_{statusModel_};
+  StatusBarWidget* statusWidget_ = nullptr;
+  RestoreListHooks restoreHooks_{AppRestoreList()};
+  RecentLists recent_;
+  QMenu* recentFilesMenu_ = nullptr;
+  QTimer* autoSave_ = nullptr;
+  bool skipWorkspace_ = false;
+  bool reopeningWorkspace_ = false;  // documents opened now skip the restore list
+  bool closingAll_ = false;          // the exit closes the documents together
+  bool terminating_ = false;         // a termination signal: close without questions
+  bool outsideCheckPending_ = false;
+  bool addToRecent_ = true;
 };
 
 }  // namespace kastrell

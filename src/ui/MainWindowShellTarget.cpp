@@ -18,7 +18,11 @@
 namespace kastrell {
 
 bool MainWindowShellTarget::OpenDocument(const std::string& path, const OpenFlags& flags) {
-  if (!window_ || !window_->OpenDocumentFile(path)) return false;
+  if (!window_) return false;
+  window_->SetAddToRecent(!flags.noRecent);
+  const bool opened = window_->OpenDocumentFile(path);
+  window_->SetAddToRecent(true);
+  if (!opened) return false;
   CMyEditDoc* doc = window_->Active();
   if (flags.readOnly && doc && !doc->readOnly) {
     DocumentEnvironment env;
@@ -26,7 +30,6 @@ bool MainWindowShellTarget::OpenDocument(const std::string& path, const OpenFlag
     env.hooks = window_;
     doc->SetReadOnly(true, env);
   }
-  // The recent lists come with their menus; flags.noRecent is kept for them.
   return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QSessionManager>
 #include <cstdio>
 
 #include "app/CommandHandler.h"
@@ -9,6 +10,7 @@
 #include "app/Directories.h"
 #include "app/GlobalOptions.h"
 #include "app/Language.h"
+#include "app/RestoreList.h"
 #include "app/UserValues.h"
 #include "lang/FileTypes.h"
 #include "platform/Platform.h"
@@ -19,6 +21,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowShellTarget.h"
 #include "ui/QuitOnFirstPaint.h"
+#include "ui/TerminationSignal.h"
 #include "view/ColourSlots.h"
 #include "view/DocumentSession.h"
 
@@ -30,8 +33,8 @@ namespace {
 // until their subsystems come.
 class EditorStartUp final : public StartUpHooks {
  public:
-  EditorStartUp(QtPlatform& qt, MainWindowShellTarget& target, InstanceServer& server)
-      : qt_(qt), target_(target), server_(server) {}
+  EditorStartUp(QtPlatform& qt, MainWindowShellTarget& target, InstanceServer& server, const CommandLineInfo& info)
+      : qt_(qt), target_(target), server_(server), info_(info) {}
   ~EditorStartUp() override {
     target_.SetWindow(nullptr);
     qt_.boxes.SetParent(nullptr);
@@ -39,6 +42,7 @@ class EditorStartUp final : public StartUpHooks {
 
   bool CreateMainWindow() override {
     window_ = std::make_unique<MainWindow>();
+    window_->SetSkipWorkspace(info_.skipWorkspace);
     qt_.boxes.SetParent(window_.get());
     target_.SetWindow(window_.get());
     return true;
@@ -48,8 +52,15 @@ class EditorStartUp final : public StartUpHooks {
     AppViewStyle().Derive();
   }
   void LoadFileTypes() override { kastrell::LoadFileTypes(); }
-  void LoadGlobalOptions(const IniBuffer*) override { AppOptions() = ReadGlobalOptions(); }
+  void LoadRecentLists() override { window_->LoadRecentLists(); }
+  void LoadGlobalOptions(const IniBuffer*) override {
+    AppOptions() = ReadGlobalOptions();
+    if (AppOptions().restore) AppRestoreList().Load();
+    window_->StartAutoSaveTimer();
+  }
+  void RestoreWindowPlacement() override { window_->RestorePlacement(); }
   void ShowMainWindow() override { window_->show(); }
+  void RestoreWorkspace() override { window_->RestoreSavedWorkspace(); }
   void BetweenSteps() override { server_.Receive(); }
   MainWindow* Window() const { return window_.get(); }
 
@@ -57,6 +68,7 @@ class EditorStartUp final : public StartUpHooks {
   QtPlatform& qt_;
   MainWindowShellTarget& target_;
   InstanceServer& server_;
+  const CommandLineInfo& info_;
   std::unique_ptr<MainWindow> window_;
 };
 
@@ -121,7 +133,7 @@ int RunEditor(QtPlatform& qt, EarlyStart& early) {
   CommandHandler handler(target, AppDirectories().start);
   LogCommandsForTests(handler);
   InstanceServer server(std::move(early.instance.listener), handler);
-  EditorStartUp hooks(qt, target, server);
+  EditorStartUp hooks(qt, target, server, early.info);
   QuitOnFirstPaint quitOnPaint;
   DesktopPlaces desktop = DesktopPlacesFor(*CurrentPlatform().system, AppDirectories().install);
   if (RunStartUpSequence(early.info, hooks, target, handler, desktop) == StartUpEnd::Ended) return 0;
@@ -129,6 +141,34 @@ int RunEditor(QtPlatform& qt, EarlyStart& early) {
   if (CurrentPlatform().system->GetEnv("KASTRELL_QUIT_ON_FIRST_PAINT") && hooks.Window()) {
     hooks.Window()->installEventFilter(&quitOnPaint);
   }
+  // A termination signal writes what a close would (and copies of modified
+  // documents, since nobody can answer a save question) and ends.
+  TerminationSignal terminate([&hooks](int signal) {
+    MainWindow* window = hooks.Window();
+    if (window) {
+      const EmergencyReport report = window->TerminateBySignal();
+      for (const KeptCopy& k : report.kept)
+        std::fprintf(stderr, "kastrell: %s: kept a copy in %s\n", k.document.c_str(), k.copy.c_str());
+      for (const std::string& lost : report.lost)
+        std::fprintf(stderr, "kastrell: %s: no copy could be written\n", lost.c_str());
+    }
+    QApplication::exit(128 + signal);
+  });
+#ifndef QT_NO_SESSIONMANAGER
+  // Logging out: the documents are offered for saving; a cancel asks the
+  // session to stay. Without a chance to ask, the signal's path is taken.
+  QObject::connect(qApp, &QGuiApplication::commitDataRequest, qApp, [&hooks](QSessionManager& manager) {
+    MainWindow* window = hooks.Window();
+    if (!window || !window->isVisible()) return;
+    if (!manager.allowsInteraction()) {
+      window->TerminateBySignal();
+      return;
+    }
+    const bool ending = window->EndOfSession();
+    manager.release();
+    if (!ending) manager.cancel();
+  });
+#endif
   return QApplication::exec();
 }
 

@@ -7,15 +7,8 @@
 set -u
 bin=$1
 shot=${2:-}
-for tool in xvfb-run xdotool iconv cmp; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
-
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/e2e_support.sh"
+require_tools xvfb-run xdotool iconv cmp
 failures=0
 
 # run_case NAME ACP FILE: starts the editor on FILE with the ANSI code page
