@@ -39,7 +39,11 @@ run_case() {
       xdotool type --delay 40 "}"
       sleep 0.3
       xdotool key --delay 40 ctrl+s
-      sleep 1
+      # The save may take a while in a sanitizer build on a busy machine.
+      for i in $(seq 1 100); do
+        cmp -s "$2" "$3/$4.want" && break
+        sleep 0.1
+      done
       if [ -n "$5" ]; then import -window root "$5"; fi
       kill $pid 2>/dev/null
       sleep 0.3
