@@ -33,6 +33,7 @@
 #include "ui/EditorWidget.h"
 #include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
+#include "ui/FindDialogs.h"
 #include "ui/KeyCodes.h"
 #include "view/DocumentSession.h"
 #include "view/FontMetrics.h"
@@ -87,6 +88,7 @@ MainWindow::MainWindow(QWidget* parent)
       saveAsDialog_(std::make_unique<QtSaveAsDialog>(this)),
       encodingChooser_(std::make_unique<QtEncodingChooser>(this)),
       editDialogs_(std::make_unique<QtEditDialogs>(this, [this] { return Documents(); })),
+      findDialogs_(std::make_unique<FindDialogs>(*this)),
       background_(new QTimer(this)),
       commandUpdate_(new QTimer(this)) {
   // A zero timer runs when the event queue is empty: idle time.
@@ -222,6 +224,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool MainWindow::OnCommand(int id) {
+  if (findDialogs_->OnCommand(id)) return true;
   ChildFrame* frame = ActiveFrame();
   switch (id) {
     case cmd::kFileNew: NewDocument(); return true;
@@ -264,6 +267,7 @@ bool MainWindow::OnCommand(int id) {
 }
 
 std::optional<CommandState> MainWindow::UpdateCommand(int id) const {
+  if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {
     case cmd::kFileNew:
@@ -509,7 +513,10 @@ void MainWindow::TextReplaced(CMyEditDoc& doc) {
   StartBackgroundWork();
 }
 
-void MainWindow::DocumentClosed(CMyEditDoc&) { RequestCommandUpdate(); }
+void MainWindow::DocumentClosed(CMyEditDoc& doc) {
+  findDialogs_->Forget(doc);
+  RequestCommandUpdate();
+}
 
 std::optional<std::int64_t> MainWindow::AskNumber(std::uint32_t titleId, const std::string& prompt,
                                                   std::int64_t minimum, std::int64_t maximum, std::int64_t preset) {

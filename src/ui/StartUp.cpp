@@ -8,6 +8,7 @@
 #include "app/DesktopEntry.h"
 #include "app/Directories.h"
 #include "app/GlobalOptions.h"
+#include "app/SearchSettingsIni.h"
 #include "app/Language.h"
 #include "app/UserValues.h"
 #include "lang/FileTypes.h"
@@ -48,7 +49,10 @@ class EditorStartUp final : public StartUpHooks {
     AppViewStyle().Derive();
   }
   void LoadFileTypes() override { kastrell::LoadFileTypes(); }
-  void LoadGlobalOptions(const IniBuffer*) override { AppOptions() = ReadGlobalOptions(); }
+  void LoadGlobalOptions(const IniBuffer*) override {
+    AppOptions() = ReadGlobalOptions();
+    ApplySearchOptions(AppOptions());
+  }
   void ShowMainWindow() override { window_->show(); }
   void BetweenSteps() override { server_.Receive(); }
   MainWindow* Window() const { return window_.get(); }
