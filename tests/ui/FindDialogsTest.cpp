@@ -58,7 +58,10 @@ class FindDialogsTest : public test::WindowTest {
   std::string Text(EditorWidget& pane) {
     const TextBuffer& b = pane.View().Doc().Buffer();
     std::string out;
-    for (std::int32_t l = 0; l < b.LineCount(); ++l) out += (l ? "\n" : "") + Utf16ToUtf8(b.LineView(l));
+    for (std::int32_t l = 0; l < b.LineCount(); ++l) {
+      if (l) out += '\n';
+      out += Utf16ToUtf8(b.LineView(l));
+    }
     return out;
   }
   static std::pair<TextPos, TextPos> Selected(EditorWidget& pane) {
