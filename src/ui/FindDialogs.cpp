@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <array>
+#include <span>
 
 #include "app/SearchSettingsIni.h"
 #include "platform/StringIds.h"
@@ -187,24 +188,22 @@ void SearchDialog::Build() {
 
   // The buttons; Enter presses the find button.
   auto* buttons = new QVBoxLayout;
-  auto* find = Button(this, ids::kFindButton, "findButton");
-  find->setDefault(true);
-  buttons->addWidget(find);
-  connect(find, &QPushButton::clicked, this, [this] { Request(Action::Find); });
-  if (replace) {
-    auto* one = Button(this, ids::kReplaceButton, "replaceButton");
-    auto* all = Button(this, ids::kReplaceAllButton, "replaceAllButton");
-    buttons->addWidget(one);
-    buttons->addWidget(all);
-    connect(one, &QPushButton::clicked, this, [this] { Request(Action::Replace); });
-    connect(all, &QPushButton::clicked, this, [this] { Request(Action::ReplaceAll); });
-  } else {
-    auto* previous = Button(this, ids::kFindPreviousButton, "previousButton");
-    auto* mark = Button(this, ids::kMarkAllButton, "markButton");
-    buttons->addWidget(previous);
-    buttons->addWidget(mark);
-    connect(previous, &QPushButton::clicked, this, [this] { Request(Action::FindPrevious); });
-    connect(mark, &QPushButton::clicked, this, [this] { Request(Action::MarkAll); });
+  struct RequestButton {
+    unsigned text;
+    const char* name;
+    Action action;
+  };
+  static constexpr RequestButton kFindButtons[] = {{ids::kFindButton, "findButton", Action::Find},
+                                                   {ids::kFindPreviousButton, "previousButton", Action::FindPrevious},
+                                                   {ids::kMarkAllButton, "markButton", Action::MarkAll}};
+  static constexpr RequestButton kReplaceButtons[] = {{ids::kFindButton, "findButton", Action::Find},
+                                                      {ids::kReplaceButton, "replaceButton", Action::Replace},
+                                                      {ids::kReplaceAllButton, "replaceAllButton", Action::ReplaceAll}};
+  for (const RequestButton& r : replace ? std::span(kReplaceButtons) : std::span(kFindButtons)) {
+    QPushButton* b = Button(this, r.text, r.name);
+    b->setDefault(r.action == Action::Find);
+    buttons->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, action = r.action] { Request(action); });
   }
   auto* close = Button(this, ids::kCloseButton, "closeButton");
   buttons->addWidget(close);
