@@ -227,6 +227,13 @@ TEST_F(FindDialogsTest, FindDialogOptionsNotFoundWrapMarkAllAndOneDialogAtATime)
   EXPECT_FALSE(Child<QPlainTextEdit>("findEdit")->isVisible());
   Click("closeButton");
   EXPECT_EQ(Dialog(), nullptr);
+
+  // "查找上一个单词": the word at the caret becomes the find text.
+  pane.View().Doc().Sel().Clear();
+  pane.View().SetCaretPos(TextPos{2, 1});
+  window.RouteCommand(33094);
+  EXPECT_EQ(AppSearchSettings().findText, u"int");
+  EXPECT_EQ(Selected(pane), std::make_pair(TextPos{1, 6}, TextPos{1, 9}));
 }
 
 }  // namespace
