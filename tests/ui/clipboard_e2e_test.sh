@@ -8,12 +8,8 @@
 set -u
 bin=$1
 shot=${2:-}
-for tool in xvfb-run xdotool xclip cmp; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+. "$(dirname "$0")/e2e_support.sh"
+require_tools xvfb-run xdotool xclip cmp
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT

@@ -7,12 +7,8 @@
 set -u
 bin=$1
 shot=${2:-}
-for tool in xvfb-run xdotool cmp; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "SKIP: $tool is not installed"
-    exit 77
-  fi
-done
+. "$(dirname "$0")/e2e_support.sh"
+require_tools xvfb-run xdotool cmp
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -22,13 +18,8 @@ printf 'int sum = 0;\nsum += 1;\nreturn sum;\n' >"$tmp/want.c"
 XDG_CONFIG_HOME="$tmp/cfg" KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8 \
   xvfb-run -a -s "-screen 0 1024x700x24" bash -c '
     "$1" "$2" 2>"$3/stderr" & pid=$!
-    win=""
-    for i in $(seq 1 100); do
-      win=$(xdotool search --onlyvisible --name "Kastrell 3" 2>/dev/null | head -1)
-      [ -n "$win" ] && break
-      sleep 0.1
-    done
-    if [ -z "$win" ]; then echo "no window" >&2; kill $pid; exit 1; fi
+    . "$5/e2e_support.sh"
+    win=$(wait_for_window $pid) || exit 1
     sleep 1.5
     xdotool windowfocus --sync "$win"
     xdotool key --delay 60 ctrl+h
@@ -48,7 +39,7 @@ XDG_CONFIG_HOME="$tmp/cfg" KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8 \
     sleep 0.3
     kill -9 $pid 2>/dev/null
     exit 0
-  ' _ "$bin" "$tmp/sum.c" "$tmp" "$shot" >"$tmp/xvfb" 2>&1
+  ' _ "$bin" "$tmp/sum.c" "$tmp" "$shot" "$(dirname "$0")" >"$tmp/xvfb" 2>&1
 
 if cmp -s "$tmp/sum.c" "$tmp/want.c"; then
   echo "PASS: find and replace through the dialog"
