@@ -24,7 +24,7 @@ constexpr MenuEntry Separator(std::uint8_t level = 1) { return MenuEntry{K::Sepa
 // keys of the editor pane; the cliptext and directory windows' commands and
 // the output window's paste (33323) live in those windows' context menus.
 constexpr auto kMenu = std::to_array<MenuEntry>({
-    Menu(ids::kMenuFile),
+    Menu(ids::kMenuBarFile),
       Menu(ids::kMenuNew, 1),
         Item(57600, 2),  // Normal Text
         Item(32844, 2),  // HTML Page
@@ -68,7 +68,7 @@ constexpr auto kMenu = std::to_array<MenuEntry>({
         // The recent folders, filled when the menu opens.
       Separator(),
       Item(57665, 1, ids::kMenuFileExit),  // Exit
-    Menu(ids::kMenuEdit),
+    Menu(ids::kMenuBarEdit),
       Item(57643),  // Undo
       Item(57644),  // Redo
       Separator(),
@@ -154,7 +154,7 @@ constexpr auto kMenu = std::to_array<MenuEntry>({
         Item(33347, 2),  // Lock Insert Mode
         Item(33079, 2),  // Allow Virtual Space
         Item(33392, 2),  // Allow Drag and Drop
-    Menu(ids::kMenuView),
+    Menu(ids::kMenuBarView),
       Item(12778),  // View in Browser
       Item(33346),  // View in Browser 2
       Separator(),
@@ -205,7 +205,7 @@ constexpr auto kMenu = std::to_array<MenuEntry>({
       Menu(ids::kMenuLanguage, 1),
         Item(33208, 2),  // Simplified Chinese
         Item(33209, 2),  // Korean
-    Menu(ids::kMenuSearch),
+    Menu(ids::kMenuBarSearch),
       Item(57636),  // Find...
       Item(12793),  // Find Next
       Item(32820),  // Find Previous
@@ -241,7 +241,7 @@ constexpr auto kMenu = std::to_array<MenuEntry>({
         Item(33284, 2),  // Cut Marked Lines
         Item(33285, 2),  // Copy Marked Lines
         Item(33286, 2),  // Delete Marked Lines
-    Menu(ids::kMenuDocument),
+    Menu(ids::kMenuBarDocument),
       Item(33084),  // Reload
       Menu(ids::kMenuEncoding, 1),
         Item(33387, 2),  // Change File Encoding...
@@ -268,7 +268,7 @@ constexpr auto kMenu = std::to_array<MenuEntry>({
       Item(33360),  // Character Code...
       Separator(),
       Item(57612),  // Send by Mail...
-    Menu(ids::kMenuProject),
+    Menu(ids::kMenuBarProject),
       Menu(ids::kMenuSelectProject, 1),
         // The default project (4001) and the projects (4002-4500), filled when the menu opens.
       Separator(),
@@ -284,7 +284,7 @@ constexpr auto kMenu = std::to_array<MenuEntry>({
         Separator(2),
         Item(33042, 2, ids::kMenuItemEditProjects),  // Edit Projects...
       // The current project's files (3001-3500) follow after a separator, added when the menu opens.
-    Menu(ids::kMenuTools),
+    Menu(ids::kMenuBarTools),
       Menu(ids::kMenuKeystrokeRecordings, 1),
         Item(32924, 2),  // Record Keystrokes...
         Separator(2),
@@ -404,7 +404,7 @@ constexpr auto kMenu = std::to_array<MenuEntry>({
         Separator(2),
         Item(32859, 2),  // Configure User Tools...
       // The current group's user tools (11459-11478) follow after a separator, added when the menu opens.
-    Menu(ids::kMenuBrowser),
+    Menu(ids::kMenuBarBrowser),
       Item(12779),  // Back
       Item(12780),  // Forward
       Item(12781),  // Stop
@@ -420,7 +420,7 @@ constexpr auto kMenu = std::to_array<MenuEntry>({
         Item(32882, 2),  // Smallest
       Separator(),
       Item(12900),  // Edit Source
-    Menu(ids::kMenuWindow),
+    Menu(ids::kMenuBarWindow),
       Item(33152),  // Next
       Item(33153),  // Previous
       Item(33154),  // Last Visited Window
@@ -453,7 +453,7 @@ constexpr auto kMenu = std::to_array<MenuEntry>({
       Separator(),
       Item(33155, 1, ids::kMenuItemWindowList),  // Window List...
       // The first ten windows (4501-4510) are listed above the window list entry when the menu opens.
-    Menu(ids::kMenuHelp),
+    Menu(ids::kMenuBarHelp),
       Item(57667),  // Help Topics
       Item(57670),  // Help
       Item(57669),  // Context Help

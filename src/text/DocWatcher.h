@@ -42,6 +42,9 @@ class DocWatcher {
   }
   // An edit command finished; report is also in TextBuffer::LastChange().
   virtual void TextChanged(CMyEditDoc&, const ChangeReport& /*report*/) {}
+  // A fold command is about to change folds (it may end up changing none):
+  // a view notes the line at the top of its window to keep it there.
+  virtual void FoldsWillChange(CMyEditDoc&) {}
   // Folds were collapsed or expanded, or folding was switched on or off: the
   // text is unchanged, the row table is already current, and the rows from
   // report.first.line on moved (repaint end -1). A view keeps its top line

@@ -79,6 +79,10 @@ void DocWatchers::TextChanged(CMyEditDoc& doc, const ChangeReport& report) {
   ForEach([&](DocWatcher& w) { w.TextChanged(doc, report); });
 }
 
+void DocWatchers::FoldsWillChange(CMyEditDoc& doc) {
+  ForEach([&](DocWatcher& w) { w.FoldsWillChange(doc); });
+}
+
 void DocWatchers::FoldsChanged(CMyEditDoc& doc, const ChangeReport& report) {
   ForEach([&](DocWatcher& w) { w.FoldsChanged(doc, report); });
 }

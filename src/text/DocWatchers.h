@@ -30,6 +30,7 @@ class DocWatchers {
   // True when any party changed a fold header.
   bool UpdateFoldsAfterEdit(TextBuffer& b, TextPos at, std::int32_t lastLine, bool linesChanged);
   void TextChanged(CMyEditDoc& doc, const ChangeReport& report);
+  void FoldsWillChange(CMyEditDoc& doc);
   void FoldsChanged(CMyEditDoc& doc, const ChangeReport& report);
   void LineCountChanged(TextBuffer& b);
   void RepaintLine(TextBuffer& b, std::int32_t line);

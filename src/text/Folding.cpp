@@ -273,6 +273,7 @@ void Folding::Note(std::int32_t line) { firstChanged_ = firstChanged_ < 0 ? line
 void Folding::Begin() {
   firstChanged_ = -1;
   outOfMemory_ = false;
+  doc_.Watchers().FoldsWillChange(doc_);
 }
 
 bool Folding::Finish(bool changed, TextPos end) {

@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QTimer>
 #include <limits>
 
@@ -174,6 +175,7 @@ void MainWindow::BuildMenus() {
     action->setShortcuts(list);
     action->setShortcutContext(Qt::WindowShortcut);
     addAction(action);
+    for (const QKeySequence& seq : list) keyActions_.emplace(seq[0].toCombined(), id);
   }
   UpdateCommandStates();
 }
@@ -203,13 +205,28 @@ void MainWindow::RequestCommandUpdate() {
   if (!commandUpdate_->isActive()) commandUpdate_->start();
 }
 
+void MainWindow::UpdateCommandState(int id, QAction* action) {
+  const CommandState s = CommandStateOf(id);
+  action->setEnabled(s.enabled);
+  action->setCheckable(s.checked || action->isCheckable());
+  action->setChecked(s.checked);
+}
+
 void MainWindow::UpdateCommandStates() {
-  for (auto& [id, action] : actions_) {
-    const CommandState s = CommandStateOf(id);
-    action->setEnabled(s.enabled);
-    action->setCheckable(s.checked || action->isCheckable());
-    action->setChecked(s.checked);
-  }
+  for (auto& [id, action] : actions_) UpdateCommandState(id, action);
+}
+
+void MainWindow::UpdateKeyCommandStates(const QKeyEvent& key) {
+  // Only the actions this key can trigger: a full refresh on every keystroke
+  // would cost more than the typing itself.
+  const int combined = key.keyCombination().toCombined();
+  const int withoutKeypad = combined & ~int(Qt::KeypadModifier);
+  auto update = [this](int k) {
+    const auto [first, last] = keyActions_.equal_range(k);
+    for (auto it = first; it != last; ++it) UpdateCommandState(it->second, actions_.at(it->second));
+  };
+  update(combined);
+  if (withoutKeypad != combined) update(withoutKeypad);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
@@ -219,7 +236,19 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   // A key's shortcut runs only when its action is enabled: the states are
   // brought up to date before the key is matched (a selection made by the
   // mouse, text another program copied).
-  if (e->type() == QEvent::ShortcutOverride) UpdateCommandStates();
+  if (e->type() == QEvent::ShortcutOverride) UpdateKeyCommandStates(*static_cast<QKeyEvent*>(e));
+  // The shortcut matching of some platforms (X11) drops the keypad modifier,
+  // so a keypad key of the table reaches the focus widget as a plain key
+  // press: its command runs here instead.
+  if (e->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+    const auto& key = *static_cast<QKeyEvent*>(e);
+    const auto it = key.modifiers() & Qt::KeypadModifier ? keyActions_.find(key.keyCombination().toCombined())
+                                                         : keyActions_.end();
+    if (it != keyActions_.end() && CommandStateOf(it->second).enabled) {
+      RouteCommand(it->second);
+      return true;
+    }
+  }
   return QMainWindow::eventFilter(watched, e);
 }
 

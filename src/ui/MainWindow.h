@@ -15,6 +15,7 @@
 #include "view/CMyEditView.h"
 
 class QAction;
+class QKeyEvent;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
@@ -107,6 +108,8 @@ class MainWindow : public QMainWindow,
  private:
   void BuildMenus();
   void UpdateCommandStates();
+  void UpdateCommandState(int id, QAction* action);
+  void UpdateKeyCommandStates(const QKeyEvent& key);
   void UpdateTitle();
   DocumentEnvironment MakeEnvironment();
   ChildFrame* FrameOf(const CMyEditDoc& doc) const;
@@ -133,6 +136,7 @@ class MainWindow : public QMainWindow,
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<int, QAction*> actions_;
+  std::multimap<int, int> keyActions_;  // a key (Qt's combined form) -> the commands it triggers
   int untitledCount_ = 0;
   bool closing_ = false;
 };

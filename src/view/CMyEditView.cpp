@@ -275,14 +275,9 @@ void CMyEditView::SetCaretPos(TextPos pos, bool preferPreviousRow, bool openFold
   DocumentLayout& layout = Layout();
   DocumentLayout::RowOfResult r = layout.LocateRow(pos);
   if (!r.visible) {
-    if (openFolds) {
-      // Opens every collapsed fold that hides the line.
-      for (std::int32_t header = b.Watchers().FoldHiding(b, pos.line); header >= 0;
-           header = b.Watchers().FoldHiding(b, pos.line))
-        if (b.Watchers().ExpandFold(b, header) <= 0) break;
-      layout.RebuildRows();
-      r = layout.LocateRow(pos);
-    }
+    // Opens every collapsed fold that hides the line; only their rows are
+    // made, and every pane hears of it.
+    if (openFolds && Doc().Folds().RevealLine(pos.line)) r = layout.LocateRow(pos);
     if (!r.visible) {
       const RowEntry e = layout.Row(r.row);
       pos = TextPos{e.line, e.start};
@@ -385,8 +380,8 @@ void CMyEditView::CentreRow(std::int64_t row) {
   ScrollBy(0, target - firstRow_);
 }
 
-void CMyEditView::CaretPlaced(std::int64_t oldRow, std::int64_t oldCell) {
-  if (!EnsureCaretVisible()) UpdateScrollBars();
+void CMyEditView::CaretPlaced(std::int64_t oldRow, std::int64_t oldCell, bool scroll) {
+  if (!scroll || !EnsureCaretVisible()) UpdateScrollBars();
   PlaceHostCaret();
   if (caretRow_ != oldRow) {
     if (AppViewStyle().derived.activeLineEnabled) {
@@ -617,12 +612,13 @@ bool CMyEditView::OnCommand(int id) {
     session_.SetWordWrap(!Layout().WordWrap());
     return true;
   }
-  return OnNavigationCommand(id) || OnEditCommand(id) || OnSelectionCommand(id);
+  return OnNavigationCommand(id) || OnFoldCommand(id) || OnEditCommand(id) || OnSelectionCommand(id);
 }
 
 std::optional<CommandState> CMyEditView::UpdateCommand(int id) const {
   if (id == cmd::kWordWrap) return CommandState{true, Layout().WordWrap()};
   if (auto s = UpdateNavigationCommand(id)) return s;
+  if (auto s = UpdateFoldCommand(id)) return s;
   if (auto s = UpdateEditCommand(id)) return s;
   return UpdateSelectionCommand(id);
 }

@@ -184,6 +184,13 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   // The last values of the Go to dialogs (-1 before the first use).
   std::int64_t LastGoToLine() const { return lastGoToLine_; }
 
+  // ---- Code folding (view/ViewFolding.cpp): the document's fold commands
+  // (on/off, all, one level), the ones at the caret and the gutter's boxes.
+  bool OnFoldCommand(int id);
+  std::optional<CommandState> UpdateFoldCommand(int id) const;
+  // The header line whose fold box lies under client (x, y), or -1.
+  std::int32_t FoldBoxAt(std::int32_t x, std::int32_t y) const;
+
   // ---- Editing commands (view/ViewEditing.cpp)
   bool OnEditCommand(int id);
   std::optional<CommandState> UpdateEditCommand(int id) const;
@@ -454,14 +461,19 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   // ---- DocWatcher: repaint what an edit changed
   void TextChanged(CMyEditDoc& doc, const ChangeReport& report) override;
   void RepaintLine(TextBuffer& b, std::int32_t line) override;
+  // Fold changes keep the line at the top of the window; a caret hidden by
+  // a collapse goes to the fold's header.
+  void FoldsWillChange(CMyEditDoc& doc) override;
+  void FoldsChanged(CMyEditDoc& doc, const ChangeReport& report) override;
 
  private:
   bool WrapsAtWindow() const;
   bool VirtualSpaceOn() const;
   std::int32_t LineHeight() const;
   std::int32_t AverageWidth() const;
-  // After every caret placement: scroll into view, caret shape, highlights.
-  void CaretPlaced(std::int64_t oldRow, std::int64_t oldCell);
+  // After every caret placement: scroll into view (unless not to scroll),
+  // caret shape, highlights.
+  void CaretPlaced(std::int64_t oldRow, std::int64_t oldCell, bool scroll = true);
   // Puts the caret `columns` space widths past the end of its line.
   void SetVirtualCols(std::int32_t columns);
   // Scrolls so that row is in the middle of the window.
@@ -473,6 +485,15 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   void InvalidateRulerCell(std::int64_t cell);
   RulerGeometry Ruler() const;
   void ScrollPage(std::int64_t direction, bool extend);
+  // The next (previous) line that has rows, skipping the lines collapsed
+  // folds hide; -1 when there is none.
+  std::int32_t ShownLineAfter(std::int32_t line) const;
+  std::int32_t ShownLineBefore(std::int32_t line) const;
+  // 33338: collapses the fold around the caret; a header above the caret
+  // takes the caret's place in the window.
+  bool CollapseAtCaret();
+  // The caret's row and pixels recomputed after the rows changed, without scrolling.
+  void ReplaceCaret();
   // Extends the stream selection from its anchor to the caret (Shift moves),
   // or drops the selection and starts the move from its start or end.
   bool BeginMove(bool extend, bool towardsEnd, TextPos& anchor);
@@ -501,6 +522,7 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   std::int64_t caretRow_ = 0;
   std::int64_t caretX_ = 0, caretY_ = 0, desiredX_ = 0;
   std::int64_t caretOffsetBeforeRebuild_ = 0;  // the caret's row less firstRow
+  std::optional<TextPos> topBeforeFolds_;      // the first row's start before a fold command
 
   bool firstUpdateDone_ = false;
   bool focused_ = false;

@@ -50,10 +50,14 @@ void DocumentLayout::ApplyTypeValues(const DocumentTypeValues& v, bool showLineN
   showMarkers_ = v.showMarker;
   markers_ = v.columnMarkers;
   showLineNumbers_ = showLineNumbers;
-  foldingActive_ = folding;
   maxRowWidth_ = 2000 * std::int64_t(font_.Metrics().averageWidth);
   UpdateTabMetrics();
   UpdateGutterWidth();
+  // The document's folding makes its rows consistent with the current ones
+  // (the caller rebuilds them for the new wrap next) and reports the change.
+  if (folding && doc_.Folds().Active()) doc_.Folds().Refresh();  // the tab size may have changed
+  doc_.Folds().SetActive(folding);
+  foldingActive_ = doc_.Folds().Active();
 }
 
 void DocumentLayout::UpdateTabMetrics() {
@@ -394,9 +398,14 @@ void DocumentLayout::SetWrapColumn(std::int32_t column, bool force) {
 }
 
 void DocumentLayout::SetFoldingActive(bool on) {
-  if (on == foldingActive_) return;
-  foldingActive_ = on;
-  Rebuild(true);
+  doc_.Folds().SetActive(on);
+  foldingActive_ = doc_.Folds().Active();
+}
+
+void DocumentLayout::FoldsChanged(CMyEditDoc& doc, const ChangeReport&) {
+  if (&doc != &doc_) return;
+  foldingActive_ = doc_.Folds().Active();
+  xMarks_.line = columnMarks_.line = -1;
 }
 
 void DocumentLayout::AddClient(LayoutClient* c) {

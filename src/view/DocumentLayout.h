@@ -62,8 +62,9 @@ class DocumentLayout final : public DocWatcher, public PaintLayout {
 
   // ---- The values a file type gives (applied when the type is applied)
   // Takes the type's wrap, tab and marker values, the "Line Number" and
-  // "Folding" options; resets the horizontal extent. Does not rebuild: the
-  // caller follows with SetWordWrap(current, force).
+  // "Folding" options (switching the document's folding on or off); resets
+  // the horizontal extent. Does not rebuild: the caller follows with
+  // SetWordWrap(current, force).
   void ApplyTypeValues(const DocumentTypeValues& v, bool showLineNumbers, bool folding);
   // Re-reads the font's widths (a font or line-space change) and rebuilds.
   void FontChanged();
@@ -138,7 +139,7 @@ class DocumentLayout final : public DocWatcher, public PaintLayout {
   void SetWrapColumn(std::int32_t column, bool force);
   // Rebuilds the row table for the current mode (wrap or folding or none).
   void RebuildRows();
-  // Folding on or off for the document (rebuilds the rows).
+  // Folding on or off for the document (its Folding makes the rows).
   void SetFoldingActive(bool on);
 
   // The status bar during a long rebuild (null: none).
@@ -151,6 +152,9 @@ class DocumentLayout final : public DocWatcher, public PaintLayout {
   void RebuildRows(TextBuffer&) override;
   void LineCountChanged(TextBuffer&) override;
   void RescanLines(TextBuffer&, std::int32_t first, std::int32_t last) override;
+  // The document's folding made the rows current itself; the layout only
+  // follows its on/off state.
+  void FoldsChanged(CMyEditDoc& doc, const ChangeReport& report) override;
 
  private:
   void UpdateTabMetrics();

@@ -13,6 +13,7 @@
 #include "platform/Strings.h"
 #include "platform/Utf.h"
 #include "text/CMyEditDoc.h"
+#include "text/Folding.h"
 #include "view/BraceMatch.h"
 #include "view/DocumentSession.h"
 #include "view/FontMetrics.h"
@@ -132,8 +133,8 @@ void CMyEditView::MoveCaret(int id) {
         SetVirtualCols(virtualCols_ - 1);
       } else if (caret_.column > 0) {
         SetCaretPos(TextPos{caret_.line, caret_.column - (pairAt(caret_.column - 2) ? 2 : 1)});
-      } else if (caret_.line > 0 && !virtualSpace) {
-        SetCaretPos(TextPos{caret_.line - 1, b.LineLength(caret_.line - 1)});
+      } else if (const std::int32_t above = ShownLineBefore(caret_.line); above >= 0 && !virtualSpace) {
+        SetCaretPos(TextPos{above, b.LineLength(above)});
       }
       break;
     case cmd::kRight:
@@ -143,8 +144,8 @@ void CMyEditView::MoveCaret(int id) {
         SetCaretPos(TextPos{caret_.line, caret_.column + (pairAt(caret_.column) ? 2 : 1)});
       } else if (virtualSpace) {
         SetVirtualCols(virtualCols_ + 1);
-      } else if (caret_.line + 1 < b.LineCount()) {
-        SetCaretPos(TextPos{caret_.line + 1, 0});
+      } else if (const std::int32_t below = ShownLineAfter(caret_.line); below >= 0) {
+        SetCaretPos(TextPos{below, 0});
       }
       break;
     case cmd::kWordLeft:
@@ -161,7 +162,8 @@ void CMyEditView::MoveCaret(int id) {
       std::int32_t c = caret_.column;
       if (left) {
         if (c == 0) {
-          if (caret_.line > 0) SetCaretPos(TextPos{caret_.line - 1, b.LineLength(caret_.line - 1)});
+          if (const std::int32_t above = ShownLineBefore(caret_.line); above >= 0)
+            SetCaretPos(TextPos{above, b.LineLength(above)});
           break;
         }
         while (c > 0 && cls(text[std::size_t(c - 1)]) == 0) --c;
@@ -171,7 +173,7 @@ void CMyEditView::MoveCaret(int id) {
         }
       } else {
         if (c >= n) {
-          if (caret_.line + 1 < b.LineCount()) SetCaretPos(TextPos{caret_.line + 1, 0});
+          if (const std::int32_t below = ShownLineAfter(caret_.line); below >= 0) SetCaretPos(TextPos{below, 0});
           break;
         }
         const int k = cls(text[std::size_t(c)]);
@@ -222,7 +224,14 @@ void CMyEditView::MoveCaret(int id) {
     case cmd::kDocStart:
     case cmd::kShiftDocStart: SetCaretPos(TextPos{0, 0}); break;
     case cmd::kDocEnd:
-    case cmd::kShiftDocEnd: SetCaretPos(b.EndPos()); break;
+    case cmd::kShiftDocEnd: {
+      // The end of the last shown line: a last line inside a collapsed fold stays hidden.
+      const std::int32_t last = layout.FoldingActive() && layout.RowCount() > 0
+                                    ? layout.Row(layout.RowCount() - 1).line
+                                    : b.LineCount() - 1;
+      SetCaretPos(TextPos{last, b.LineLength(last)});
+      break;
+    }
     default: return;
   }
   EndMove(extend, anchor);
@@ -357,6 +366,7 @@ void CMyEditView::NextBookmark(bool forward) {
       wrapped = true;
     }
     if (!b.IsMarked(line)) continue;
+    Doc().Folds().RevealLine(line);  // before its row is looked at
     const std::int64_t row = Layout().LocateRow(TextPos{line, 0}).row;
     Doc().Sel().Clear();
     SetCaretPos(TextPos{line, 0});

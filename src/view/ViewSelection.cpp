@@ -147,6 +147,16 @@ constexpr int kSelectionMenu[] = {cmd::kCut, cmd::kCopy, cmd::kPaste, cmd::kDele
 constexpr int kPlainMenu[] = {cmd::kPaste, cmd::kPasteColumn, 0, cmd::kGoToUrl, cmd::kCopyUrl, 0,
                               cmd::kSelectWord, cmd::kSelectLine, cmd::kSelectAll, 0, cmd::kColumnSelect};
 
+// The clipboard's text with CR LF breaks, and whether it is a column block;
+// false when it holds no text.
+bool ReadClipboardText(Clipboard& cb, std::u16string& text, bool& column) {
+  const bool read = cb.ReadText([&](std::u16string_view t, bool isColumn) {
+    text = ToCrLf(t);
+    column = isColumn;
+  });
+  return read && !text.empty();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- helpers
@@ -380,6 +390,10 @@ void CMyEditView::OnLButtonDown(std::int32_t x, std::int32_t y, KeyMods mods) {
     dragging_ = true;
     dragMode_ = kDragChars;
     session_.InvalidateViews();
+    return;
+  }
+  if (const std::int32_t header = FoldBoxAt(x, y); header >= 0) {
+    Doc().Folds().ToggleFold(header, 0);
     return;
   }
   if (mods.alt && Layout().WordWrap()) return;
@@ -846,12 +860,7 @@ bool CMyEditView::Paste(bool asColumn) {
   if (!cb || !Editable()) return false;
   std::u16string text;
   bool marker = false;
-  if (!cb->ReadText([&](std::u16string_view t, bool column) {
-        text = ToCrLf(t);
-        marker = column;
-      }) ||
-      text.empty())
-    return false;
+  if (!ReadClipboardText(*cb, text, marker)) return false;
   return PasteText(text, (asColumn || marker) && !Layout().WordWrap());
 }
 
@@ -861,12 +870,7 @@ void CMyEditView::ClipboardChangedWhileMonitored(const void* origin) {
   std::u16string text;
   bool marker = false;
   // Nothing is added for a clipboard without text (an image, a file list).
-  if (!cb->ReadText([&](std::u16string_view t, bool column) {
-        text = ToCrLf(t);
-        marker = column;
-      }) ||
-      text.empty())
-    return;
+  if (!ReadClipboardText(*cb, text, marker)) return;
   ClearSelection();
   StepGroup group(Doc().Edits());
   SetCaretPos(Doc().Buffer().EndPos());

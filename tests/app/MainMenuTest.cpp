@@ -126,11 +126,12 @@ TEST_F(MainMenuTest, TheMenuBarHoldsTheTenMenusInOrder) {
   ASSERT_EQ(error, "");
   std::vector<std::uint32_t> texts;
   for (const MenuEntry* e : tree[0].rows) texts.push_back(e->textId);
-  EXPECT_EQ(texts, (std::vector<std::uint32_t>{20070, 20071, 20072, 20073, 20079, 24451, 20076, 20075, 20077, 20078}));
+  EXPECT_EQ(texts, (std::vector<std::uint32_t>{40183, 40184, 40185, 40186, 40187, 40188, 40189, 40190, 40191, 40192}));
   std::vector<std::string> names;
   for (const MenuEntry* e : tree[0].rows) names.push_back(TextOf(*e));
-  EXPECT_EQ(names, (std::vector<std::string>{"文件", "编辑", "查看", "搜索", "文档", "工程", "工具", "浏览器", "窗口",
-                                             "帮助"}));
+  // Each title has its access key, so Alt+F and the others open the menus.
+  EXPECT_EQ(names, (std::vector<std::string>{"文件(&F)", "编辑(&E)", "查看(&V)", "搜索(&S)", "文档(&D)", "工程(&P)",
+                                             "工具(&T)", "浏览器(&B)", "窗口(&W)", "帮助(&H)"}));
 }
 
 TEST_F(MainMenuTest, EveryRowBelongsToAMenuAndNoMenuHasStraySeparators) {

@@ -149,7 +149,9 @@ TEST_F(SessionStateTest, AFileThatCannotBeWrittenKeepsItsContentsAndNothingIsSho
   const CloseSettingsResult r = WriteCloseSettings(CloseSettings{}, options, restore, broken);
   EXPECT_FALSE(r.workspace);
   EXPECT_TRUE(r.placements);
-  if (::geteuid() != 0) EXPECT_FALSE(r.options);
+  if (::geteuid() != 0) {
+    EXPECT_FALSE(r.options);
+  }
 }
 
 // ---- The exit on a termination signal

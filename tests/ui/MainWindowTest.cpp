@@ -33,7 +33,7 @@ TEST(MainWindow, OpensWithItsTitleAnEmptyMdiAreaAndMenus) {
   ASSERT_NE(window.MdiArea(), nullptr);
   EXPECT_TRUE(window.MdiArea()->subWindowList().isEmpty());
   ASSERT_EQ(window.menuBar()->actions().size(), 10);
-  EXPECT_EQ(window.menuBar()->actions().front()->text(), QStringLiteral("文件"));
+  EXPECT_EQ(window.menuBar()->actions().front()->text(), QStringLiteral("文件(&F)"));
   EXPECT_TRUE(window.isVisible());
 }
 
@@ -68,8 +68,8 @@ TEST(MainWindow, StartsInEnglishWhenTheLanguageIs1252) {
   QApplication::processEvents();
   QList<QAction*> menus = window.menuBar()->actions();
   ASSERT_EQ(menus.size(), 10);
-  EXPECT_EQ(menus.front()->text(), QStringLiteral("File"));
-  EXPECT_EQ(menus.back()->text(), QStringLiteral("Help"));
+  EXPECT_EQ(menus.front()->text(), QStringLiteral("&File"));
+  EXPECT_EQ(menus.back()->text(), QStringLiteral("&Help"));
   ASSERT_FALSE(menus.front()->menu()->actions().isEmpty());
   EXPECT_EQ(menus.front()->menu()->actions().back()->text(), QStringLiteral("E&xit"));
   SetLanguageStrings(nullptr);
