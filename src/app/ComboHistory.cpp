@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/GlobalOptions.h"
 #include "app/IniFiles.h"
 #include "app/IniStore.h"
 #include "text/CharTables.h"
@@ -9,8 +10,6 @@
 namespace kastrell {
 
 namespace {
-
-constexpr std::u16string_view kCombobox = u"Combobox";
 
 std::u16string EntryKey(int i) {
   std::u16string key = u"#";
@@ -24,11 +23,12 @@ bool Storable(std::u16string_view text) {
 
 }  // namespace
 
+ComboboxSettings ComboboxSettingsOf(const GlobalOptions& options) {
+  return ComboboxSettings{std::clamp(options.comboboxHistory, 0, kMaxComboHistory), options.comboboxAutoCompletion};
+}
+
 ComboboxSettings ReadComboboxSettings(const IniBuffer* ini) {
-  ComboboxSettings s;
-  s.historySize = std::clamp(IniStore::GetInt(ini, kCombobox, u"Combobox History", 20), 0, kMaxComboHistory);
-  s.autoCompletion = IniStore::GetInt(ini, kCombobox, u"Auto Completion", 1) != 0;
-  return s;
+  return ComboboxSettingsOf(ReadGlobalOptions(nullptr, ini));
 }
 
 ComboboxSettings& AppComboboxSettings() {
@@ -36,11 +36,7 @@ ComboboxSettings& AppComboboxSettings() {
   return settings;
 }
 
-void LoadComboboxSettings() {
-  std::unique_ptr<IniBuffer> ini = IniStore::Open(IniPath(kComboboxIni));
-  AppComboboxSettings() = ReadComboboxSettings(ini.get());
-  IniStore::Close(std::move(ini));
-}
+void LoadComboboxSettings() { AppComboboxSettings() = ComboboxSettingsOf(AppOptions()); }
 
 ComboHistory::ComboHistory(std::u16string section, int maximum)
     : section_(std::move(section)), maximum_(std::clamp(maximum, 0, kMaxComboHistory)) {}

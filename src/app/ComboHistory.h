@@ -10,6 +10,7 @@
 
 namespace kastrell {
 
+struct GlobalOptions;
 struct IniBuffer;
 
 // No history keeps more entries than this, whatever the file says.
@@ -23,8 +24,12 @@ struct ComboboxSettings {
   int historySize = 20;        // "Combobox History", 0 .. kMaxComboHistory
   bool autoCompletion = true;  // "Auto Completion": typing completes from the history
 };
+// The values (and their clamps) are those of GlobalOptions, which reads the
+// section with the program's other options.
+ComboboxSettings ComboboxSettingsOf(const GlobalOptions& options);
 ComboboxSettings ReadComboboxSettings(const IniBuffer* comboIni);
-// The application's settings, read once at start (LoadComboboxSettings).
+// The application's settings, taken from AppOptions() at start
+// (LoadComboboxSettings, ApplySearchOptions).
 ComboboxSettings& AppComboboxSettings();
 void LoadComboboxSettings();
 

@@ -1,30 +1,23 @@
 #include "app/SearchSettingsIni.h"
 
 #include "app/ComboHistory.h"
-#include "app/IniFiles.h"
-#include "app/IniStore.h"
+#include "app/GlobalOptions.h"
 
 namespace kastrell {
 
-namespace {
-constexpr std::u16string_view kOptions = u"Options";
-constexpr std::u16string_view kWrapFind = u"Wrap find";
-}  // namespace
-
 void ReadSearchSettings(const IniBuffer* mainIni, SearchSettings& settings) {
-  settings.wrap = IniStore::GetInt(mainIni, kOptions, kWrapFind, 1) != 0;
+  settings.wrap = ReadGlobalOptions(mainIni, nullptr).wrapFind;
 }
 
-void LoadSearchSettings() {
-  std::unique_ptr<IniBuffer> ini = IniStore::Open(IniPath(kMainIni));
-  ReadSearchSettings(ini.get(), AppSearchSettings());
-  IniStore::Close(std::move(ini));
-  LoadComboboxSettings();
+void ApplySearchOptions(const GlobalOptions& options) {
+  AppSearchSettings().wrap = options.wrapFind;
+  AppComboboxSettings() = ComboboxSettingsOf(options);
 }
 
 bool SetWrapFind(SearchSettings& settings, bool on) {
   settings.wrap = on;
-  return SetIniInt(kMainIni, kOptions, kWrapFind, on ? 1 : 0);
+  AppOptions().wrapFind = on;
+  return WriteOption(u"Wrap find", on ? 1 : 0);
 }
 
 }  // namespace kastrell

@@ -400,7 +400,12 @@ SearchReport FindReplace::ReplaceAll(CMyEditDoc& doc, TextPos& caret, ReplaceSco
       }
     }
     report.replaced += n;
-    if (scope != ReplaceScope::Selection || &d != &doc) continue;
+    if (scope != ReplaceScope::Selection || &d != &doc) {
+      // A selection made before (the last match, say) would now cover other
+      // text, or reach past the ends of shortened lines.
+      if (n > 0) d.Sel().Clear();
+      continue;
+    }
     Selection& s = d.Sel();
     if (streamSelection) {
       // The selection covers the changed text.

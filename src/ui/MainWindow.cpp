@@ -35,6 +35,7 @@
 #include "ui/EditorWidget.h"
 #include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
+#include "ui/FindDialogs.h"
 #include "ui/KeyCodes.h"
 #include "ui/StatusBarWidget.h"
 #include "view/EditCommands.h"
@@ -91,6 +92,7 @@ MainWindow::MainWindow(QWidget* parent)
       saveAsDialog_(std::make_unique<QtSaveAsDialog>(this)),
       encodingChooser_(std::make_unique<QtEncodingChooser>(this)),
       editDialogs_(std::make_unique<QtEditDialogs>(this, [this] { return Documents(); })),
+      findDialogs_(std::make_unique<FindDialogs>(*this)),
       background_(new QTimer(this)),
       commandUpdate_(new QTimer(this)) {
   // The status bar comes first, before any bar or document.
@@ -277,6 +279,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool MainWindow::OnCommand(int id) {
+  if (findDialogs_->OnCommand(id)) return true;
   ChildFrame* frame = ActiveFrame();
   switch (id) {
     case cmd::kFileNew: NewDocument(); return true;
@@ -319,6 +322,7 @@ bool MainWindow::OnCommand(int id) {
 }
 
 std::optional<CommandState> MainWindow::UpdateCommand(int id) const {
+  if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {
     case cmd::kFileNew:
@@ -601,7 +605,8 @@ void MainWindow::TextReplaced(CMyEditDoc& doc) {
   StartBackgroundWork();
 }
 
-void MainWindow::DocumentClosed(CMyEditDoc&) {
+void MainWindow::DocumentClosed(CMyEditDoc& doc) {
+  findDialogs_->Forget(doc);
   RequestCommandUpdate();
   // The window goes after this returns: the mode follows once it is gone.
   QTimer::singleShot(0, this, [this] { UpdateStatusMode(); });

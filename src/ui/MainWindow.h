@@ -37,6 +37,7 @@ class QtEncodingChooser;
 class QtSaveAsDialog;
 class QtEditDialogs;
 class StatusBarWidget;
+class FindDialogs;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -81,6 +82,8 @@ class MainWindow : public QMainWindow,
   // Refreshes the enabled and checked states of every action, once the
   // current event is done (several requests make one refresh).
   void RequestCommandUpdate();
+  // The search commands and the Find or Replace dialog that is open.
+  FindDialogs& Search() { return *findDialogs_; }
 
   // ---- CommandTarget (the main window's own commands)
   bool OnCommand(int id) override;
@@ -198,6 +201,7 @@ class MainWindow : public QMainWindow,
   std::unique_ptr<QtSaveAsDialog> saveAsDialog_;
   std::unique_ptr<QtEncodingChooser> encodingChooser_;
   std::unique_ptr<QtEditDialogs> editDialogs_;
+  std::unique_ptr<FindDialogs> findDialogs_;  // the search commands and their dialogs
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<int, QAction*> actions_;

@@ -9,6 +9,7 @@
 #include "app/DesktopEntry.h"
 #include "app/Directories.h"
 #include "app/GlobalOptions.h"
+#include "app/SearchSettingsIni.h"
 #include "app/Language.h"
 #include "app/RestoreList.h"
 #include "app/UserValues.h"
@@ -55,6 +56,7 @@ class EditorStartUp final : public StartUpHooks {
   void LoadRecentLists() override { window_->LoadRecentLists(); }
   void LoadGlobalOptions(const IniBuffer*) override {
     AppOptions() = ReadGlobalOptions();
+    ApplySearchOptions(AppOptions());
     if (AppOptions().restore) AppRestoreList().Load();
     window_->StartAutoSaveTimer();
   }

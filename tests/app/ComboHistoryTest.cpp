@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Directories.h"
+#include "app/GlobalOptions.h"
 #include "app/IniFiles.h"
 #include "app/IniStore.h"
 #include "app/SearchDialogModel.h"
@@ -112,6 +113,30 @@ TEST_F(ComboHistoryTest, WrapFindIsKeptInOptions) {
   std::unique_ptr<IniBuffer> ini = IniStore::Open(IniPath(kMainIni));
   ReadSearchSettings(ini.get(), fresh);
   EXPECT_FALSE(fresh.wrap);
+}
+
+// The options read at start seed the search settings; a change of the wrap
+// box survives a later write of all options (which writes AppOptions()).
+TEST_F(ComboHistoryTest, SearchSettingsFollowTheOptions) {
+  const GlobalOptions saved = AppOptions();
+  const SearchSettings savedSearch = AppSearchSettings();
+  GlobalOptions o;
+  o.wrapFind = false;
+  o.comboboxHistory = 7;
+  o.comboboxAutoCompletion = false;
+  ApplySearchOptions(o);
+  EXPECT_FALSE(AppSearchSettings().wrap);
+  EXPECT_EQ(AppComboboxSettings().historySize, 7);
+  EXPECT_FALSE(AppComboboxSettings().autoCompletion);
+
+  AppOptions() = GlobalOptions{};
+  ASSERT_TRUE(SetWrapFind(AppSearchSettings(), false));
+  EXPECT_FALSE(AppOptions().wrapFind);
+  IniBuffer main, combo;
+  ASSERT_TRUE(WriteGlobalOptions(&main, &combo, AppOptions()));
+  EXPECT_EQ(IniStore::GetInt(&main, u"Options", u"Wrap find", 1), 0);
+  AppOptions() = saved;
+  AppSearchSettings() = savedSearch;
 }
 
 TEST_F(ComboHistoryTest, DialogFieldsGoIntoTheSettingsAndHistories) {

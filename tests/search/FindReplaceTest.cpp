@@ -167,6 +167,26 @@ TEST_F(FindReplaceTest, ReplaceAllStatusAndRange) {
   EXPECT_EQ(TextOf(doc), "a c\nc c");
 }
 
+// Over a document, a selection from before (here the last match) no longer
+// fits the changed text: it goes, in every document that changed.
+TEST_F(FindReplaceTest, ReplaceAllOverDocumentsDropsTheirOldSelections) {
+  CMyEditDoc second;
+  Load(u"total x\ntotal");
+  Load(second, u"x total");
+  Use(u"total");
+  settings.replaceText = u"s";
+  ASSERT_EQ(Down().outcome, SearchOutcome::Found);
+  second.Sel().SetStream({0, 2}, {0, 7});
+  EXPECT_EQ(ReplaceAll().replaced, 2);
+  EXPECT_TRUE(doc.Sel().Empty());
+  EXPECT_EQ(caret, (TextPos{0, 3}));
+  Use(u"x");
+  settings.replaceText = u"y";
+  EXPECT_EQ(ReplaceAll(ReplaceScope::AllDocuments, {&doc, &second}).replaced, 2);
+  EXPECT_EQ(TextOf(second), "y total");
+  EXPECT_TRUE(second.Sel().Empty());
+}
+
 TEST_F(FindReplaceTest, ReplaceAllInAStreamSelectionCoversTheChangedText) {
   Load(u"xa a\na ax\na");
   Use(u"a");

@@ -19,13 +19,8 @@ run_case() {
   XDG_CONFIG_HOME="$tmp/cfg-$name" KASTRELL_ACP=$acp LANG=C.UTF-8 LC_ALL=C.UTF-8 \
     xvfb-run -a -s "-screen 0 1024x700x24" bash -c '
       "$1" "$2" 2>"$3/stderr-$4" & pid=$!
-      win=""
-      for i in $(seq 1 100); do
-        win=$(xdotool search --onlyvisible --name "Kastrell 3" 2>/dev/null | head -1)
-        [ -n "$win" ] && break
-        sleep 0.1
-      done
-      if [ -z "$win" ]; then echo "no window" >&2; kill $pid; exit 1; fi
+      . "$6/e2e_support.sh"
+      win=$(wait_for_window $pid) || exit 1
       sleep 1.5
       # Shortcuts need the window active: the X focus on the main window.
       xdotool windowfocus --sync "$win"
@@ -49,7 +44,7 @@ run_case() {
       sleep 0.3
       kill -9 $pid 2>/dev/null
       exit 0
-    ' _ "$bin" "$file" "$tmp" "$name" "$shot" >"$tmp/xvfb-$name" 2>&1
+    ' _ "$bin" "$file" "$tmp" "$name" "$shot" "$(dirname "$0")" >"$tmp/xvfb-$name" 2>&1
   if cmp -s "$file" "$tmp/$name.want"; then
     echo "PASS: $name"
   else
