@@ -17,6 +17,7 @@
 #include "app/IniStore.h"
 #include "platform/Utf.h"
 #include "search/SearchSettings.h"
+#include "side/CMyStatusBar.h"
 #include "ui/FindDialogs.h"
 #include "ui/WindowTestSupport.h"
 #include "view/DocumentSession.h"
@@ -37,6 +38,8 @@ class FindDialogsTest : public test::WindowTest {
   }
 
   SearchDialog* Dialog() { return window.Search().OpenDialog(); }
+  // What the status bar's message pane shows.
+  static std::string MessagePane(MainWindow& w) { return w.StatusModel().Panes().at(kPaneMessage).text; }
   template <typename W>
   W* Child(const char* name) {
     SearchDialog* d = Dialog();
@@ -108,7 +111,7 @@ TEST_F(FindDialogsTest, FindReplaceAndReplaceAllThroughTheReplaceDialogThenUndo)
   // Replace All over the document (wrap is on: from its start) in one undo step.
   Click("replaceAllButton");
   EXPECT_EQ(Text(pane), "alpha delta\ndelta gamma\ndelta\n");
-  EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("已替换 2 处。"));
+  EXPECT_EQ(MessagePane(window), "已替换 2 处。");
   window.RouteCommand(cmd::kUndo);
   EXPECT_EQ(Text(pane), "alpha delta\nbeta gamma\nbeta\n");
   window.RouteCommand(cmd::kUndo);
@@ -176,7 +179,7 @@ TEST_F(FindDialogsTest, FindDialogOptionsNotFoundWrapMarkAllAndOneDialogAtATime)
   // Past the last match wrap goes round to the first and says so.
   Click("findButton");
   EXPECT_EQ(Selected(pane), std::make_pair(TextPos{0, 0}, TextPos{0, 3}));
-  EXPECT_EQ(window.statusBar()->currentMessage(), QStringLiteral("已到达文件结尾，重新转到文件开始位置"));
+  EXPECT_EQ(MessagePane(window), "已到达文件结尾，重新转到文件开始位置");
   Click("previousButton");
   EXPECT_EQ(Selected(pane), std::make_pair(TextPos{2, 0}, TextPos{2, 3}));
 

@@ -15,8 +15,10 @@ printf 'xy\nxy\n' >"$tmp/b.txt"
 mkdir -p "$tmp/cfg"
 
 XDG_CONFIG_HOME="$tmp/cfg" KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8 \
-  xvfb-run -a -s "-screen 0 1024x700x24" bash -c '
+  xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
     bin=$1 tmp=$2 shot=$3
+    # The virtual X server first takes connections (up to five seconds).
+    for i in $(seq 1 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
     # window NAME: the id of the visible window whose title has NAME.
     window() {
       local w=""

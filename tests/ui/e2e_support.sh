@@ -30,3 +30,29 @@ wait_for_window() {
   kill "$1"
   return 1
 }
+
+# wait_for_display: waits up to five seconds until the virtual X server takes
+# connections, so the program does not start before its display.
+wait_for_display() {
+  local i
+  for i in $(seq 1 50); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# The scripts start Xvfb with -noreset: by default the server resets when its
+# last client leaves (each xdotool call is one), and a program that connects
+# during the reset fails to start.
+
+# free_display: a display number no X server uses, picked at random so that
+# servers started in quick succession (or by other test runs) never share
+# one, as "xvfb-run -a" can when the previous server is still going away.
+free_display() {
+  local n
+  while :; do
+    n=$((200 + RANDOM % 800))
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return; }
+  done
+}

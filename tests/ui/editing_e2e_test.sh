@@ -14,12 +14,27 @@ failures=0
 # run_case NAME ACP FILE: starts the editor on FILE with the ANSI code page
 # ACP, types into it and saves; the file is then compared with $tmp/NAME.want.
 run_case() {
+  local name=$1 acp=$2 file=$3 attempt
+  cp "$file" "$tmp/$name.orig"
+  # A virtual X server that fails to come up is retried, up to three times.
+  for attempt in 1 2 3; do
+    cp "$tmp/$name.orig" "$file"
+    rm -rf "$tmp/cfg-$name"
+    run_once "$name" "$acp" "$file"
+    grep -q "no window" "$tmp/xvfb-$name" || break
+  done
+  check_case "$name" "$file"
+}
+
+# run_once NAME ACP FILE: one start of the editor on FILE.
+run_once() {
   local name=$1 acp=$2 file=$3
   mkdir -p "$tmp/cfg-$name"
   XDG_CONFIG_HOME="$tmp/cfg-$name" KASTRELL_ACP=$acp LANG=C.UTF-8 LC_ALL=C.UTF-8 \
-    xvfb-run -a -s "-screen 0 1024x700x24" bash -c '
-      "$1" "$2" 2>"$3/stderr-$4" & pid=$!
+    xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
       . "$6/e2e_support.sh"
+      wait_for_display
+      "$1" "$2" 2>"$3/stderr-$4" & pid=$!
       win=$(wait_for_window $pid) || exit 1
       sleep 1.5
       # Shortcuts need the window active: the X focus on the main window.
@@ -45,6 +60,11 @@ run_case() {
       kill -9 $pid 2>/dev/null
       exit 0
     ' _ "$bin" "$file" "$tmp" "$name" "$shot" "$(dirname "$0")" >"$tmp/xvfb-$name" 2>&1
+}
+
+# check_case NAME FILE: compares FILE with $tmp/NAME.want.
+check_case() {
+  local name=$1 file=$2
   if cmp -s "$file" "$tmp/$name.want"; then
     echo "PASS: $name"
   else

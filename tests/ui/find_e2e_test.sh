@@ -13,9 +13,10 @@ printf 'int total = 0;\ntotal += 1;\nreturn total;\n' >"$tmp/sum.c"
 printf 'int sum = 0;\nsum += 1;\nreturn sum;\n' >"$tmp/want.c"
 
 XDG_CONFIG_HOME="$tmp/cfg" KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8 \
-  xvfb-run -a -s "-screen 0 1024x700x24" bash -c '
-    "$1" "$2" 2>"$3/stderr" & pid=$!
+  xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
     . "$5/e2e_support.sh"
+    wait_for_display
+    "$1" "$2" 2>"$3/stderr" & pid=$!
     win=$(wait_for_window $pid) || exit 1
     sleep 1.5
     xdotool windowfocus --sync "$win"
