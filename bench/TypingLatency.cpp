@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
   kastrell::QtPlatform qt;
   kastrell::ScopedPlatform installed(qt.platform);
   kastrell::PrepareStart();
-  kastrell::LoadSettings();
+  kastrell::LoadWindowSettings();
   std::printf("%-10s %-5s %-4s %12s %12s %14s %12s\n", "file", "wrap", "at", "median us", "p99 us", "text median",
               "text p99");
   for (long lines : {bigLines, 10L}) {

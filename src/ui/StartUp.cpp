@@ -30,6 +30,16 @@ namespace kastrell {
 
 namespace {
 
+void LoadColourSettings() {
+  AppViewStyle().colours = ReadColourSlots();
+  AppViewStyle().Derive();
+}
+
+void LoadOptionSettings() {
+  AppOptions() = ReadGlobalOptions();
+  ApplySearchOptions(AppOptions());
+}
+
 // The steps the Qt program has so far; the others keep their empty defaults
 // until their subsystems come.
 class EditorStartUp final : public StartUpHooks {
@@ -48,15 +58,11 @@ class EditorStartUp final : public StartUpHooks {
     target_.SetWindow(window_.get());
     return true;
   }
-  void LoadColours(const IniBuffer*) override {
-    AppViewStyle().colours = ReadColourSlots();
-    AppViewStyle().Derive();
-  }
+  void LoadColours(const IniBuffer*) override { LoadColourSettings(); }
   void LoadFileTypes() override { kastrell::LoadFileTypes(); }
   void LoadRecentLists() override { window_->LoadRecentLists(); }
   void LoadGlobalOptions(const IniBuffer*) override {
-    AppOptions() = ReadGlobalOptions();
-    ApplySearchOptions(AppOptions());
+    LoadOptionSettings();
     if (AppOptions().restore) AppRestoreList().Load();
     window_->StartAutoSaveTimer();
   }
@@ -95,6 +101,12 @@ void PrepareStart(const CommandLineInfo& info) {
   StartLanguage(values, ResolveInstallDirectory(values));
   AppDirectories() =
       ResolveDirectories(values, DirectoryOverrides{info.iniDirectory, info.syntaxDirectory, info.workspaceDirectory});
+}
+
+void LoadWindowSettings() {
+  LoadColourSettings();
+  kastrell::LoadFileTypes();
+  LoadOptionSettings();
 }
 
 EarlyStart StartBeforeWindows(int argc, char** argv) {

@@ -27,6 +27,11 @@ struct EarlyStart {
 // here. The platform must be installed.
 EarlyStart StartBeforeWindows(int argc, char** argv);
 
+// The settings windows are made from (colours, file types, the global and
+// search options), for programs that make a main window without the start-up
+// sequence: the GUI tests and the benchmarks.
+void LoadWindowSettings();
+
 // The rest, once the QApplication exists; returns the exit code.
 int RunEditor(QtPlatform& qt, EarlyStart& early);
 

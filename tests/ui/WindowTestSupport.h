@@ -33,7 +33,7 @@ class WindowTest : public ::testing::Test {
   WindowTest() {
     ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
     PrepareStart();
-    LoadSettings();
+    LoadWindowSettings();
   }
   // Opens text as a file in a main window of a fixed size; the pane of the
   // document.
