@@ -45,8 +45,12 @@ QSize StatusBarWidget::minimumSizeHint() const { return QSize(0, BarHeight()); }
 
 int StatusBarWidget::PaneWidth(const StatusPane& p) const {
   if (p.stretch) return 0;
-  // The sample text with the frame and a little room on either side.
-  return fontMetrics().horizontalAdvance(ToQ(p.sample)) + 2 * kFrameBorder + 1 + 2 * kTextMargin;
+  // The sample text with the frame and a little room on either side. Widths
+  // are kept per sample: measuring shapes the text, and the bar is laid out
+  // at every paint.
+  auto [it, fresh] = sampleWidths_.try_emplace(p.sample, 0);
+  if (fresh) it->second = fontMetrics().horizontalAdvance(ToQ(p.sample));
+  return it->second + 2 * kFrameBorder + 1 + 2 * kTextMargin;
 }
 
 void StatusBarWidget::Layout() {
@@ -113,22 +117,25 @@ void StatusBarWidget::resizeEvent(QResizeEvent* e) {
 void StatusBarWidget::changeEvent(QEvent* e) {
   QStatusBar::changeEvent(e);
   if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange) {
+    sampleWidths_.clear();
     Layout();
     updateGeometry();
     update();
   }
 }
 
-void StatusBarWidget::paintEvent(QPaintEvent*) {
+void StatusBarWidget::paintEvent(QPaintEvent* e) {
   Layout();  // the size grip comes and goes with the window's maximized state
   QPainter painter(this);
   const QPalette& pal = palette();
-  painter.fillRect(rect(), pal.color(QPalette::Window));
+  painter.fillRect(e->rect(), pal.color(QPalette::Window));
   const std::vector<StatusPane>& panes = model_.Panes();
   for (std::size_t i = 0; i < panes.size(); ++i) {
     const StatusPane& p = panes[i];
     QRect r = rects_[i];
-    if (r.isEmpty()) continue;
+    // A pane outside the repainted area is not drawn (a caret move repaints
+    // the line and column panes only).
+    if (r.isEmpty() || !e->region().intersects(r)) continue;
     if (!p.noBorder) {
       // A sunken frame (raised for a pop-out pane).
       const QColor dark = pal.color(QPalette::Dark), light = pal.color(QPalette::Light);

@@ -7,6 +7,8 @@
 #pragma once
 #include <QStatusBar>
 #include <functional>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "side/CMyStatusBar.h"
@@ -56,6 +58,7 @@ class StatusBarWidget final : public QStatusBar, public StatusBarHost {
   CMyStatusBar& model_;
   QTimer* messageTimer_;
   std::vector<QRect> rects_;
+  mutable std::map<std::string, int> sampleWidths_;  // pixels of each sample text
   int immediateRepaints_ = 0;
 };
 
