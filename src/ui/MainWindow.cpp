@@ -614,13 +614,18 @@ void MainWindow::DocumentClosed(CMyEditDoc& doc) {
 
 std::optional<std::int64_t> MainWindow::AskNumber(std::uint32_t titleId, const std::string& prompt,
                                                   std::int64_t minimum, std::int64_t maximum, std::int64_t preset) {
-  bool ok = false;
   const int limit = std::numeric_limits<int>::max();
-  const int n = QInputDialog::getInt(this, Text(titleId), ToQ(prompt), int(std::min<std::int64_t>(preset, limit)),
-                                     int(std::min<std::int64_t>(minimum, limit)),
-                                     int(std::min<std::int64_t>(maximum, limit)), 1, &ok);
-  if (!ok) return std::nullopt;
-  return n;
+  QInputDialog dialog(this);
+  dialog.setWindowTitle(Text(titleId));
+  dialog.setLabelText(ToQ(prompt));
+  dialog.setInputMode(QInputDialog::IntInput);
+  dialog.setIntRange(int(std::min<std::int64_t>(minimum, limit)), int(std::min<std::int64_t>(maximum, limit)));
+  dialog.setIntValue(int(std::min<std::int64_t>(preset, limit)));
+  // The buttons in the interface's language (Qt's own are English).
+  dialog.setOkButtonText(Text(ids::kOkButton));
+  dialog.setCancelButtonText(Text(ids::kCancelButton));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.intValue();
 }
 
 void MainWindow::StatusMessage(const std::string& text) {

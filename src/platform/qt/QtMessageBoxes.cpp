@@ -1,9 +1,11 @@
 #include "platform/qt/QtMessageBoxes.h"
 
 #include "platform/Busy.h"
+#include "platform/Strings.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 
 namespace kastrell {
@@ -32,6 +34,18 @@ QMessageBox::Icon ToQt(Icon i) {
   return QMessageBox::NoIcon;
 }
 
+// The buttons' texts in the interface's language (Qt's own are English).
+void NameButtons(QMessageBox& box) {
+  static constexpr struct {
+    QMessageBox::StandardButton button;
+    unsigned text;
+  } kTexts[] = {{QMessageBox::Ok, 42327},    {QMessageBox::Cancel, 20024}, {QMessageBox::Yes, 40193},
+                {QMessageBox::No, 40194},    {QMessageBox::Retry, 40195},  {QMessageBox::Abort, 40196},
+                {QMessageBox::Ignore, 40197}};
+  for (const auto& t : kTexts)
+    if (QAbstractButton* b = box.button(t.button)) b->setText(QString::fromUtf8(LoadString(t.text)));
+}
+
 Answer FromQt(int button, Buttons set) {
   switch (button) {
     case QMessageBox::Ok: return Answer::Ok;
@@ -52,6 +66,7 @@ MessageResult QtMessageBoxes::Show(const MessageRequest& request) {
   QString caption = request.caption.empty() ? QStringLiteral("Kastrell") : QString::fromStdString(request.caption);
   QMessageBox box(ToQt(request.icon), caption, QString::fromStdString(request.text), ToQt(request.buttons),
                   parent_);
+  NameButtons(box);
   int button = box.exec();
   bool shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
   return MessageResult{FromQt(button, request.buttons), shift};
