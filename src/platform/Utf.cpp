@@ -1,5 +1,7 @@
 #include "platform/Utf.h"
 
+#include "platform/BitCount.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -27,26 +29,66 @@ std::size_t AsciiPrefixLength(const char* bytes, std::size_t n) {
   return AsciiRun(reinterpret_cast<const unsigned char*>(bytes), n);
 }
 
-bool Utf8ToUtf16(const char* bytes, std::size_t n, char16_t* dest, bool strict, std::size_t& written) {
+namespace {
+
+
+// The decoder behind both entry points; with kCount it also counts the line
+// break bytes (all ASCII, so they are counted in the ASCII paths only), which
+// saves a load a second pass over the decoded text.
+template <bool kCount>
+bool DecodeUtf8(const char* bytes, std::size_t n, char16_t* dest, bool strict, std::size_t& written,
+                BreakCounts* counts) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes);
   std::size_t o = 0;
+  std::int64_t cr = 0, lf = 0, crlf = 0, nul = 0;
+  bool prevCr = false;
   for (std::size_t i = 0; i < n;) {
     if (s[i] < 0x80) {
 #if defined(__SSE2__)
       // Sixteen ASCII bytes at a time, widened as they are tested.
       const __m128i zero = _mm_setzero_si128();
+      [[maybe_unused]] const __m128i vcr = _mm_set1_epi8('\r'), vlf = _mm_set1_epi8('\n');
       while (i + 16 <= n) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         if (_mm_movemask_epi8(v) != 0) break;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + o), _mm_unpacklo_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + o + 8), _mm_unpackhi_epi8(v, zero));
+        if constexpr (kCount) {
+          unsigned crm = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vcr)));
+          unsigned lfm = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vlf)));
+          unsigned nulm = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+          if ((crm | lfm | nulm) != 0) {
+            cr += SetBits16(crm);
+            lf += SetBits16(lfm);
+            nul += SetBits16(nulm);
+            crlf += SetBits16(crm & (lfm >> 1)) + ((prevCr && (lfm & 1)) ? 1 : 0);
+            prevCr = (crm >> 15) & 1;
+          } else {
+            prevCr = false;
+          }
+        }
         i += 16;
         o += 16;
       }
 #endif
-      while (i < n && s[i] < 0x80) dest[o++] = char16_t(s[i++]);
+      while (i < n && s[i] < 0x80) {
+        const unsigned char c = s[i++];
+        if constexpr (kCount) {
+          if (c == '\r') {
+            ++cr;
+          } else if (c == '\n') {
+            ++lf;
+            crlf += prevCr ? 1 : 0;
+          } else if (c == 0) {
+            ++nul;
+          }
+          prevCr = c == '\r';
+        }
+        dest[o++] = char16_t(c);
+      }
       continue;
     }
+    prevCr = false;
     unsigned c = s[i];
     int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
     char32_t cp = len == 4 ? c & 0x07 : len == 3 ? c & 0x0F : c & 0x1F;
@@ -78,7 +120,19 @@ bool Utf8ToUtf16(const char* bytes, std::size_t n, char16_t* dest, bool strict, 
     i += std::size_t(len);
   }
   written = o;
+  if constexpr (kCount) *counts = BreakCounts{cr, lf, crlf, nul};
   return true;
+}
+
+}  // namespace
+
+bool Utf8ToUtf16(const char* bytes, std::size_t n, char16_t* dest, bool strict, std::size_t& written) {
+  return DecodeUtf8<false>(bytes, n, dest, strict, written, nullptr);
+}
+
+bool Utf8ToUtf16Counting(const char* bytes, std::size_t n, char16_t* dest, std::size_t& written,
+                         BreakCounts& counts) {
+  return DecodeUtf8<true>(bytes, n, dest, true, written, &counts);
 }
 
 std::u16string Utf8ToUtf16(std::string_view in) {

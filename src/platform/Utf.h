@@ -1,6 +1,7 @@
 // Conversions between UTF-8 (paths, messages, settings) and UTF-16 (document text).
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,15 @@ std::u16string Utf8ToUtf16(std::string_view in);
 // values above U+10FFFF, cut sequences) fails when strict, else becomes one
 // U+FFFD per offending byte. written is the number of units produced.
 bool Utf8ToUtf16(const char* bytes, std::size_t n, char16_t* dest, bool strict, std::size_t& written);
+// The line break bytes of a text: every CR, every LF, every CR directly
+// followed by an LF (so a pair counts in all three) and every NUL.
+struct BreakCounts {
+  std::int64_t cr = 0, lf = 0, crlf = 0, nul = 0;
+};
+// A strict Utf8ToUtf16 that also counts the line break bytes (valid only
+// when it succeeds): a load learns its line style in the decoding pass.
+bool Utf8ToUtf16Counting(const char* bytes, std::size_t n, char16_t* dest, std::size_t& written,
+                         BreakCounts& counts);
 // The well-formed UTF-8 sequence at s[i]: its length (1-4) with its code
 // point in c, or 0 when the bytes there are not one (a stray continuation
 // byte, a cut, overlong or surrogate form, a value above U+10FFFF).

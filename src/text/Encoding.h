@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/Utf.h"
 #include "text/TextBuffer.h"
 
 namespace kastrell {
@@ -40,6 +41,10 @@ struct LineSeparatorDetection {
 // noBreakStyle (the "PC format" setting).
 LineSeparatorDetection DetectLineSeparator(const char16_t* units, std::size_t count,
                                            LineStyle noBreakStyle);
+
+// The same decision from counts already made (a UTF-8 load counts while it
+// decodes).
+LineSeparatorDetection ClassifyLineBreaks(const BreakCounts& counts, LineStyle noBreakStyle);
 
 // The line breaks of style in counts d: CR LF (PC), every LF (UNIX, an LF
 // of a CR LF too) or every CR (MAC); the text has that many lines plus one.

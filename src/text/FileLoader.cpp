@@ -4,10 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/Busy.h"
 #include "platform/CodePages.h"
+#include "platform/Diagnostics.h"
 #include "platform/FileSystem.h"
 #include "platform/LargeBuffer.h"
 #include "platform/Platform.h"
@@ -108,7 +111,165 @@ bool Convert(std::int32_t cp, const char* bytes, std::size_t size, DecodeMode mo
   return true;
 }
 
+// A stretch of the text decoded and split into lines on its own. A large
+// UTF-8 file is cut after line feeds into one piece per processor; each piece
+// is decoded into the block of units at its own byte offset (UTF-16 never has
+// more units than UTF-8 has bytes), so no piece waits for the length of
+// another, and the few units between pieces are left unused.
+struct TextPiece {
+  const char* bytes = nullptr;
+  std::size_t size = 0;
+  char16_t* units = nullptr;
+  std::size_t count = 0;
+  BreakCounts breaks;
+  bool ok = false;
+  LineRecord* records = nullptr;  // where its lines go
+  std::int64_t lines = 0;         // how many
+  std::int64_t written = 0;       // how many the line pass wrote
+};
+
+TextPiece MakePiece(const char* bytes, std::size_t size, char16_t* units = nullptr, std::size_t count = 0) {
+  TextPiece piece;
+  piece.bytes = bytes;
+  piece.size = size;
+  piece.units = units;
+  piece.count = count;
+  return piece;
+}
+
+std::size_t g_pieceLimit = 0;  // testing: the most pieces (0: one per processor)
+std::size_t g_pieceBytes = std::size_t(4) << 20;  // the least bytes a piece is worth
+
+// Runs work(i) for every i below n: 0 on this thread, the others each on a
+// thread of its own (on this one too when no thread can be had).
+template <class Work>
+void RunPieces(std::size_t n, const Work& work) {
+  struct Joiner {
+    std::vector<std::thread> threads;
+    ~Joiner() {
+      for (std::thread& t : threads) t.join();
+    }
+  } joiner;
+  // Nothing here may throw past the work: a load's unwritten records must
+  // all be written. Without a thread (or the memory to hold one) the work
+  // runs here.
+  for (std::size_t i = 1; i < n; ++i) {
+    try {
+      joiner.threads.emplace_back([&work, i] { work(i); });
+    } catch (const std::exception&) {
+      work(i);
+    }
+  }
+  work(0);
+}
+
+// Cuts the bytes into pieces after line feeds (after a CR LF where one is
+// near, so that a CR LF text splits between its lines); a text too small or
+// without line feeds stays one piece.
+std::vector<TextPiece> CutAfterLineFeeds(const char* bytes, std::size_t size) {
+  std::size_t want = g_pieceLimit ? g_pieceLimit : std::max(1u, std::thread::hardware_concurrency());
+  want = std::min<std::size_t>({want, 16, std::max<std::size_t>(1, size / std::max<std::size_t>(1, g_pieceBytes))});
+  std::vector<TextPiece> pieces;
+  std::size_t start = 0;
+  for (std::size_t k = 1; k < want; ++k) {
+    std::size_t target = std::max(start, size / want * k);
+    const char* lf = static_cast<const char*>(std::memchr(bytes + target, '\n', size - target));
+    // A CR LF a little further on is worth the walk.
+    for (const char* probe = lf; probe && probe - lf < 65536;) {
+      if (probe > bytes && probe[-1] == '\r') {
+        lf = probe;
+        break;
+      }
+      const char* end = bytes + size;
+      probe = static_cast<const char*>(std::memchr(probe + 1, '\n', std::size_t(end - probe - 1)));
+    }
+    if (!lf || std::size_t(lf - bytes) + 1 >= size) break;
+    const std::size_t cut = std::size_t(lf - bytes) + 1;
+    pieces.push_back(MakePiece(bytes + start, cut - start));
+    start = cut;
+  }
+  pieces.push_back(MakePiece(bytes + start, size - start));
+  return pieces;
+}
+
+// Moves the pieces' units together behind the first piece's, which makes
+// them one piece (a line may then run across the old cuts).
+void JoinPieces(std::vector<TextPiece>& pieces) {
+  TextPiece& first = pieces[0];
+  for (std::size_t p = 1; p < pieces.size(); ++p) {
+    std::memmove(first.units + first.count, pieces[p].units, pieces[p].count * sizeof(char16_t));
+    first.count += pieces[p].count;
+    first.breaks.cr += pieces[p].breaks.cr;
+    first.breaks.lf += pieces[p].breaks.lf;
+    first.breaks.crlf += pieces[p].breaks.crlf;
+    first.breaks.nul += pieces[p].breaks.nul;
+    first.size += pieces[p].size;
+  }
+  pieces.resize(1);
+  first.units[first.count] = 0;
+}
+
+// Whether every piece but the last ends with a line break of style, so that
+// each piece's lines are its own.
+bool PiecesEndLines(const std::vector<TextPiece>& pieces, LineStyle style) {
+  for (std::size_t p = 0; p + 1 < pieces.size(); ++p) {
+    const TextPiece& piece = pieces[p];
+    // Every piece but the last ends with the line feed it was cut after.
+    if (style == LineStyle::Mac) return false;
+    if (style == LineStyle::Pc && (piece.count < 2 || piece.units[piece.count - 2] != u'\r')) return false;
+  }
+  return true;
+}
+
+// Writes the records of the piece's lines: one for each break of style and,
+// for the last piece, one for the text after the last break. Each points into
+// the units, its separator's first unit overwritten by the terminating 0.
+// progress(unit) is called every 202 lines. Returns the records written,
+// never more than piece.lines.
+template <class Progress>
+std::int64_t SplitLines(TextPiece& piece, LineStyle style, bool last, const Progress& progress) {
+  char16_t* const units = piece.units;
+  const std::size_t count = piece.count;
+  const char16_t sepUnit = style == LineStyle::Unix ? u'\n' : u'\r';
+  std::int64_t written = 0;
+  std::size_t lineStart = 0;
+  auto append = [&](std::size_t end) {
+    if (written == piece.lines) return false;
+    LineRecord& rec = piece.records[written++];
+    rec = LineRecord();
+    rec.text = units + lineStart;
+    rec.length = std::int32_t(end - lineStart + 1);
+    rec.capacity = rec.length;
+    rec.storeInBlock = 1;
+    units[end] = 0;
+    if (written % 202 == 0) progress(end);
+    return true;
+  };
+  for (std::size_t i = 0; i < count; ++i) {
+    i += FindUnit(units + i, count - i, sepUnit);
+    if (i >= count) break;
+    if (style == LineStyle::Pc) {
+      if (i + 1 >= count || units[i + 1] != u'\n') continue;
+      if (!append(i)) return written;
+      lineStart = i + 2;
+      ++i;
+    } else {
+      if (!append(i)) return written;
+      lineStart = i + 1;
+    }
+  }
+  if (last) append(count);  // the last line, empty after a final separator
+  return written;
+}
+
 }  // namespace
+
+namespace testing_hooks {
+void SetLoadPieces(std::size_t most, std::size_t leastBytes) {
+  g_pieceLimit = most;
+  g_pieceBytes = leastBytes ? leastBytes : std::size_t(4) << 20;
+}
+}  // namespace testing_hooks
 
 char* AllocateDecodeBuffer(std::size_t size) {
   if (!AllocationAllowed(g_alloc, size + 3)) return nullptr;
@@ -231,15 +392,27 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
   // Text that decodes strictly as UTF-8 with at least one multi-byte sequence
   // is exactly what the UTF-8 detection accepts, so the first pass over the
   // bytes both detects and decodes; pure ASCII comes out of it decoded too.
+  // It also counts the line breaks, and a large text is decoded in pieces in
+  // parallel.
   bool decodedAsUtf8 = false, asciiOnly = false;
-  std::size_t utf8Count = 0;
+  std::vector<TextPiece> pieces;
   auto tryUtf8 = [&] {
     if (size == 0 || !pages.IsValidCodePage(kEncodingUtf8)) return true;
     if (!AllocateBlock(unitsBlock, (size + 1) * sizeof(char16_t))) return false;
-    if (Utf8ToUtf16(bytes.Data(), size, unitsBlock.As<char16_t>(), true, utf8Count)) {
-      asciiOnly = utf8Count == size && !hasUtf8Bom;
-      decodedAsUtf8 = !asciiOnly;
+    pieces = CutAfterLineFeeds(bytes.Data(), size);
+    char16_t* const base = unitsBlock.As<char16_t>();
+    RunPieces(pieces.size(), [&](std::size_t i) {
+      TextPiece& piece = pieces[i];
+      piece.units = base + (piece.bytes - bytes.Data());
+      piece.ok = Utf8ToUtf16Counting(piece.bytes, piece.size, piece.units, piece.count, piece.breaks);
+    });
+    std::size_t total = 0;
+    for (const TextPiece& piece : pieces) {
+      if (!piece.ok) return true;
+      total += piece.count;
     }
+    asciiOnly = total == size && !hasUtf8Bom;
+    decodedAsUtf8 = !asciiOnly;
     return true;
   };
   if (std::int32_t forced = EncodingOverride().number; forced != 0) {
@@ -287,11 +460,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
   // The first pass decoded the text already: as UTF-8, or as ASCII that this
   // code page reads the same way.
   const bool decoded = !IsUtf16(encoding) && (decodedAsUtf8 || (asciiOnly && AsciiTransparent(pages, encoding)));
-  if (decoded) {
-    count = utf8Count;
-    units = unitsBlock.As<char16_t>();
-    units[count] = 0;
-  }
+  if (!decoded) pieces.clear();
   while (!decoded) {
     bool outOfMemory = false;
     if (IsUtf16(encoding)) {
@@ -330,11 +499,19 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
     if (std::find(failed.begin(), failed.end(), encoding) != failed.end()) return false;
   }
 
-  // A signature that came through a forced encoding never reaches the text.
-  if (count > 0 && units[0] == 0xFEFF) {
-    ++units;
-    --count;
+  bool counted = true;  // whether the pieces' line breaks are counted already
+  if (pieces.empty()) {
+    pieces.push_back(MakePiece(nullptr, 0, units, count));
+    counted = false;
   }
+  // A signature (of UTF-8, or one that came through a forced encoding) never
+  // reaches the text.
+  if (pieces[0].count > 0 && pieces[0].units[0] == 0xFEFF) {
+    ++pieces[0].units;
+    --pieces[0].count;
+  }
+  count = 0;
+  for (const TextPiece& piece : pieces) count += piece.count;
 
   LoadStatus noStatus;
   LoadStatus& status = env.status ? *env.status : noStatus;
@@ -350,9 +527,25 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
   bool mixed = false;
   TextBuffer fresh;
   if (count > 0) {
-    LineSeparatorDetection d = DetectLineSeparator(units, count, settings.pcFormat);
+    LineSeparatorDetection d;
+    if (counted) {
+      BreakCounts all;
+      for (const TextPiece& piece : pieces) {
+        all.cr += piece.breaks.cr;
+        all.lf += piece.breaks.lf;
+        all.crlf += piece.breaks.crlf;
+        all.nul += piece.breaks.nul;
+      }
+      d = ClassifyLineBreaks(all, settings.pcFormat);
+    } else {
+      d = DetectLineSeparator(pieces[0].units, pieces[0].count, settings.pcFormat);
+    }
     style = d.style;
     mixed = d.mixed;
+    // A piece's lines are its own only when it ends with a break of the
+    // style; otherwise (and before a repair) the text becomes one piece.
+    if (pieces.size() > 1 && (!PiecesEndLines(pieces, style) || (settings.checkInvalidCrLf && mixed)))
+      JoinPieces(pieces);
     if (settings.checkInvalidCrLf && mixed) {
       std::string question(LoadString(ids::kInvalidLineBreaksQuestion));
       if (!displayName.empty()) question += "\r\n\r\n" + displayName;
@@ -363,76 +556,62 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
       }
       if (a == Answer::Yes) {
         RepairResult repaired;
-        if (RepairLineBreaks(units, count, repaired)) {
+        if (RepairLineBreaks(pieces[0].units, pieces[0].count, repaired)) {
           unitsBlock.AdoptMalloc(reinterpret_cast<char*>(repaired.units), (repaired.count + 1) * sizeof(char16_t));
-          units = repaired.units;
-          count = repaired.count;
+          pieces[0].units = repaired.units;
+          pieces[0].count = repaired.count;
         } else if (repaired.outOfMemory) {
           endStatus();
           ReportOutOfMemory();
           return false;
         }
         style = LineStyle::Pc;
-        d = DetectLineSeparator(units, count, settings.pcFormat);
+        d = DetectLineSeparator(pieces[0].units, pieces[0].count, settings.pcFormat);
         mixed = false;
       }
     }
     const std::int64_t breaks = BreaksOfStyle(d, style);
     // Reserve the exact line count so the array is allocated once, in the
     // block of the bytes when they were converted: its pages are faulted in.
-    bool reserved = fresh.SetLineCount(0) && fresh.ReserveLineCapacity(breaks + 1, bytes);
+    // The records are written in place, each piece's into its own stretch.
+    LineRecord* records = nullptr;
+    if (fresh.SetLineCount(0) && fresh.ReserveLineCapacity(breaks + 1, bytes))
+      records = fresh.AppendUnwrittenLines(std::int32_t(breaks + 1));
     bytes.Release();
-    if (!reserved) {
+    if (!records) {
       endStatus();
       ReportOutOfMemory();
       return false;
     }
-    // Each line points into the decoded block; its separator's first unit
-    // becomes the line's terminating 0.
-    const char16_t sepUnit = style == LineStyle::Unix ? u'\n' : u'\r';
-    std::size_t lineStart = 0;
-    // Lines go into the buffer 202 at a time, and the progress moves with each batch.
-    constexpr std::int32_t kBatch = 202;
-    LineRecord batch[kBatch];
-    std::int32_t pending = 0;
-    auto flush = [&] {
-      bool done = fresh.InsertLines(fresh.LineCount(), batch, pending);
-      pending = 0;
-      return done;
-    };
-    auto append = [&](std::size_t end) {
-      LineRecord& rec = batch[pending++];
-      rec = LineRecord();
-      rec.text = units + lineStart;
-      rec.length = std::int32_t(end - lineStart + 1);
-      rec.capacity = rec.length;
-      rec.storeInBlock = 1;
-      units[end] = 0;
-      if (pending < kBatch) return true;
-      if (!flush()) return false;
-      status.Progress(progressText, int(std::min<std::uint64_t>(99, std::uint64_t(end) * 100 / count)));
-      return true;
-    };
-    bool ok = true;
-    for (std::size_t i = 0; i < count && ok; ++i) {
-      i += FindUnit(units + i, count - i, sepUnit);
-      if (i >= count) break;
-      if (style == LineStyle::Pc) {
-        if (i + 1 >= count || units[i + 1] != u'\n') continue;
-        ok = append(i);
-        lineStart = i + 2;
-        ++i;
-      } else {
-        ok = append(i);
-        lineStart = i + 1;
+    for (TextPiece& piece : pieces) {
+      piece.records = records;
+      piece.lines = pieces.size() == 1 ? breaks : BreaksOfStyle(ClassifyLineBreaks(piece.breaks, style), style);
+      records += piece.lines;
+    }
+    ++pieces.back().lines;  // the text after the last break
+    const std::size_t firstCount = pieces[0].count;
+    RunPieces(pieces.size(), [&](std::size_t i) {
+      // The first piece is this thread's: it moves the progress, as far as
+      // it has come through its own units (the pieces go at about one pace).
+      // Nothing may throw out of the pass with records unwritten, and the
+      // progress is only a display.
+      auto progress = [&](std::size_t end) {
+        if (i != 0) return;
+        try {
+          status.Progress(progressText, int(std::min<std::uint64_t>(99, std::uint64_t(end) * 100 / firstCount)));
+        } catch (const std::exception&) {
+        }
+      };
+      pieces[i].written = SplitLines(pieces[i], style, i + 1 == pieces.size(), progress);
+    });
+    for (const TextPiece& piece : pieces) {
+      if (piece.written != piece.lines) {
+        // Records the pass did not write hold garbage: no line may point anywhere.
+        fresh.SetLineCount(0);
+        endStatus();
+        platform.diagnostics->UnexpectedError("load: the lines found differ from the line breaks counted");
+        return false;
       }
-    }
-    if (ok) ok = append(count);  // the last line, empty after a final separator
-    if (ok && pending > 0) ok = flush();
-    if (!ok) {
-      endStatus();
-      ReportOutOfMemory();
-      return false;
     }
     fresh.AdoptStoreBlock(std::make_shared<LargeBuffer>(std::move(unitsBlock)));
   }

@@ -135,6 +135,10 @@ namespace testing_hooks {
 // null makes the allocation fail (null: no hook).
 using ByteAllocator = void* (*)(std::size_t bytes);
 void SetLoadAllocator(ByteAllocator alloc);
+// Cuts a UTF-8 text into at most most pieces (0: one per processor) of at
+// least leastBytes each (0: the default, 4 MiB), so tests reach the parallel
+// decoding with small texts.
+void SetLoadPieces(std::size_t most, std::size_t leastBytes);
 }  // namespace testing_hooks
 
 }  // namespace kastrell

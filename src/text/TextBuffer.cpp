@@ -166,6 +166,16 @@ bool TextBuffer::InsertLines(std::int32_t index, LineRecord* recs, std::int32_t 
   return true;
 }
 
+LineRecord* TextBuffer::AppendUnwrittenLines(std::int32_t n) {
+  if (n < 0 || !ReserveLines(std::int64_t(count_) + n)) return nullptr;
+  MoveGap(count_);
+  LineRecord* first = lines_ + count_;
+  gapStart_ += n;
+  count_ += n;
+  if (n > 0) LinesChanged();
+  return first;
+}
+
 void TextBuffer::RemoveLines(std::int32_t index, std::int32_t n) {
   if (n <= 0 || index < 0 || index >= count_) return;
   n = std::min(n, count_ - index);

@@ -84,6 +84,11 @@ class TextBuffer {
   bool AppendLine(LineRecord&& rec);
   // Moves n records into the array at index; later lines move up.
   bool InsertLines(std::int32_t index, LineRecord* recs, std::int32_t n);
+  // Adds n lines at the end whose records the caller writes in place (a load
+  // fills millions of records without copying them through a batch): returns
+  // the first of the n new records, or null when memory ran out. They hold
+  // garbage until written, and must all be written before the buffer is used.
+  LineRecord* AppendUnwrittenLines(std::int32_t n);
   // Frees n lines from index on and closes the gap. A mark on a removed line
   // moves to the line they were joined into.
   void RemoveLines(std::int32_t index, std::int32_t n);

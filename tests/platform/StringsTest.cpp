@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "platform/StringData.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
@@ -49,6 +52,42 @@ TEST(Utf, RoundTripsAndReplacesIllFormedInput) {
   EXPECT_EQ(Utf8ToUtf16("\xC0\xAF"), u"\uFFFD\uFFFD");        // overlong
   EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // surrogate
   EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
+}
+
+// The counting decoder counts what a byte-by-byte count finds, with CR LF
+// pairs split across its sixteen-byte steps and next to multi-byte
+// characters, and decodes what the plain decoder decodes.
+TEST(Utf, CountingDecoderCountsEveryLineBreak) {
+  const std::string pieces[] = {"\r", "\n", "\r\n", std::string(1, '\0'), "a", "bcdefgh", "\xC3\xA9",
+                                "\xE4\xB8\xAD", "\xF0\x9F\x98\x80"};
+  const unsigned seed = 20261213;
+  std::mt19937 random(seed);
+  for (int round = 0; round < 300; ++round) {
+    std::string text;
+    const int n = int(random() % 60);
+    for (int i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
+    BreakCounts want;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      want.cr += text[i] == '\r';
+      want.lf += text[i] == '\n';
+      want.nul += text[i] == 0;
+      want.crlf += i > 0 && text[i - 1] == '\r' && text[i] == '\n';
+    }
+    std::u16string units(text.size() + 1, u'\0'), plain(text.size() + 1, u'\0');
+    std::size_t count = 0, plainCount = 0;
+    BreakCounts got;
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+    ASSERT_TRUE(Utf8ToUtf16Counting(text.data(), text.size(), units.data(), count, got));
+    ASSERT_TRUE(Utf8ToUtf16(text.data(), text.size(), plain.data(), true, plainCount));
+    EXPECT_EQ(units.substr(0, count), plain.substr(0, plainCount));
+    EXPECT_EQ(got.cr, want.cr);
+    EXPECT_EQ(got.lf, want.lf);
+    EXPECT_EQ(got.crlf, want.crlf);
+    EXPECT_EQ(got.nul, want.nul);
+  }
+  std::size_t count = 0;
+  BreakCounts counts;
+  EXPECT_FALSE(Utf8ToUtf16Counting("ab\xC3", 3, std::u16string(4, u'\0').data(), count, counts)) << "strict";
 }
 
 }  // namespace

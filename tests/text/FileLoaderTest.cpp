@@ -133,6 +133,68 @@ TEST_F(FileLoaderTest, DetectionAndSplitting) {
   }
 }
 
+// A large UTF-8 text is decoded and split in pieces cut after line feeds,
+// in parallel. Small pieces forced on small texts must give exactly what the
+// whole text gives: the same lines, style, mixed flag, encoding and signature,
+// wherever the cuts fall (after a CR LF or a lone LF, next to multi-byte
+// characters, in a MAC text whose lines run across the cuts, before invalid
+// bytes that make the text not UTF-8 at all).
+TEST_F(FileLoaderTest, PiecesLoadLikeTheWholeText) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  auto times = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const Case cases[] = {
+      {"PC", times("line \xE4\xB8\xAD\xE6\x96\x87 text\r\n", 9)},
+      {"PC without a final break", times("abc\r\n", 7) + "end"},
+      {"PC with lone LFs at the cuts", times("a\nbb\r\n", 6)},
+      {"UNIX", times("x\xC3\xA9y\n", 11)},
+      {"UNIX with CR LF inside", times("one\ntwo\r\n", 5) + "three\n"},
+      {"MAC with LFs", times("m\r\n\rq\r", 6)},
+      {"NUL and breaks", times(std::string("n\0\r\n", 4), 6)},
+      {"signature", "\xEF\xBB\xBF" + times("s\r\n", 8)},
+      {"ASCII only", times("plain\n", 9)},
+      {"emoji at the cuts", times("\xF0\x9F\x98\x80\n", 10)},
+      {"invalid in the last piece", times("ok \xE4\xB8\xAD\n", 8) + "\xFF\n"},
+      {"only line feeds", std::string(40, '\n')},
+  };
+  for (bool repair : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (repair ? ", breaks repaired" : ""));
+      const std::string path = dir.Write("p.txt", c.bytes);
+      env.settings.checkInvalidCrLf = false;
+      CMyEditDoc probe;
+      ASSERT_TRUE(LoadFile(probe, path, "", env));
+      // A mixed text asks for the repair, which is answered Yes.
+      env.settings.checkInvalidCrLf = repair;
+      const bool asks = repair && probe.mixedLineBreaks;
+      auto load = [&](CMyEditDoc& d) {
+        if (asks) hp.boxes.Expect(ids::kInvalidLineBreaksQuestion, Answer::Yes);
+        EXPECT_TRUE(LoadFile(d, path, "", env));
+      };
+      CMyEditDoc whole;
+      load(whole);
+      for (std::size_t most : {2u, 3u, 5u}) {
+        SCOPED_TRACE(std::to_string(most) + " pieces");
+        testing_hooks::SetLoadPieces(most, 1);
+        CMyEditDoc cut;
+        load(cut);
+        testing_hooks::SetLoadPieces(0, 0);
+        EXPECT_EQ(LinesOf(cut), LinesOf(whole));
+        EXPECT_EQ(cut.lineStyle, whole.lineStyle);
+        EXPECT_EQ(cut.mixedLineBreaks, whole.mixedLineBreaks);
+        EXPECT_EQ(cut.encoding, whole.encoding);
+        EXPECT_EQ(cut.utf8Signature, whole.utf8Signature);
+      }
+    }
+  }
+}
+
 TEST_F(FileLoaderTest, RepairOfMixedBreaks) {
   env.settings.checkInvalidCrLf = true;
   struct Case {
