@@ -47,7 +47,7 @@ int Run(int argc, char** argv, bool info) {
         doc.encoding, JsonString(EncodingName(doc.encoding, session.posix.codePages.AnsiCodePage())).c_str(),
         static_cast<int>(doc.lineStyle), LineStyleName(doc.lineStyle), doc.utf8Signature ? "true" : "false",
         doc.mixedLineBreaks ? "true" : "false", buf.LineCount(), doc.readOnly ? "true" : "false");
-    return FinishOutput(command) ? 0 : 1;
+    EndWithoutTeardown(FinishOutput(command) ? 0 : 1);
   }
   // The lines go out as the UTF-8 encoding of a save with LF breaks would
   // write them, a piece at a time (unpaired surrogates become U+FFFD).
@@ -65,7 +65,7 @@ int Run(int argc, char** argv, bool info) {
   }
   // A failed write sets the stream's error, which FinishOutput reports.
   const bool finished = FinishOutput(command);
-  return finished && e == Encoded::Ok ? 0 : 1;
+  EndWithoutTeardown(finished && e == Encoded::Ok ? 0 : 1);
 }
 
 }  // namespace

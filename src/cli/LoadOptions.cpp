@@ -116,6 +116,12 @@ bool FinishOutput(const char* command) {
   return false;
 }
 
+void EndWithoutTeardown(int code) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  std::_Exit(code);
+}
+
 LoadEnvironment ApplyLoadOptions(const LoadOptions& options, PosixPlatform& platform, FixedChooser& chooser) {
   if (options.acp) platform.codePages.SetAnsiCodePage(*options.acp);
   ConsoleMessageBoxes& boxes = platform.boxes;

@@ -39,6 +39,11 @@ bool CheckAnsiCodePageEnvironment();
 // Flushes standard output; false after a message naming the command when
 // anything written to it was lost (a full disk, a closed output).
 bool FinishOutput(const char* command);
+// Ends the process with code once the output is out, without taking a loaded
+// document apart: the system takes its memory back at once, while freeing
+// millions of lines one by one would add tens of milliseconds to a command
+// that has nothing left to do.
+[[noreturn]] void EndWithoutTeardown(int code);
 // The option summary for usage texts.
 extern const char* const kLoadOptionsHelp;
 

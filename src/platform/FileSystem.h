@@ -41,6 +41,12 @@ class File {
   virtual ~File() = default;
   // Reads up to size bytes; got = 0 at end of file.
   virtual FileError Read(void* buffer, std::size_t size, std::size_t& got) = 0;
+  // Reads up to size bytes at offset, without moving the current position
+  // (threads may read different parts at once); got = 0 at end of file.
+  virtual FileError ReadAt(std::uint64_t /*offset*/, void* /*buffer*/, std::size_t /*size*/, std::size_t& got) {
+    got = 0;
+    return FileError{ENOSYS, "not supported"};
+  }
   // Writes all size bytes or fails.
   virtual FileError Write(const void* buffer, std::size_t size) = 0;
   // Flushes the data to the disk.

@@ -1,7 +1,5 @@
 #include "platform/Utf.h"
 
-#include "platform/BitCount.h"
-
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -40,55 +38,76 @@ bool DecodeUtf8(const char* bytes, std::size_t n, char16_t* dest, bool strict, s
                 BreakCounts* counts) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes);
   std::size_t o = 0;
+  // A CR LF pair is counted at its CR, so no state crosses a step.
   std::int64_t cr = 0, lf = 0, crlf = 0, nul = 0;
-  bool prevCr = false;
+  auto countByte = [&](std::size_t at) {
+    const unsigned char c = s[at];
+    cr += c == '\r';
+    lf += c == '\n';
+    nul += c == 0;
+    crlf += c == '\r' && at + 1 < n && s[at + 1] == '\n';
+  };
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  [[maybe_unused]] const __m128i vcr = _mm_set1_epi8('\r'), vlf = _mm_set1_epi8('\n');
+  // The counts of the vector steps, one per byte lane, without a branch:
+  // each compare adds 0 or 1 to a lane, so the lanes are added up before
+  // 255 steps can overflow one.
+  [[maybe_unused]] __m128i crs = zero, lfs = zero, nuls = zero, pairs = zero;
+  [[maybe_unused]] int steps = 0;
+  [[maybe_unused]] auto addLanes = [&] {
+    auto sum = [&](__m128i lanes) {
+      __m128i s2 = _mm_sad_epu8(lanes, zero);
+      return std::int64_t(_mm_cvtsi128_si32(s2)) + std::int64_t(_mm_cvtsi128_si32(_mm_srli_si128(s2, 8)));
+    };
+    cr += sum(crs);
+    lf += sum(lfs);
+    nul += sum(nuls);
+    crlf += sum(pairs);
+    crs = lfs = nuls = pairs = zero;
+    steps = 0;
+  };
+  // A counting step also looks at the byte after its sixteen (a CR LF pair
+  // may end there), so it needs one byte more.
+  constexpr std::size_t kStep = kCount ? 17 : 16;
+#endif
   for (std::size_t i = 0; i < n;) {
     if (s[i] < 0x80) {
 #if defined(__SSE2__)
       // Sixteen ASCII bytes at a time, widened as they are tested.
-      const __m128i zero = _mm_setzero_si128();
-      [[maybe_unused]] const __m128i vcr = _mm_set1_epi8('\r'), vlf = _mm_set1_epi8('\n');
-      while (i + 16 <= n) {
+      while (i + kStep <= n) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
         if (_mm_movemask_epi8(v) != 0) break;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + o), _mm_unpacklo_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + o + 8), _mm_unpackhi_epi8(v, zero));
         if constexpr (kCount) {
-          unsigned crm = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vcr)));
-          unsigned lfm = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, vlf)));
-          unsigned nulm = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-          if ((crm | lfm | nulm) != 0) {
-            cr += SetBits16(crm);
-            lf += SetBits16(lfm);
-            nul += SetBits16(nulm);
-            crlf += SetBits16(crm & (lfm >> 1)) + ((prevCr && (lfm & 1)) ? 1 : 0);
-            prevCr = (crm >> 15) & 1;
-          } else {
-            prevCr = false;
-          }
+          const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
+          const __m128i isCr = _mm_cmpeq_epi8(v, vcr);
+          crs = _mm_sub_epi8(crs, isCr);
+          lfs = _mm_sub_epi8(lfs, _mm_cmpeq_epi8(v, vlf));
+          nuls = _mm_sub_epi8(nuls, _mm_cmpeq_epi8(v, zero));
+          pairs = _mm_sub_epi8(pairs, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, vlf)));
+          if (++steps == 255) addLanes();
         }
         i += 16;
         o += 16;
       }
 #endif
       while (i < n && s[i] < 0x80) {
-        const unsigned char c = s[i++];
-        if constexpr (kCount) {
-          if (c == '\r') {
-            ++cr;
-          } else if (c == '\n') {
-            ++lf;
-            crlf += prevCr ? 1 : 0;
-          } else if (c == 0) {
-            ++nul;
-          }
-          prevCr = c == '\r';
-        }
-        dest[o++] = char16_t(c);
+        if constexpr (kCount) countByte(i);
+        dest[o++] = char16_t(s[i++]);
       }
       continue;
     }
-    prevCr = false;
+    // Runs of three-byte characters (most CJK text) in a loop of their own;
+    // anything else, or anything ill-formed, goes the general way below.
+    while (i + 3 <= n && (s[i] & 0xF0) == 0xE0 && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+      const char32_t cp = char32_t((s[i] & 0x0F) << 12) | char32_t((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F);
+      if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) break;
+      dest[o++] = char16_t(cp);
+      i += 3;
+    }
+    if (i >= n || s[i] < 0x80) continue;
     unsigned c = s[i];
     int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
     char32_t cp = len == 4 ? c & 0x07 : len == 3 ? c & 0x0F : c & 0x1F;
@@ -120,6 +139,9 @@ bool DecodeUtf8(const char* bytes, std::size_t n, char16_t* dest, bool strict, s
     i += std::size_t(len);
   }
   written = o;
+#if defined(__SSE2__)
+  if constexpr (kCount) addLanes();
+#endif
   if constexpr (kCount) *counts = BreakCounts{cr, lf, crlf, nul};
   return true;
 }

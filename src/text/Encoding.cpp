@@ -1,6 +1,5 @@
 #include "text/Encoding.h"
 
-#include "platform/BitCount.h"
 #include "platform/Memory.h"
 
 #include "platform/Utf.h"
@@ -15,6 +14,15 @@ namespace kastrell {
 
 namespace {
 bool Continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+// Set bits of a 16-bit mask, without relying on a popcount instruction that
+// the baseline x86-64 target does not have.
+inline int SetBits16(unsigned x) {
+  x = x - ((x >> 1) & 0x5555u);
+  x = (x & 0x3333u) + ((x >> 2) & 0x3333u);
+  x = (x + (x >> 4)) & 0x0F0Fu;
+  return int((x + (x >> 8)) & 0x1Fu);
+}
 
 }  // namespace
 

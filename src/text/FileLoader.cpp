@@ -4,9 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <system_error>
+#include <exception>
 #include <thread>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/Busy.h"
 #include "platform/CodePages.h"
@@ -20,7 +24,6 @@
 #include "platform/Utf.h"
 #include "text/Encoding.h"
 #include "text/FileErrors.h"
-#include "text/UnitScan.h"
 
 namespace kastrell {
 
@@ -140,6 +143,12 @@ TextPiece MakePiece(const char* bytes, std::size_t size, char16_t* units = nullp
 std::size_t g_pieceLimit = 0;  // testing: the most pieces (0: one per processor)
 std::size_t g_pieceBytes = std::size_t(4) << 20;  // the least bytes a piece is worth
 
+// The pieces size bytes are worth: one per processor, each of some megabytes.
+std::size_t PieceCount(std::size_t size) {
+  std::size_t want = g_pieceLimit ? g_pieceLimit : std::max(1u, std::thread::hardware_concurrency());
+  return std::min<std::size_t>({want, 16, std::max<std::size_t>(1, size / std::max<std::size_t>(1, g_pieceBytes))});
+}
+
 // Runs work(i) for every i below n: 0 on this thread, the others each on a
 // thread of its own (on this one too when no thread can be had).
 template <class Work>
@@ -167,8 +176,7 @@ void RunPieces(std::size_t n, const Work& work) {
 // near, so that a CR LF text splits between its lines); a text too small or
 // without line feeds stays one piece.
 std::vector<TextPiece> CutAfterLineFeeds(const char* bytes, std::size_t size) {
-  std::size_t want = g_pieceLimit ? g_pieceLimit : std::max(1u, std::thread::hardware_concurrency());
-  want = std::min<std::size_t>({want, 16, std::max<std::size_t>(1, size / std::max<std::size_t>(1, g_pieceBytes))});
+  const std::size_t want = PieceCount(size);
   std::vector<TextPiece> pieces;
   std::size_t start = 0;
   for (std::size_t k = 1; k < want; ++k) {
@@ -235,29 +243,44 @@ std::int64_t SplitLines(TextPiece& piece, LineStyle style, bool last, const Prog
   std::size_t lineStart = 0;
   auto append = [&](std::size_t end) {
     if (written == piece.lines) return false;
-    LineRecord& rec = piece.records[written++];
-    rec = LineRecord();
+    LineRecord rec;
     rec.text = units + lineStart;
     rec.length = std::int32_t(end - lineStart + 1);
     rec.capacity = rec.length;
     rec.storeInBlock = 1;
+    piece.records[written++] = rec;
     units[end] = 0;
     if (written % 202 == 0) progress(end);
     return true;
   };
-  for (std::size_t i = 0; i < count; ++i) {
-    i += FindUnit(units + i, count - i, sepUnit);
-    if (i >= count) break;
+  // A break of the style at i: CR LF for PC (its CR at i), else the unit.
+  auto atBreak = [&](std::size_t i) {
     if (style == LineStyle::Pc) {
-      if (i + 1 >= count || units[i + 1] != u'\n') continue;
-      if (!append(i)) return written;
+      if (i + 1 >= count || units[i + 1] != u'\n') return true;
+      if (!append(i)) return false;
       lineStart = i + 2;
-      ++i;
     } else {
-      if (!append(i)) return written;
+      if (!append(i)) return false;
       lineStart = i + 1;
     }
+    return true;
+  };
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen units a step; each separator unit of the step's mask is handled
+  // in turn, so a line costs no new search.
+  const __m128i sep = _mm_set1_epi16(short(sepUnit));
+  for (; i + 16 <= count; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
+    for (unsigned m = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, sep), _mm_cmpeq_epi16(b, sep))));
+         m != 0; m &= m - 1) {
+      if (!atBreak(i + std::size_t(__builtin_ctz(m)))) return written;
+    }
   }
+#endif
+  for (; i < count; ++i)
+    if (units[i] == sepUnit && !atBreak(i)) return written;
   if (last) append(count);  // the last line, empty after a final separator
   return written;
 }
@@ -291,11 +314,63 @@ bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, 
     return false;
   }
   std::size_t total = 0;
+  // A large file is read in pieces at their offsets, in parallel: each thread
+  // faults in its part of the block as it copies. Reads then go on from the
+  // end of what was read.
+  bool positional = false;
+  if (const std::size_t n = PieceCount(capacity); n > 1) {
+    struct Part {
+      std::size_t from = 0, size = 0, got = 0;
+      FileError error;
+    };
+    std::vector<Part> parts(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      parts[i].from = capacity / n * i;
+      parts[i].size = (i + 1 == n ? capacity : capacity / n * (i + 1)) - parts[i].from;
+    }
+    RunPieces(n, [&](std::size_t i) {
+      Part& part = parts[i];
+      try {
+        while (part.got < part.size) {
+          std::size_t got = 0;
+          part.error =
+              file.ReadAt(part.from + part.got, bytes.Data() + part.from + part.got, part.size - part.got, got);
+          if (part.error || got == 0) break;
+          part.got += got;
+        }
+      } catch (const std::exception&) {
+        part.error = FileError{ENOMEM, {}};  // the error's text could not be had
+      }
+    });
+    // A file that cannot be read at offsets is read in order from its start
+    // (its position has not moved).
+    positional = !(parts[0].error && parts[0].error.code == ENOSYS);
+    if (positional) {
+      // What was read runs to the first part that came short (the file ended
+      // there, or shrank while it was read).
+      for (const Part& part : parts) {
+        if (part.error) {
+          ReportFileError(name, part.error);
+          return false;
+        }
+        total += part.got;
+        if (part.got < part.size) break;
+      }
+      if (total < capacity) {
+        std::memset(bytes.Data() + total, 0, 3);
+        size = total;
+        return true;
+      }
+    }
+  }
+  auto read = [&](void* into, std::size_t want, std::size_t& got) {
+    return positional ? file.ReadAt(total, into, want, got) : file.Read(into, want, got);
+  };
   char probe[65536];
   for (;;) {
     std::size_t got = 0;
     if (total < capacity) {
-      if (FileError e = file.Read(bytes.Data() + total, capacity - total, got)) {
+      if (FileError e = read(bytes.Data() + total, capacity - total, got)) {
         ReportFileError(name, e);
         return false;
       }
@@ -304,7 +379,7 @@ bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, 
       continue;
     }
     // The buffer is full: only a stream that goes on makes it grow.
-    if (FileError e = file.Read(probe, sizeof probe, got)) {
+    if (FileError e = read(probe, sizeof probe, got)) {
       ReportFileError(name, e);
       return false;
     }

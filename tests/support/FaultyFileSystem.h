@@ -57,6 +57,9 @@ class FaultyFileSystem final : public ForwardingFileSystem {
     explicit FaultyFile(FaultyFileSystem& fs) : fs_(fs) {}
     void Adopt(std::unique_ptr<File> real) { real_ = std::move(real); }
     FileError Read(void* buffer, std::size_t size, std::size_t& got) override { return real_->Read(buffer, size, got); }
+    FileError ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got) override {
+      return real_->ReadAt(offset, buffer, size, got);
+    }
     FileError Write(const void* buffer, std::size_t size) override {
       return fs_.Fails() ? Eio() : real_->Write(buffer, size);
     }

@@ -357,6 +357,36 @@ TEST_F(FileLoaderTest, StreamsAreBoundedLikeFiles) {
   EXPECT_FALSE(ok);
 }
 
+// A file that can be read at offsets is read in parallel pieces; the size
+// it reported is still only a hint, too small or too large.
+TEST_F(FileLoaderTest, PiecesReadTheWholeFileWhateverTheSizeSays) {
+  struct PositionalFile final : File {
+    std::string data;
+    FileError Read(void*, std::size_t, std::size_t& got) override {
+      got = 0;
+      return {EIO, "read in order"};  // only offsets are used
+    }
+    FileError ReadAt(std::uint64_t at, void* b, std::size_t n, std::size_t& got) override {
+      got = at >= data.size() ? 0 : std::min<std::size_t>({n, data.size() - at, 700});
+      std::memcpy(b, data.data() + std::min<std::size_t>(at, data.size()), got);
+      return {};
+    }
+    FileError Write(const void*, std::size_t) override { return {EBADF, "read only"}; }
+    FileError Sync() override { return {}; }
+    FileError Close() override { return {}; }
+  } in;
+  for (std::size_t i = 0; in.data.size() < 50000; ++i) in.data += std::to_string(i) + ",";
+  testing_hooks::SetLoadPieces(3, 1);
+  for (std::size_t hint : {in.data.size(), in.data.size() / 2, in.data.size() + 4321, std::size_t(10)}) {
+    SCOPED_TRACE("size said " + std::to_string(hint));
+    LargeBuffer bytes;
+    std::size_t size = 0;
+    ASSERT_TRUE(ReadWholeStream(in, hint, "f", bytes, size));
+    EXPECT_EQ(std::string(bytes.Data(), size), in.data);
+  }
+  testing_hooks::SetLoadPieces(0, 0);
+}
+
 TEST_F(FileLoaderTest, ChoosingUtf16GoesToTheUtf16Path) {
   env.settings.encoding = 20127;  // US-ASCII: every byte above 7F fails
   ScriptedChooser chooser;

@@ -50,6 +50,13 @@ class PosixFile final : public File {
       if (errno != EINTR) return LastFileError();
     }
   }
+  FileError ReadAt(std::uint64_t offset, void* buffer, std::size_t size, std::size_t& got) override {
+    for (;;) {
+      ssize_t n = ::pread(fd_, buffer, size, off_t(offset));
+      if (n >= 0) { got = std::size_t(n); return {}; }
+      if (errno != EINTR) return LastFileError();
+    }
+  }
   FileError Write(const void* buffer, std::size_t size) override { return WriteAllTo(fd_, buffer, size); }
   FileError Sync() override { return ::fsync(fd_) == 0 ? FileError{} : LastFileError(); }
   FileError Truncate(std::uint64_t size) override {
