@@ -95,6 +95,10 @@ LineSeparatorDetection ClassifyLineBreaks(const BreakCounts& counts, LineStyle n
 }
 
 LineSeparatorDetection DetectLineSeparator(const char16_t* u, std::size_t count, LineStyle noBreakStyle) {
+  return ClassifyLineBreaks(CountLineBreaks(u, count), noBreakStyle);
+}
+
+BreakCounts CountLineBreaks(const char16_t* u, std::size_t count) {
   BreakCounts c;
   bool prevCr = false;
   std::size_t i = 0;
@@ -130,7 +134,7 @@ LineSeparatorDetection DetectLineSeparator(const char16_t* u, std::size_t count,
     }
     prevCr = unit == u'\r';
   }
-  return ClassifyLineBreaks(c, noBreakStyle);
+  return c;
 }
 
 std::int64_t BreaksOfStyle(const LineSeparatorDetection& d, LineStyle style) {

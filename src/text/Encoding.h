@@ -42,6 +42,8 @@ struct LineSeparatorDetection {
 LineSeparatorDetection DetectLineSeparator(const char16_t* units, std::size_t count,
                                            LineStyle noBreakStyle);
 
+// The line break units of a text (see BreakCounts).
+BreakCounts CountLineBreaks(const char16_t* units, std::size_t count);
 // The same decision from counts already made (a UTF-8 load counts while it
 // decodes).
 LineSeparatorDetection ClassifyLineBreaks(const BreakCounts& counts, LineStyle noBreakStyle);

@@ -172,31 +172,51 @@ void RunPieces(std::size_t n, const Work& work) {
   work(0);
 }
 
-// Cuts the bytes into pieces after line feeds (after a CR LF where one is
-// near, so that a CR LF text splits between its lines); a text too small or
-// without line feeds stays one piece.
-std::vector<TextPiece> CutAfterLineFeeds(const char* bytes, std::size_t size) {
-  const std::size_t want = PieceCount(size);
-  std::vector<TextPiece> pieces;
+// Where to cut a text of count units (bytes or UTF-16 units) into at most
+// want pieces: after line feeds, after a CR LF where one is near, so that a
+// CR LF text splits between its lines. Returns where each piece ends; a text
+// too small or without line feeds stays one piece.
+template <class Unit>
+std::vector<std::size_t> CutsAfterLineFeeds(const Unit* text, std::size_t count, std::size_t want) {
+  std::vector<std::size_t> ends;
+  const Unit* const end = text + count;
   std::size_t start = 0;
   for (std::size_t k = 1; k < want; ++k) {
-    std::size_t target = std::max(start, size / want * k);
-    const char* lf = static_cast<const char*>(std::memchr(bytes + target, '\n', size - target));
+    const Unit* lf = std::find(text + std::max(start, count / want * k), end, Unit('\n'));
     // A CR LF a little further on is worth the walk.
-    for (const char* probe = lf; probe && probe - lf < 65536;) {
-      if (probe > bytes && probe[-1] == '\r') {
+    for (const Unit* probe = lf; probe != end && probe - lf < 65536; probe = std::find(probe + 1, end, Unit('\n'))) {
+      if (probe > text && probe[-1] == Unit('\r')) {
         lf = probe;
         break;
       }
-      const char* end = bytes + size;
-      probe = static_cast<const char*>(std::memchr(probe + 1, '\n', std::size_t(end - probe - 1)));
     }
-    if (!lf || std::size_t(lf - bytes) + 1 >= size) break;
-    const std::size_t cut = std::size_t(lf - bytes) + 1;
-    pieces.push_back(MakePiece(bytes + start, cut - start));
-    start = cut;
+    if (lf == end || std::size_t(lf - text) + 1 >= count) break;
+    start = std::size_t(lf - text) + 1;
+    ends.push_back(start);
   }
-  pieces.push_back(MakePiece(bytes + start, size - start));
+  ends.push_back(count);
+  return ends;
+}
+
+// The bytes of a UTF-8 text in pieces, to be decoded each on its own.
+std::vector<TextPiece> BytePieces(const char* bytes, std::size_t size) {
+  std::vector<TextPiece> pieces;
+  std::size_t start = 0;
+  for (std::size_t end : CutsAfterLineFeeds(bytes, size, PieceCount(size))) {
+    pieces.push_back(MakePiece(bytes + start, end - start));
+    start = end;
+  }
+  return pieces;
+}
+
+// A decoded text in pieces, to be counted and split each on its own.
+std::vector<TextPiece> UnitPieces(char16_t* units, std::size_t count) {
+  std::vector<TextPiece> pieces;
+  std::size_t start = 0;
+  for (std::size_t end : CutsAfterLineFeeds(units, count, PieceCount(count * sizeof(char16_t)))) {
+    pieces.push_back(MakePiece(nullptr, 0, units + start, end - start));
+    start = end;
+  }
   return pieces;
 }
 
@@ -474,7 +494,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
   auto tryUtf8 = [&] {
     if (size == 0 || !pages.IsValidCodePage(kEncodingUtf8)) return true;
     if (!AllocateBlock(unitsBlock, (size + 1) * sizeof(char16_t))) return false;
-    pieces = CutAfterLineFeeds(bytes.Data(), size);
+    pieces = BytePieces(bytes.Data(), size);
     char16_t* const base = unitsBlock.As<char16_t>();
     RunPieces(pieces.size(), [&](std::size_t i) {
       TextPiece& piece = pieces[i];
@@ -574,10 +594,11 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
     if (std::find(failed.begin(), failed.end(), encoding) != failed.end()) return false;
   }
 
-  bool counted = true;  // whether the pieces' line breaks are counted already
+  // A text decoded otherwise is cut into pieces now, and its line breaks
+  // counted in parallel.
   if (pieces.empty()) {
-    pieces.push_back(MakePiece(nullptr, 0, units, count));
-    counted = false;
+    pieces = UnitPieces(units, count);
+    RunPieces(pieces.size(), [&](std::size_t i) { pieces[i].breaks = CountLineBreaks(pieces[i].units, pieces[i].count); });
   }
   // A signature (of UTF-8, or one that came through a forced encoding) never
   // reaches the text.
@@ -602,19 +623,14 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
   bool mixed = false;
   TextBuffer fresh;
   if (count > 0) {
-    LineSeparatorDetection d;
-    if (counted) {
-      BreakCounts all;
-      for (const TextPiece& piece : pieces) {
-        all.cr += piece.breaks.cr;
-        all.lf += piece.breaks.lf;
-        all.crlf += piece.breaks.crlf;
-        all.nul += piece.breaks.nul;
-      }
-      d = ClassifyLineBreaks(all, settings.pcFormat);
-    } else {
-      d = DetectLineSeparator(pieces[0].units, pieces[0].count, settings.pcFormat);
+    BreakCounts all;
+    for (const TextPiece& piece : pieces) {
+      all.cr += piece.breaks.cr;
+      all.lf += piece.breaks.lf;
+      all.crlf += piece.breaks.crlf;
+      all.nul += piece.breaks.nul;
     }
+    LineSeparatorDetection d = ClassifyLineBreaks(all, settings.pcFormat);
     style = d.style;
     mixed = d.mixed;
     // A piece's lines are its own only when it ends with a break of the

@@ -138,7 +138,8 @@ TEST_F(FileLoaderTest, DetectionAndSplitting) {
 // whole text gives: the same lines, style, mixed flag, encoding and signature,
 // wherever the cuts fall (after a CR LF or a lone LF, next to multi-byte
 // characters, in a MAC text whose lines run across the cuts, before invalid
-// bytes that make the text not UTF-8 at all).
+// bytes that make the text not UTF-8 at all). Texts decoded otherwise (UTF-16,
+// a code page) are cut after their line feed units and counted in pieces.
 TEST_F(FileLoaderTest, PiecesLoadLikeTheWholeText) {
   struct Case {
     const char* name;
@@ -153,6 +154,7 @@ TEST_F(FileLoaderTest, PiecesLoadLikeTheWholeText) {
       {"PC", times("line \xE4\xB8\xAD\xE6\x96\x87 text\r\n", 9)},
       {"PC without a final break", times("abc\r\n", 7) + "end"},
       {"PC with lone LFs at the cuts", times("a\nbb\r\n", 6)},
+      {"PC with a cut after a lone LF", times("x\r\n", 6) + times("y\n", 4) + "end"},
       {"UNIX", times("x\xC3\xA9y\n", 11)},
       {"UNIX with CR LF inside", times("one\ntwo\r\n", 5) + "three\n"},
       {"MAC with LFs", times("m\r\n\rq\r", 6)},
@@ -162,6 +164,9 @@ TEST_F(FileLoaderTest, PiecesLoadLikeTheWholeText) {
       {"emoji at the cuts", times("\xF0\x9F\x98\x80\n", 10)},
       {"invalid in the last piece", times("ok \xE4\xB8\xAD\n", 8) + "\xFF\n"},
       {"only line feeds", std::string(40, '\n')},
+      {"UTF-16 LE, PC", "\xFF\xFE" + times(std::string("a\0\xE9\0\r\0\n\0", 8), 9)},
+      {"UTF-16 BE, mixed", "\xFE\xFF" + times(std::string("\0b\0\n\0c\0\r\0\n", 10), 7)},
+      {"ANSI", times("caf\xE9\r\n", 9)},
   };
   for (bool repair : {false, true}) {
     for (const Case& c : cases) {
