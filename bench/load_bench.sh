@@ -19,6 +19,7 @@ iconv -f UTF-8 -t CP936 "$work/src.txt" > "$work/src936.txt"
 { printf '\xff\xfe'; iconv -f UTF-8 -t UTF-16LE "$work/src.txt"; } > "$work/src16.txt"
 
 . "$(dirname "$0")/timing.sh"
+machine
 
 for entry in src.txt:UTF-8:0 src936.txt:cp936:936 src16.txt:UTF-16LE:0; do
   IFS=: read -r name label acp <<<"$entry"
@@ -27,10 +28,10 @@ for entry in src.txt:UTF-8:0 src936.txt:cp936:936 src16.txt:UTF-16LE:0; do
   opts=()
   [ "$acp" != 0 ] && opts=(--acp "$acp")
   "$cli" info "${opts[@]}" "$file" > /dev/null  # warm the page cache
-  read -r iwall icpu _ <<<"$(best "$cli" info "${opts[@]}" "$file")"
-  read -r dwall dcpu dmem <<<"$(best "$cli" decode "${opts[@]}" "$file")"
+  read -r iwall icpu _ ifirst <<<"$(best "$cli" info "${opts[@]}" "$file")"
+  read -r dwall dcpu dmem _ <<<"$(best "$cli" decode "${opts[@]}" "$file")"
   read -r huge rss <<<"$(hugepages "$cli" decode "${opts[@]}" "$file")"
-  echo "$label: $size MB; info $iwall s (cpu $icpu s); decode $dwall s (cpu $dcpu s)," \
+  echo "$label: $size MB; info $iwall s (cpu $icpu s, first run $ifirst s); decode $dwall s (cpu $dcpu s)," \
     "peak $dmem MB ($(ratio "$dmem" "$size")x the file)"
   echo "  huge pages at decode's peak: $huge MB of $rss MB resident"
   if [ "$label" = UTF-8 ] && command -v vim >/dev/null; then
@@ -39,3 +40,4 @@ for entry in src.txt:UTF-8:0 src936.txt:cp936:936 src16.txt:UTF-16LE:0; do
       "($(ratio "$vcpu" "$icpu")x cpu), decode by $(ratio "$vwall" "$dwall")x wall ($(ratio "$vcpu" "$dcpu")x cpu)"
   fi
 done
+machine

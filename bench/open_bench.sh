@@ -13,6 +13,6 @@ trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config" KASTRELL_ACP=1252 QT_QPA_PLATFORM=offscreen
 "$build/bin/kastrell-cli" info "$work/src.c" >/dev/null  # warm the page cache
 read -r iwall icpu _ <<<"$(best "$build/bin/kastrell-cli" info "$work/src.c")"
-read -r ewall ecpu emem <<<"$(best env KASTRELL_EXIT_AFTER_FIRST_PAINT=1 "$build/bin/kastrell" "$work/src.c")"
+read -r ewall ecpu emem _ <<<"$(best env KASTRELL_EXIT_AFTER_FIRST_PAINT=1 "$build/bin/kastrell" "$work/src.c")"
 echo "open to first paint: $ewall s (cpu $ecpu s, peak $emem MB); kastrell-cli info $iwall s (cpu $icpu s):" \
   "$(ratio "$ewall" "$iwall")x wall ($(ratio "$ecpu" "$icpu")x cpu)"

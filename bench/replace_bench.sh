@@ -38,9 +38,9 @@ for entry in "literal|size|SIZE|s/size/SIZE/g|" "regex|s[a-z]*e|<&>|s/s[a-z]*e/<
   cp "$work/src.txt" "$work/perl.txt"
   perl -pi -e "$perlsub" "$work/perl.txt"
   cmp -s "$work/ours.txt" "$work/perl.txt" || { echo "$label: kastrell-cli and perl differ" >&2; exit 1; }
-  read -r ow oc om <<<"$(best "$cli" replace -c $flag --output "$work/ours.txt" "$find" "$replace" "$work/src.txt")"
+  read -r ow oc om _ <<<"$(best "$cli" replace -c $flag --output "$work/ours.txt" "$find" "$replace" "$work/src.txt")"
   # perl -pi on a fresh copy each time; the copy is not timed.
-  read -r pw pc pm <<<"$(best_after "cp '$work/src.txt' '$work/perl.txt'" perl -pi -e "$perlsub" "$work/perl.txt")"
+  read -r pw pc pm _ <<<"$(best_after "cp '$work/src.txt' '$work/perl.txt'" perl -pi -e "$perlsub" "$work/perl.txt")"
   inner="$(inner_best -c $flag "$find" "$replace")"
   rw="$(awk '{print $2}' <<<"$inner")"
   rc="$(awk '{print $5}' <<<"$inner" | tr -d ')')"

@@ -19,6 +19,7 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/make_source_file" "$work/src.txt" "$mb" --chinese >&2
 
 . "$(dirname "$0")/timing.sh"
+machine
 
 in="$work/src.txt"
 size=$(( $(stat -c %s "$in") / 1048576 ))
@@ -31,7 +32,7 @@ for entry in 65001:UTF-8 936:cp936 1200:UTF-16LE; do
   # One untimed run that must succeed: a failing convert would time nothing.
   "$cli" convert --encoding "$enc" --line-style 1 "$in" "$out"
   outsize=$(( $(stat -c %s "$out") / 1048576 ))
-  read -r cwall ccpu cmem <<<"$(best "$cli" convert --encoding "$enc" --line-style 1 "$in" "$out")"
+  read -r cwall ccpu cmem _ <<<"$(best "$cli" convert --encoding "$enc" --line-style 1 "$in" "$out")"
   read -r huge rss <<<"$(hugepages "$cli" convert --encoding "$enc" --line-style 1 "$in" "$out")"
   swall="$(minus "$cwall" "$lwall")"
   scpu="$(minus "$ccpu" "$lcpu")"

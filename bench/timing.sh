@@ -1,26 +1,32 @@
 # Timing helpers shared by the benchmark scripts; source it.
 
 # best CMD...: runs CMD three times and prints "wall cpu peakMB" of the
-# fastest run (cpu = user + system seconds, peak = resident memory).
+# fastest run (cpu = user + system seconds, peak = resident memory), then the
+# wall time of the first run (which may pay for compacting memory into huge
+# pages).
 best() { best_after true "$@"; }
 
 # best_after SETUP CMD...: the same, running the command SETUP (untimed)
 # before each run, e.g. to give an in-place command a fresh copy.
 best_after() {
-  local setup="$1" bw=999999 bc=0 bm=0 t w u s m
+  local setup="$1" bw=999999 bc=0 bm=0 first="" t w u s m
   shift
   for _ in 1 2 3; do
     eval "$setup"
     t="$( { /usr/bin/time -f '%e %U %S %M' "$@" > /dev/null; } 2>&1 >/dev/null | tail -1)"
     read -r w u s m <<<"$t"
+    [ -z "$first" ] && first="$w"
     if awk -v a="$w" -v b="$bw" 'BEGIN{exit !(a < b)}'; then
       bw="$w"
       bc="$(awk -v u="$u" -v s="$s" 'BEGIN{printf "%.2f", u + s}')"
       bm="$(awk -v m="$m" 'BEGIN{printf "%.0f", m / 1024}')"
     fi
   done
-  echo "$bw $bc $bm"
+  echo "$bw $bc $bm $first"
 }
+
+# machine: what the figures were measured on, and how busy it was.
+machine() { echo "machine: $(nproc) processors, load average $(cut -d' ' -f1-3 /proc/loadavg)"; }
 
 # peak CMD...: the peak resident memory of one run, in MB.
 peak() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1 | awk '{printf "%.0f", $1 / 1024}'; }
