@@ -39,6 +39,11 @@ class CodePages {
   // pair) gives the same bytes as one call over the whole text: the encoder
   // carries no state (no shift sequences) from one character to the next.
   virtual bool EncodesInPieces(int /*codePage*/) const { return false; }
+  // Whether ToUtf16 of pieces cut after 0x0A bytes gives the units of one
+  // call over the whole text: the decoder carries no state, and a 0x0A byte
+  // always stands for itself (it is never part of a longer character).
+  // Several threads may then decode pieces at once.
+  virtual bool DecodesInPieces(int /*codePage*/) const { return false; }
 };
 
 // A Windows code page number where one crosses subsystems (the encoding

@@ -305,6 +305,45 @@ std::int64_t SplitLines(TextPiece& piece, LineStyle style, bool last, const Prog
   return written;
 }
 
+// Converts a text in code page cp (which decodes in pieces) piece by piece in
+// parallel, each piece into the block of units at its byte offset, counting
+// each piece's line breaks while its units are fresh. Returns false when the
+// text is invalid in cp; outOfMemory tells a failed allocation, tooMany that
+// a piece needed more units than it has bytes (then the caller converts the
+// text whole).
+bool ConvertInPieces(std::int32_t cp, const char* bytes, std::size_t size, DecodeMode mode, LargeBuffer& out,
+                     std::vector<TextPiece>& pieces, bool& outOfMemory, bool& tooMany) {
+  CodePages& pages = *CurrentPlatform().codePages;
+  outOfMemory = tooMany = false;
+  if (out.Size() < (size + 1) * sizeof(char16_t) && !AllocateBlock(out, (size + 1) * sizeof(char16_t))) {
+    outOfMemory = true;
+    return false;
+  }
+  pieces = BytePieces(bytes, size);
+  char16_t* const base = out.As<char16_t>();
+  std::vector<ConvertResult> results(pieces.size());
+  RunPieces(pieces.size(), [&](std::size_t i) {
+    TextPiece& piece = pieces[i];
+    piece.units = base + (piece.bytes - bytes);
+    try {
+      results[i] = pages.ToUtf16(cp, piece.bytes, piece.size, mode, piece.units, piece.size);
+    } catch (const std::exception&) {
+      results[i] = ConvertResult();
+      results[i].overflow = true;  // converted again, whole, on the loading thread
+    }
+    piece.ok = results[i].ok;
+    if (!piece.ok) return;
+    piece.count = results[i].length;
+    piece.breaks = CountLineBreaks(piece.units, piece.count);
+  });
+  for (const ConvertResult& r : results) tooMany |= r.overflow;
+  if (tooMany) return false;
+  for (const TextPiece& piece : pieces)
+    if (!piece.ok) return false;
+  pieces.back().units[pieces.back().count] = 0;
+  return true;
+}
+
 }  // namespace
 
 namespace testing_hooks {
@@ -556,8 +595,26 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
   // code page reads the same way.
   const bool decoded = !IsUtf16(encoding) && (decodedAsUtf8 || (asciiOnly && AsciiTransparent(pages, encoding)));
   if (!decoded) pieces.clear();
-  while (!decoded) {
+  // Converts the bytes in encoding with the current strictness: in parallel
+  // pieces where the code page allows it, else whole.
+  enum class Outcome { Done, Invalid, OutOfMemory };
+  auto convert = [&] {
     bool outOfMemory = false;
+    if (pages.DecodesInPieces(encoding) && PieceCount(size) > 1) {
+      bool tooMany = false;
+      if (ConvertInPieces(encoding, bytes.Data(), size, current, unitsBlock, pieces, outOfMemory, tooMany))
+        return Outcome::Done;
+      pieces.clear();
+      if (outOfMemory) return Outcome::OutOfMemory;
+      if (!tooMany) return Outcome::Invalid;
+    }
+    if (Convert(encoding, bytes.Data(), size, current, unitsBlock, count, outOfMemory)) {
+      units = unitsBlock.As<char16_t>();
+      return Outcome::Done;
+    }
+    return outOfMemory ? Outcome::OutOfMemory : Outcome::Invalid;
+  };
+  while (!decoded) {
     if (IsUtf16(encoding)) {
       if (size % 2 == 0 || current == DecodeMode::Lenient) {
         useUtf16InPlace(encoding);
@@ -572,11 +629,9 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
       count = 0;
       units = unitsBlock.As<char16_t>();
       break;
-    } else if (Convert(encoding, bytes.Data(), size, current, unitsBlock, count, outOfMemory)) {
-      // The bytes are no longer needed; their block becomes the line array.
-      units = unitsBlock.As<char16_t>();
-      break;
-    } else if (outOfMemory || current == DecodeMode::Lenient) {
+    } else if (Outcome o = convert(); o == Outcome::Done) {
+      break;  // the bytes are no longer needed; their block becomes the line array
+    } else if (o == Outcome::OutOfMemory || current == DecodeMode::Lenient) {
       ReportOutOfMemory();
       return false;
     }
