@@ -18,6 +18,7 @@
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/SystemInfo.h"
+#include "platform/Utf8Encoder.h"
 #include "text/Encoding.h"
 #include "text/FileErrors.h"
 
@@ -46,41 +47,171 @@ WrapPoints HardBreaks(const WriteEnvironment& env) {
 
 }  // namespace
 
+namespace {
+
+// How a save writes units: UTF-8 and UTF-16 are written straight from the
+// lines; every other code page goes through the platform's converter.
+enum class UnitForm { Utf8, Utf16Le, Utf16Be, CodePage };
+
+UnitForm FormOf(std::int32_t encoding, const CodePages& pages) {
+  if (encoding == kEncodingAnsi) encoding = pages.AnsiCodePage();
+  switch (encoding) {
+    case kEncodingUtf8: return UnitForm::Utf8;
+    case kEncodingUtf16Le: return UnitForm::Utf16Le;
+    case kEncodingUtf16Be: return UnitForm::Utf16Be;
+    default: return UnitForm::CodePage;
+  }
+}
+
+std::u16string_view SeparatorUnits(LineStyle separator) {
+  switch (separator) {
+    case LineStyle::Pc: return u"\r\n";
+    case LineStyle::Mac: return u"\r";
+    case LineStyle::Unix: break;
+  }
+  return u"\n";
+}
+
+// Whether the whole text gets a separator at each wrap point, as GetText
+// writes it.
+bool SeparatesRows(const TextBuffer& buf, WrapPoints wrapPoints) {
+  return wrapPoints == WrapPoints::Separated && buf.WordWrap() && !buf.Rows().Empty();
+}
+
+// The units of lines [first, last) as GetText joins the whole text: each
+// line's units (cut at its wrap points, with a separator in between, when
+// rowBreaks), and a separator after every line but the document's last.
+// text(units, count) hears the runs of a line, separator() each separator.
+template <class Text, class Separator>
+void ForEachRun(const TextBuffer& buf, std::int32_t first, std::int32_t last, bool rowBreaks, Text&& text,
+                Separator&& separator) {
+  const std::int32_t lastLine = buf.LineCount() - 1;
+  const RowTable& rows = buf.Rows();
+  for (std::int32_t l = first; l < last; ++l) {
+    const std::u16string_view units = buf.LineView(l);
+    std::size_t from = 0;
+    if (rowBreaks) {
+      for (std::int32_t i = rows.FirstRowOfLine(l); i < rows.Size() && rows[i].line == l; ++i) {
+        const std::size_t at = std::size_t(std::max(rows[i].start, 0));
+        // A wrap point at the very end of the text writes nothing.
+        if (at == 0 || at < from || at > units.size() || (l == lastLine && at == units.size())) continue;
+        text(units.data() + from, at - from);
+        separator();
+        from = at;
+      }
+    }
+    text(units.data() + from, units.size() - from);
+    if (l < lastLine) separator();
+  }
+}
+
+// Room in out for bytes more.
+Encoded MakeRoom(EncodedText& out, std::size_t bytes) {
+  if (out.block.Size() - out.size >= bytes) return Encoded::Ok;
+  if (out.size + bytes >= 2 * kMaxEncodedSize) return Encoded::TooLarge;
+  // Room never touched costs no memory.
+  std::size_t want = std::max(out.size + bytes, out.block.Size() + out.block.Size() / 2);
+  return out.block.Resize(want) ? Encoded::Ok : Encoded::OutOfMemory;
+}
+
+// Writes whole lines from line on in UTF-8 or UTF-16 at the end of out, up to
+// about kPieceUnits units (at least one line), and sets next to the line
+// after them. lone tells that UTF-8 met a surrogate without its partner. The
+// line records are read once: each line's room is checked as it comes.
+Encoded WriteUnits(const TextBuffer& buf, std::int32_t line, bool rowBreaks, LineStyle separator, UnitForm form,
+                   EncodedText& out, bool& lone, std::int32_t& next) {
+  const std::size_t perUnit = form == UnitForm::Utf8 ? 3 : 2;
+  if (Encoded e = MakeRoom(out, (kPieceUnits + 2) * perUnit); e != Encoded::Ok) return e;
+  const std::u16string_view sep = SeparatorUnits(separator);
+  const std::int32_t lines = buf.LineCount();
+  char* at = out.block.Data() + out.size;
+  auto units = [&](const char16_t* u, std::size_t n) {
+    switch (form) {
+      case UnitForm::Utf8: at += EncodeUtf8(u, n, at, lone); break;
+      case UnitForm::Utf16Le:
+        std::memcpy(at, u, n * 2);
+        at += n * 2;
+        break;
+      default:
+        for (std::size_t i = 0; i < n; ++i, at += 2) {
+          at[0] = char(u[i] >> 8);
+          at[1] = char(u[i] & 0xFF);
+        }
+        break;
+    }
+  };
+  char sepBytes[4];
+  std::size_t sepSize = 0;
+  for (char16_t c : sep) {
+    if (form == UnitForm::Utf16Be) sepBytes[sepSize++] = 0;
+    sepBytes[sepSize++] = char(c);
+    if (form == UnitForm::Utf16Le) sepBytes[sepSize++] = 0;
+  }
+  auto separators = [&] {
+    std::memcpy(at, sepBytes, sepSize);
+    at += sepSize;
+  };
+  std::size_t written = 0;
+  next = line;
+  do {
+    const std::size_t length = std::size_t(buf.LineLength(next));
+    // Every wrap point may add a separator.
+    const std::size_t most = (length + 2) * (rowBreaks ? 3 : 1) * perUnit;
+    if (out.block.Data() + out.block.Size() - at < std::ptrdiff_t(most)) {
+      if (next > line) break;  // the next piece makes room for it
+      out.size = std::size_t(at - out.block.Data());
+      if (Encoded e = MakeRoom(out, most); e != Encoded::Ok) return e;
+      at = out.block.Data() + out.size;
+    }
+    ForEachRun(buf, next, next + 1, rowBreaks, units, separators);
+    written += length + 2;
+    ++next;
+  } while (next < lines && written < kPieceUnits);
+  out.size = std::size_t(at - out.block.Data());
+  return Encoded::Ok;
+}
+
+}  // namespace
+
 Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPoints, std::int32_t encoding,
                    EncodedText& out, bool& usedDefault, const std::function<bool(EncodedText&)>& drain,
                    const std::function<void(int percent)>& progress) {
   CodePages& pages = *CurrentPlatform().codePages;
+  const UnitForm form = FormOf(encoding, pages);
   const bool inPieces = pages.EncodesInPieces(encoding);
+  const bool rowBreaks = SeparatesRows(buf, wrapPoints);
   const std::int32_t lines = buf.LineCount();
-  const TextPos end = buf.EndPos();
   ExtractedText piece;
   out.size = 0;
   usedDefault = false;
   std::int32_t line = 0;
   while (true) {
-    // The next piece: whole lines up to kPieceUnits (at least one line).
     std::int32_t next = lines;
-    if (inPieces) {
-      std::size_t units = 0;
-      next = line;
-      do units += std::size_t(buf.LineLength(next++)) + 2;
-      while (next < lines && units + std::size_t(buf.LineLength(next)) <= kPieceUnits);
+    const std::size_t before = out.size;
+    if (form != UnitForm::CodePage) {
+      if (Encoded e = WriteUnits(buf, line, rowBreaks, separator, form, out, usedDefault, next); e != Encoded::Ok)
+        return e;
+    } else {
+      // Whole lines up to kPieceUnits (at least one line) taken out and converted.
+      if (inPieces) {
+        std::size_t units = 0;
+        next = line;
+        do units += std::size_t(buf.LineLength(next++)) + 2;
+        while (next < lines && units + std::size_t(buf.LineLength(next)) <= kPieceUnits);
+      }
+      const TextPos to = next >= lines ? buf.EndPos() : TextPos{next, 0};
+      if (!buf.ExtractText(piece, TextPos{line, 0}, to, separator, wrapPoints)) return Encoded::NoText;
+      const std::size_t count = std::size_t(piece.length);
+      if (Encoded e = MakeRoom(out, count * kMaxBytesPerUnit); e != Encoded::Ok) return e;
+      if (count > 0) {
+        ConvertResult r = pages.FromUtf16(encoding, piece.units.get(), count, out.block.Data() + out.size,
+                                          out.block.Size() - out.size);
+        if (!r.ok) return Encoded::Failed;
+        usedDefault |= r.usedDefault;
+        out.size += r.length;
+      }
     }
-    const TextPos to = next >= lines ? end : TextPos{next, 0};
-    if (!buf.ExtractText(piece, TextPos{line, 0}, to, separator, wrapPoints)) return Encoded::NoText;
-    const std::size_t count = std::size_t(piece.length);
-    // Room for the worst case of this piece; room never touched costs no memory.
-    if (out.block.Size() - out.size < count * kMaxBytesPerUnit) {
-      if (out.size + count * kMaxBytesPerUnit >= 2 * kMaxEncodedSize) return Encoded::TooLarge;
-      std::size_t want = std::max(out.size + count * kMaxBytesPerUnit, out.block.Size() + out.block.Size() / 2);
-      if (!out.block.Resize(want)) return Encoded::OutOfMemory;
-    }
-    if (count > 0) {
-      ConvertResult r = pages.FromUtf16(encoding, piece.units.get(), count, out.block.Data() + out.size,
-                                        out.block.Size() - out.size);
-      if (!r.ok) return Encoded::Failed;
-      usedDefault |= r.usedDefault;
-      out.size += r.length;
+    if (out.size > before) {
       if (out.size >= kMaxEncodedSize) return Encoded::TooLarge;
       if (drain && !drain(out)) return Encoded::Failed;
     }

@@ -18,6 +18,7 @@
 #include "text/DocumentSave.h"
 #include "text/FileLoader.h"
 #include "text/FileWriter.h"
+#include "text/TextBufferTestUtil.h"
 #include "platform/StringIds.h"
 
 namespace kastrell {
@@ -169,6 +170,83 @@ TEST_F(FileSaveTest, UnmappableCharacterQuestion) {
   EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
   EXPECT_TRUE(doc.saveCancelled);
   EXPECT_EQ(TempDir::Read(path), "x?");
+}
+
+// UTF-8 and UTF-16 are written straight from the lines, without taking the
+// text out first: every byte and the lone-surrogate flag must be what the
+// converter gives for the text GetText joins (UTF-16: its units as they are).
+TEST_F(FileSaveTest, DirectEncodingsMatchTheJoinedText) {
+  const char16_t hi = 0xD83D, lo = 0xDE00;
+  std::u16string ascii16(16, u'a');
+  std::u16string large;
+  for (int i = 0; large.size() < (std::size_t(1) << 21) + 1000; ++i)
+    large += i % 97 == 0 ? std::u16string(1, hi) : i % 5 == 0 ? u"\u4E2D\u6587" : u"text ";
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> lines;
+    std::int32_t wrap;  // rows of this many units, 0: no word wrap
+  } cases[] = {
+      {"one empty line", {u""}, 0},
+      {"empty lines", {u"", u"", u""}, 0},
+      {"ASCII longer than a block", {u"The quick brown fox jumps over the lazy dog 0123456789", u"", u"x"}, 0},
+      {"two- and three-byte forms", {u"caf\u00E9 \u0080\u07FF\u0800\u4E2D\uFFFF\uE000"}, 0},
+      {"pairs", {u"\U0001F600a\U00010000\U0010FFFF"}, 0},
+      {"a pair cut by the line break", {std::u16string(u"ab") + hi, std::u16string(1, lo) + u"cd"}, 0},
+      {"lone low, reversed pair, lone high last", {std::u16string{lo, u'x', lo, hi, u'y', hi}}, 0},
+      {"a lone surrogate right after sixteen ASCII units", {ascii16 + hi + ascii16 + lo + u"\u00E9" + ascii16}, 0},
+      {"NUL units", {std::u16string(u"a\0b", 3), std::u16string(1, u'\0')}, 0},
+      {"wrap points, one inside a pair", {u"abcd\U0001F600efgh", u"ij", u""}, 5},
+      {"a wrap point at every unit", {u"abc", u"de"}, 1},
+      {"wrap points on a last line that fills its rows", {u"abcdef"}, 3},
+      {"more than one piece", {large, large, u"end"}, 0},
+  };
+  for (const Case& c : cases) {
+    for (LineStyle style : {LineStyle::Unix, LineStyle::Pc, LineStyle::Mac}) {
+      for (WrapPoints points : {WrapPoints::Joined, WrapPoints::Separated}) {
+        TextBuffer b;
+        test::Fill(b, c.lines);
+        if (c.wrap > 0) test::WrapRows(b, c.wrap);
+        const std::u16string joined = b.GetTextString({0, 0}, b.EndPos(), style, points);
+        for (std::int32_t encoding : {65001, 1200, 1201}) {
+          SCOPED_TRACE(testing::Message() << c.name << ", style " << int(style) << ", points " << int(points)
+                                          << ", encoding " << encoding);
+          std::string want;
+          bool wantDefault = false;
+          if (encoding == 65001) {
+            want.resize(joined.size() * 3);
+            ConvertResult r = icu.FromUtf16(65001, joined.data(), joined.size(), want.data(), want.size());
+            ASSERT_TRUE(r.ok);
+            want.resize(r.length);
+            wantDefault = r.usedDefault;
+          } else {
+            for (char16_t u : joined) {
+              const char low = char(u & 0xFF), high = char(u >> 8);
+              want += encoding == 1200 ? std::string{low, high} : std::string{high, low};
+            }
+          }
+          // Whole, and drained piece by piece as kastrell-cli decode writes.
+          EncodedText out;
+          bool usedDefault = !wantDefault;
+          ASSERT_EQ(EncodeText(b, style, points, encoding, out, usedDefault), Encoded::Ok);
+          EXPECT_EQ(usedDefault, wantDefault);
+          EXPECT_TRUE(std::string(out.block.Data(), out.size) == want);
+          std::string drained;
+          int pieces = 0;
+          auto drain = [&](EncodedText& piece) {
+            drained.append(piece.block.Data(), piece.size);
+            piece.size = 0;
+            ++pieces;
+            return true;
+          };
+          ASSERT_EQ(EncodeText(b, style, points, encoding, out, usedDefault, drain), Encoded::Ok);
+          EXPECT_TRUE(drained == want);
+          if (c.lines.size() > 2 && c.lines[0].size() > 1000) {
+            EXPECT_GT(pieces, 2);
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST_F(FileSaveTest, FailedExtractionNeverWritesAnEmptyFile) {
