@@ -147,6 +147,16 @@ struct FileReplaceOptions {
 };
 FileError ReplaceFileContents(FileSystem& fs, const std::string& path, const void* data, std::size_t size,
                               const FileReplaceOptions& options = {});
+// The same for contents made while they are written (a large save encodes a
+// piece, writes it and reuses its memory for the next): write writes exactly
+// size bytes to the file it is given, in order, or fails with the reason. The
+// size must be known before (a write in place reserves the space first).
+struct StreamedContents {
+  std::uint64_t size = 0;
+  std::function<FileError(File& file)> write;
+};
+FileError ReplaceFileContents(FileSystem& fs, const std::string& path, const StreamedContents& contents,
+                              const FileReplaceOptions& options = {});
 
 // The prefix of the temporary files a save of path creates next to it.
 std::string SaveTemporaryPrefix(const std::string& path);

@@ -224,31 +224,71 @@ Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPo
 
 namespace {
 
-// The text in a code page other than UTF-16. Returns false with the reason
-// shown (unless Silent) when it cannot be converted.
+// What the UTF-8 or UTF-16 form of the whole text will be, without writing
+// it: units counts the units, m what UTF-8 makes of them.
+struct TextMeasure {
+  std::uint64_t units = 0;
+  Utf8Measure utf8;
+};
+TextMeasure MeasureText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPoints, bool utf8) {
+  TextMeasure m;
+  const std::size_t sep = SeparatorUnits(separator).size();
+  ForEachRun(
+      buf, 0, buf.LineCount(), SeparatesRows(buf, wrapPoints),
+      [&](const char16_t* u, std::size_t n) {
+        m.units += n;
+        if (utf8) MeasureUtf8(u, n, m.utf8);
+      },
+      [&] {
+        m.units += sep;
+        m.utf8.bytes += sep;
+      });
+  return m;
+}
+
+bool WrittenStraight(std::int32_t encoding) {
+  return encoding == kEncodingUtf8 || encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be;
+}
+
+// The text in the chosen encoding: a code page other than UTF-8 and UTF-16
+// is encoded whole into out; UTF-8 is only measured (size and lone
+// surrogates), UTF-16 needs nothing: both are written straight from the lines.
+// Returns Failed with the reason shown (unless Silent) when it cannot be converted.
 enum class Converted { Ok, Failed, Cancelled };
 Converted ConvertText(CMyEditDoc& doc, const std::string& path, bool silent, const WriteEnvironment& env,
-                      std::int32_t& encoding, EncodedText& out, const std::function<void(int)>& progress) {
+                      std::int32_t& encoding, EncodedText& out, TextMeasure& measure,
+                      const std::function<void(int)>& progress) {
   CodePages& pages = *CurrentPlatform().codePages;
   // Code pages that lacked a character: choosing one again would only bring
   // the same question back, so it counts as cancelling.
   std::vector<std::int32_t> lacking;
   while (true) {
-    if (encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be) return Converted::Ok;  // chosen below
     bool usedDefault = false;
-    Encoded e = EncodeText(doc.Buffer(), doc.lineStyle, HardBreaks(env), encoding, out, usedDefault, {}, progress);
-    if (e == Encoded::Failed || e == Encoded::NoText) {
-      // Never write an empty file because the text could not be taken out.
-      if (!silent) PlainFileOperationFailed();
-      return Converted::Failed;
-    }
-    if (e == Encoded::OutOfMemory) {
-      if (!silent) ReportOutOfMemory();
-      return Converted::Failed;
-    }
-    if (e == Encoded::TooLarge) {
-      ShowTooLarge();
-      return Converted::Failed;
+    if (WrittenStraight(encoding)) {
+      out.block.Release();  // bytes of an encoding the user changed from
+      const bool utf8 = encoding == kEncodingUtf8;
+      measure = MeasureText(doc.Buffer(), doc.lineStyle, HardBreaks(env), utf8);
+      const std::uint64_t size = utf8 ? measure.utf8.bytes : measure.units * 2;
+      if (size >= kMaxEncodedSize) {
+        ShowTooLarge();
+        return Converted::Failed;
+      }
+      usedDefault = utf8 && measure.utf8.lone;
+    } else {
+      Encoded e = EncodeText(doc.Buffer(), doc.lineStyle, HardBreaks(env), encoding, out, usedDefault, {}, progress);
+      if (e == Encoded::Failed || e == Encoded::NoText) {
+        // Never write an empty file because the text could not be taken out.
+        if (!silent) PlainFileOperationFailed();
+        return Converted::Failed;
+      }
+      if (e == Encoded::OutOfMemory) {
+        if (!silent) ReportOutOfMemory();
+        return Converted::Failed;
+      }
+      if (e == Encoded::TooLarge) {
+        ShowTooLarge();
+        return Converted::Failed;
+      }
     }
     // A character without an exact mapping was written as '?': ask before
     // anything is written. UTF-8 counts too: a lone surrogate has no UTF-8 form.
@@ -274,12 +314,35 @@ Converted ConvertText(CMyEditDoc& doc, const std::string& path, bool silent, con
         return Converted::Cancelled;
       }
     }
-    if (out.size == 0) {
+    if (!WrittenStraight(encoding) && out.size == 0) {
       if (!silent) PlainFileOperationFailed();
       return Converted::Failed;
     }
     return Converted::Ok;
   }
+}
+
+// Writes the whole text in UTF-8 or UTF-16 to file a piece at a time, size
+// bytes in all; oom tells that the memory for a piece ran out.
+FileError WriteStraight(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPoints, std::int32_t encoding,
+                        EncodedText& piece, std::uint64_t size, File& file, bool& oom,
+                        const std::function<void(int)>& progress) {
+  FileError error;
+  std::uint64_t written = 0;
+  auto drain = [&](EncodedText& p) {
+    error = file.Write(p.block.Data(), p.size);
+    written += p.size;
+    p.size = 0;
+    return !error;
+  };
+  bool usedDefault = false;
+  Encoded e = EncodeText(buf, separator, wrapPoints, encoding, piece, usedDefault, drain, progress);
+  if (error) return error;
+  oom = e == Encoded::OutOfMemory;
+  if (e != Encoded::Ok) return FileError{oom ? ENOMEM : EIO, std::strerror(oom ? ENOMEM : EIO)};
+  // The measure and the writer walk the same runs; a difference is a fault.
+  if (written != size) return FileError{EIO, std::strerror(EIO)};
+  return {};
 }
 
 // Copies a file to a new name, atomically.
@@ -314,45 +377,20 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction int
     const TextBuffer& buf = doc.Buffer();
     std::int32_t encoding = doc.encoding == kEncodingAnsi ? CurrentPlatform().codePages->AnsiCodePage() : doc.encoding;
     EncodedText converted;
-    const char* data = nullptr;
-    std::size_t size = 0;
+    TextMeasure measure;
     const bool empty = buf.LineCount() == 1 && buf.LineLength(0) == 0;
-    if (encoding != kEncodingUtf16Le && encoding != kEncodingUtf16Be && !empty) {
-      Converted c = ConvertText(doc, path, silent, env, encoding, converted, std::cref(progress));
+    if (!empty) {
+      Converted c = ConvertText(doc, path, silent, env, encoding, converted, measure, std::cref(progress));
       if (c != Converted::Ok) return false;
-      data = converted.block.Data();
-      size = converted.size;
     }
-    std::string head;
-    ExtractedText text;
-    if (encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be) {
-      // The UTF-16 text is the file: one copy out of the lines, swapped in
-      // place for big-endian.
-      converted.block.Release();  // bytes of an encoding the user changed from
-      text = buf.GetAllText(doc.lineStyle, HardBreaks(env));
-      if (!text.ok) {
-        // Never write an empty file because the text could not be taken out.
-        if (!silent) PlainFileOperationFailed();
-        return false;
-      }
-      const std::size_t count = std::size_t(text.length);
-      if (std::uint64_t(count) * 2 >= kMaxEncodedSize) {
-        ShowTooLarge();
-        return false;
-      }
-      char16_t* u = text.units.get();
-      if (encoding == kEncodingUtf16Be) {
-        for (std::size_t i = 0; i < count; ++i) u[i] = char16_t((u[i] >> 8) | (u[i] << 8));
-        head = "\xFE\xFF";
-      } else {
-        head = "\xFF\xFE";
-      }
-      data = reinterpret_cast<const char*>(u);
-      size = count * 2;
-    } else if (encoding == kEncodingUtf8) {
+    std::string_view head;
+    if (encoding == kEncodingUtf16Le) head = "\xFF\xFE";
+    if (encoding == kEncodingUtf16Be) head = "\xFE\xFF";
+    if (encoding == kEncodingUtf8) {
       bool sign = false;
       switch (env.bom) {
-        case BomPolicy::WhenNeeded: sign = !DetectUtf8(data ? data : "", size).isUtf8; break;
+        // Detection takes the text for UTF-8 when it holds a character beyond ASCII.
+        case BomPolicy::WhenNeeded: sign = empty || !measure.utf8.nonAscii; break;
         case BomPolicy::Always: sign = true; break;
         case BomPolicy::Never: sign = false; break;
         case BomPolicy::Keep: sign = doc.utf8Signature; break;
@@ -360,9 +398,32 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction int
       if (sign) head = "\xEF\xBB\xBF";
     }
     FileSystem& fs = *CurrentPlatform().files;
-    // A new document gets the usual permissions of the user's files.
-    if (FileError e = ReplaceFileContents(fs, path, data, size, {head, fs.NewFileMode()})) {
-      ReportFileError(path, e);
+    const FileReplaceOptions options{head, fs.NewFileMode()};  // a new document: the user's usual permissions
+    FileError e;
+    bool oom = false;
+    if (!WrittenStraight(encoding) || empty) {
+      e = ReplaceFileContents(fs, path, converted.block.Data(), converted.size, options);
+    } else {
+      // UTF-8 and UTF-16 go to the file a piece at a time, so the save needs
+      // no memory of the file's size; the memory of one piece is taken first.
+      const std::uint64_t size = encoding == kEncodingUtf8 ? measure.utf8.bytes : measure.units * 2;
+      EncodedText piece;
+      if (!piece.block.Allocate((kPieceUnits + 2) * 3)) {
+        if (!silent) ReportOutOfMemory();
+        return false;
+      }
+      StreamedContents contents{size, [&](File& file) {
+                                  return WriteStraight(buf, doc.lineStyle, HardBreaks(env), encoding, piece, size,
+                                                       file, oom, progress);
+                                }};
+      e = ReplaceFileContents(fs, path, contents, options);
+    }
+    if (e) {
+      if (oom) {
+        if (!silent) ReportOutOfMemory();
+      } else {
+        ReportFileError(path, e);
+      }
       return false;
     }
     if (encoding != doc.encoding) {

@@ -113,7 +113,7 @@ TEST_F(MemoryLimitTest, ALoadWithoutMemoryKeepsTheDocument) {
 struct SaveCase {
   const char* name;
   std::int32_t encoding;
-  unsigned message;  // the string number of the message shown
+  unsigned message;  // the message of the failed save; 0: the save works
 };
 
 TEST_F(MemoryLimitTest, ASaveWithoutMemoryKeepsTheFileAndTheDocument) {
@@ -125,20 +125,26 @@ TEST_F(MemoryLimitTest, ASaveWithoutMemoryKeepsTheFileAndTheDocument) {
   const std::uint64_t text = Fingerprint();
   const std::string target = dir.Write("target.txt", "precious");
   const std::vector<SaveCase> cases = {
-      {"UTF-16: the text taken out", kEncodingUtf16Le, ids::kFileOperationFailed},
-      {"UTF-8: the encoded bytes", kEncodingUtf8, ids::kOutOfMemory},
+      // UTF-8 and UTF-16 go to the file a piece at a time: a few MiB do for any size.
+      {"UTF-16 written in pieces", kEncodingUtf16Le, 0},
+      {"UTF-8 written in pieces", kEncodingUtf8, 0},
       {"code page: the encoded bytes", kEncodingWestern, ids::kOutOfMemory},
   };
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.name);
     doc.encoding = c.encoding;
     EXPECT_TRUE(HoldsUnderLimit(12 * kMiB, [&] {
-      hp.boxes.Expect(c.message, Answer::Ok);
+      if (c.message != 0) hp.boxes.Expect(c.message, Answer::Ok);
       bool saved = WriteDocumentFile(doc, target, Interaction::Interactive, {});
+      if (c.message == 0) return saved && BoxesAsExpected() && Fingerprint() == text;
       return !saved && BoxesAsExpected() && test::ReadBytes(target) == "precious" && Fingerprint() == text;
     }));
-    // Without the limit the same save works.
+    const std::string limited = test::ReadBytes(target);
+    // Without the limit the same save works, and writes what the limited one wrote.
     ASSERT_TRUE(WriteDocumentFile(doc, target, Interaction::Interactive, {}));
+    if (c.message == 0) {
+      EXPECT_TRUE(limited == test::ReadBytes(target));
+    }
     test::WriteBytes(target, "precious");
   }
 }
