@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "support/TempDir.h"
 #include "text/DocumentSave.h"
 #include "text/FileLoader.h"
+#include "platform/Utf8Encoder.h"
 #include "text/FileWriter.h"
 #include "text/TextBufferTestUtil.h"
 #include "platform/StringIds.h"
@@ -194,6 +196,7 @@ TEST_F(FileSaveTest, DirectEncodingsMatchTheJoinedText) {
       {"a pair cut by the line break", {std::u16string(u"ab") + hi, std::u16string(1, lo) + u"cd"}, 0},
       {"lone low, reversed pair, lone high last", {std::u16string{lo, u'x', lo, hi, u'y', hi}}, 0},
       {"a lone surrogate right after sixteen ASCII units", {ascii16 + hi + ascii16 + lo + u"\u00E9" + ascii16}, 0},
+      {"a pair across eight-unit blocks", {u"1234567\U0001F600" + ascii16 + u"\u00E9\u4E2D"}, 0},
       {"NUL units", {std::u16string(u"a\0b", 3), std::u16string(1, u'\0')}, 0},
       {"wrap points, one inside a pair", {u"abcd\U0001F600efgh", u"ij", u""}, 5},
       {"a wrap point at every unit", {u"abc", u"de"}, 1},
@@ -218,6 +221,12 @@ TEST_F(FileSaveTest, DirectEncodingsMatchTheJoinedText) {
             ASSERT_TRUE(r.ok);
             want.resize(r.length);
             wantDefault = r.usedDefault;
+            // What a save measures before it writes (the size it reserves).
+            Utf8Measure m;
+            MeasureUtf8(joined.data(), joined.size(), m);
+            EXPECT_EQ(m.bytes, want.size());
+            EXPECT_EQ(m.lone, wantDefault);
+            EXPECT_EQ(m.nonAscii, std::any_of(joined.begin(), joined.end(), [](char16_t u) { return u >= 0x80; }));
           } else {
             for (char16_t u : joined) {
               const char low = char(u & 0xFF), high = char(u >> 8);
