@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -38,6 +41,8 @@ void ShowTooLarge() {
 // UTF-16 units encoded at a time: the pieces stay in the caches and no copy
 // of the whole text is made.
 constexpr std::size_t kPieceUnits = std::size_t(1) << 20;
+std::size_t g_pieceUnits = kPieceUnits;  // testing: smaller pieces
+unsigned g_workers = 0;                  // testing: the threads that encode (0: one per processor)
 // Bytes a unit may need at most in any code page (GB18030 writes four).
 constexpr std::size_t kMaxBytesPerUnit = 4;
 
@@ -115,15 +120,17 @@ Encoded MakeRoom(EncodedText& out, std::size_t bytes) {
 }
 
 // Writes whole lines from line on in UTF-8 or UTF-16 at the end of out, up to
-// about kPieceUnits units (at least one line), and sets next to the line
-// after them. lone tells that UTF-8 met a surrogate without its partner. The
-// line records are read once: each line's room is checked as it comes.
-Encoded WriteUnits(const TextBuffer& buf, std::int32_t line, bool rowBreaks, LineStyle separator, UnitForm form,
-                   EncodedText& out, bool& lone, std::int32_t& next) {
+// about g_pieceUnits units (at least one line) or up to the line stop when
+// one is given (>= 0), and sets next to the line after them. lone tells that
+// UTF-8 met a surrogate without its partner. The line records are read once:
+// each line's room is checked as it comes.
+Encoded WriteUnits(const TextBuffer& buf, std::int32_t line, std::int32_t stop, bool rowBreaks, LineStyle separator,
+                   UnitForm form, EncodedText& out, bool& lone, std::int32_t& next) {
   const std::size_t perUnit = form == UnitForm::Utf8 ? 3 : 2;
-  if (Encoded e = MakeRoom(out, (kPieceUnits + 2) * perUnit); e != Encoded::Ok) return e;
+  if (Encoded e = MakeRoom(out, (g_pieceUnits + 2) * perUnit); e != Encoded::Ok) return e;
   const std::u16string_view sep = SeparatorUnits(separator);
-  const std::int32_t lines = buf.LineCount();
+  const std::int32_t lines = stop >= 0 ? stop : buf.LineCount();
+  const std::size_t budget = stop >= 0 ? SIZE_MAX : g_pieceUnits;
   char* at = out.block.Data() + out.size;
   auto units = [&](const char16_t* u, std::size_t n) {
     switch (form) {
@@ -158,7 +165,7 @@ Encoded WriteUnits(const TextBuffer& buf, std::int32_t line, bool rowBreaks, Lin
     // Every wrap point may add a separator.
     const std::size_t most = (length + 2) * (rowBreaks ? 3 : 1) * perUnit;
     if (out.block.Data() + out.block.Size() - at < std::ptrdiff_t(most)) {
-      if (next > line) break;  // the next piece makes room for it
+      if (next > line && stop < 0) break;  // the next piece makes room for it
       out.size = std::size_t(at - out.block.Data());
       if (Encoded e = MakeRoom(out, most); e != Encoded::Ok) return e;
       at = out.block.Data() + out.size;
@@ -166,9 +173,160 @@ Encoded WriteUnits(const TextBuffer& buf, std::int32_t line, bool rowBreaks, Lin
     ForEachRun(buf, next, next + 1, rowBreaks, units, separators);
     written += length + 2;
     ++next;
-  } while (next < lines && written < kPieceUnits);
+  } while (next < lines && written < budget);
   out.size = std::size_t(at - out.block.Data());
   return Encoded::Ok;
+}
+
+}  // namespace
+
+namespace {
+
+// The line after the piece that starts at line: whole lines up to
+// g_pieceUnits units (at least one line).
+std::int32_t PieceEnd(const TextBuffer& buf, std::int32_t line) {
+  const std::int32_t lines = buf.LineCount();
+  std::size_t units = 0;
+  std::int32_t next = line;
+  do units += std::size_t(buf.LineLength(next++)) + 2;
+  while (next < lines && units + std::size_t(buf.LineLength(next)) <= g_pieceUnits);
+  return next;
+}
+
+// What every piece of one text shares.
+struct PieceJob {
+  const TextBuffer& buf;
+  LineStyle separator;
+  WrapPoints wrapPoints;
+  std::int32_t encoding;
+  UnitForm form;
+  bool rowBreaks;
+  CodePages& pages;
+};
+
+// Encodes the piece from line on at the end of out: up to stop when it is
+// given (>= 0), else whole lines up to about g_pieceUnits units; next is set
+// to the line after it. scratch holds the units a code page converter needs.
+Encoded EncodePiece(const PieceJob& job, std::int32_t line, std::int32_t stop, EncodedText& out,
+                    ExtractedText& scratch, bool& usedDefault, std::int32_t& next) {
+  const TextBuffer& buf = job.buf;
+  if (job.form != UnitForm::CodePage)
+    return WriteUnits(buf, line, stop, job.rowBreaks, job.separator, job.form, out, usedDefault, next);
+  const std::int32_t lines = buf.LineCount();
+  next = stop >= 0 ? stop : job.pages.EncodesInPieces(job.encoding) ? PieceEnd(buf, line) : lines;
+  const TextPos to = next >= lines ? buf.EndPos() : TextPos{next, 0};
+  if (!buf.ExtractText(scratch, TextPos{line, 0}, to, job.separator, job.wrapPoints)) return Encoded::NoText;
+  const std::size_t count = std::size_t(scratch.length);
+  if (Encoded e = MakeRoom(out, count * kMaxBytesPerUnit); e != Encoded::Ok) return e;
+  if (count == 0) return Encoded::Ok;
+  ConvertResult r = job.pages.FromUtf16(job.encoding, scratch.units.get(), count, out.block.Data() + out.size,
+                                        out.block.Size() - out.size);
+  if (!r.ok) return Encoded::Failed;
+  usedDefault |= r.usedDefault;
+  out.size += r.length;
+  return Encoded::Ok;
+}
+
+// Hands a finished piece on: to drain when there is one, else appended to
+// out. total counts the bytes of all pieces.
+Encoded DeliverPiece(EncodedText& piece, EncodedText& out, std::uint64_t& total,
+                     const std::function<bool(EncodedText&)>& drain) {
+  total += piece.size;
+  if (total >= kMaxEncodedSize) return Encoded::TooLarge;
+  if (piece.size == 0) return Encoded::Ok;
+  if (drain) return drain(piece) ? Encoded::Ok : Encoded::Failed;
+  if (Encoded e = MakeRoom(out, piece.size); e != Encoded::Ok) return e;
+  std::memcpy(out.block.Data() + out.size, piece.block.Data(), piece.size);
+  out.size += piece.size;
+  piece.size = 0;
+  return Encoded::Ok;
+}
+
+// The pieces encoded on workers threads at once and handed on in order on
+// this one. A worker claims the next piece (finding where it ends) under the
+// lock, encodes it into a slot of its own and marks it done; slots are
+// reused once handed on, so at most twice as many pieces as workers are in
+// memory. Converters are the platform's to keep apart (CodePages::FromUtf16
+// may run on several threads).
+Encoded EncodeInParallel(const PieceJob& job, unsigned workers, EncodedText& out, bool& usedDefault,
+                         const std::function<bool(EncodedText&)>& drain,
+                         const std::function<void(int percent)>& progress) {
+  struct Slot {
+    EncodedText out;
+    ExtractedText scratch;
+    std::int32_t next = 0;
+    bool lone = false;
+    bool done = false;
+    Encoded result = Encoded::Ok;
+  };
+  const std::size_t slotCount = std::size_t(workers) * 2;
+  std::vector<Slot> slots(slotCount);
+  std::mutex mutex;
+  std::condition_variable changed;
+  const std::int32_t lines = job.buf.LineCount();
+  std::int32_t cursor = 0;
+  std::size_t claimed = 0, handedOn = 0;
+  bool stop = false;
+  auto work = [&] {
+    while (true) {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return stop || cursor >= lines || claimed - handedOn < slotCount; });
+      if (stop || cursor >= lines) return;
+      Slot& slot = slots[claimed++ % slotCount];
+      const std::int32_t first = cursor;
+      cursor = PieceEnd(job.buf, first);
+      const std::int32_t end = cursor;
+      lock.unlock();
+      slot.out.size = 0;
+      slot.lone = false;
+      try {
+        slot.result = EncodePiece(job, first, end, slot.out, slot.scratch, slot.lone, slot.next);
+      } catch (...) {
+        slot.result = Encoded::OutOfMemory;  // a shortage thrown on a worker
+      }
+      lock.lock();
+      slot.done = true;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  for (unsigned i = 0; i < workers; ++i) {
+    try {
+      threads.emplace_back(work);
+    } catch (const std::exception&) {
+      break;  // fewer workers
+    }
+  }
+  auto finish = [&](Encoded e) {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    changed.notify_all();
+    for (std::thread& t : threads) t.join();
+    return e;
+  };
+  if (threads.empty()) return finish(Encoded::OutOfMemory);
+  std::uint64_t total = 0;
+  while (true) {
+    Slot& slot = slots[handedOn % slotCount];
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return slot.done; });
+    }
+    if (slot.result != Encoded::Ok) return finish(slot.result);
+    usedDefault |= slot.lone;
+    if (Encoded e = DeliverPiece(slot.out, out, total, drain); e != Encoded::Ok) return finish(e);
+    if (progress) progress(int(std::int64_t(slot.next) * 100 / lines));
+    const bool last = slot.next >= lines;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      slot.done = false;
+      ++handedOn;
+    }
+    changed.notify_all();
+    if (last) return finish(Encoded::Ok);
+  }
 }
 
 }  // namespace
@@ -178,39 +336,21 @@ Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPo
                    const std::function<void(int percent)>& progress) {
   CodePages& pages = *CurrentPlatform().codePages;
   const UnitForm form = FormOf(encoding, pages);
-  const bool inPieces = pages.EncodesInPieces(encoding);
-  const bool rowBreaks = SeparatesRows(buf, wrapPoints);
+  const PieceJob job{buf, separator, wrapPoints, encoding, form, SeparatesRows(buf, wrapPoints), pages};
   const std::int32_t lines = buf.LineCount();
-  ExtractedText piece;
   out.size = 0;
   usedDefault = false;
+  // Texts of more than one piece are encoded on every processor.
+  const unsigned workers = g_workers ? g_workers : std::min(4u, std::thread::hardware_concurrency());
+  const bool inPieces = form != UnitForm::CodePage || pages.EncodesInPieces(encoding);
+  if (workers > 1 && inPieces && PieceEnd(buf, 0) < lines)
+    return EncodeInParallel(job, workers, out, usedDefault, drain, progress);
+  ExtractedText scratch;
   std::int32_t line = 0;
   while (true) {
     std::int32_t next = lines;
     const std::size_t before = out.size;
-    if (form != UnitForm::CodePage) {
-      if (Encoded e = WriteUnits(buf, line, rowBreaks, separator, form, out, usedDefault, next); e != Encoded::Ok)
-        return e;
-    } else {
-      // Whole lines up to kPieceUnits (at least one line) taken out and converted.
-      if (inPieces) {
-        std::size_t units = 0;
-        next = line;
-        do units += std::size_t(buf.LineLength(next++)) + 2;
-        while (next < lines && units + std::size_t(buf.LineLength(next)) <= kPieceUnits);
-      }
-      const TextPos to = next >= lines ? buf.EndPos() : TextPos{next, 0};
-      if (!buf.ExtractText(piece, TextPos{line, 0}, to, separator, wrapPoints)) return Encoded::NoText;
-      const std::size_t count = std::size_t(piece.length);
-      if (Encoded e = MakeRoom(out, count * kMaxBytesPerUnit); e != Encoded::Ok) return e;
-      if (count > 0) {
-        ConvertResult r = pages.FromUtf16(encoding, piece.units.get(), count, out.block.Data() + out.size,
-                                          out.block.Size() - out.size);
-        if (!r.ok) return Encoded::Failed;
-        usedDefault |= r.usedDefault;
-        out.size += r.length;
-      }
-    }
+    if (Encoded e = EncodePiece(job, line, -1, out, scratch, usedDefault, next); e != Encoded::Ok) return e;
     if (out.size > before) {
       if (out.size >= kMaxEncodedSize) return Encoded::TooLarge;
       if (drain && !drain(out)) return Encoded::Failed;
@@ -220,6 +360,11 @@ Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPo
     line = next;
   }
   return Encoded::Ok;
+}
+
+void testing_hooks::SetEncodePieces(std::size_t pieceUnits, unsigned workers) {
+  g_pieceUnits = pieceUnits ? pieceUnits : kPieceUnits;
+  g_workers = workers;
 }
 
 namespace {
@@ -408,7 +553,7 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction int
       // no memory of the file's size; the memory of one piece is taken first.
       const std::uint64_t size = encoding == kEncodingUtf8 ? measure.utf8.bytes : measure.units * 2;
       EncodedText piece;
-      if (!piece.block.Allocate((kPieceUnits + 2) * 3)) {
+      if (!piece.block.Allocate((g_pieceUnits + 2) * 3)) {
         if (!silent) ReportOutOfMemory();
         return false;
       }

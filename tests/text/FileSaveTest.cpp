@@ -175,7 +175,8 @@ TEST_F(FileSaveTest, UnmappableCharacterQuestion) {
 }
 
 // UTF-8 and UTF-16 are written straight from the lines, without taking the
-// text out first: every byte and the lone-surrogate flag must be what the
+// text out first, and large texts are encoded in pieces on several threads:
+// every byte and the flag of characters without a mapping must be what the
 // converter gives for the text GetText joins (UTF-16: its units as they are).
 TEST_F(FileSaveTest, DirectEncodingsMatchTheJoinedText) {
   const char16_t hi = 0xD83D, lo = 0xDE00;
@@ -203,6 +204,14 @@ TEST_F(FileSaveTest, DirectEncodingsMatchTheJoinedText) {
       {"wrap points on a last line that fills its rows", {u"abcdef"}, 3},
       {"more than one piece", {large, large, u"end"}, 0},
   };
+  struct Pieces {
+    const char* name;
+    std::size_t units;
+    unsigned workers;
+  } const pieceSettings[] = {{"one thread", 0, 1}, {"small pieces on three threads", 7, 3}};
+  struct Restore {
+    ~Restore() { testing_hooks::SetEncodePieces(0, 0); }
+  } restore;
   for (const Case& c : cases) {
     for (LineStyle style : {LineStyle::Unix, LineStyle::Pc, LineStyle::Mac}) {
       for (WrapPoints points : {WrapPoints::Joined, WrapPoints::Separated}) {
@@ -210,47 +219,54 @@ TEST_F(FileSaveTest, DirectEncodingsMatchTheJoinedText) {
         test::Fill(b, c.lines);
         if (c.wrap > 0) test::WrapRows(b, c.wrap);
         const std::u16string joined = b.GetTextString({0, 0}, b.EndPos(), style, points);
-        for (std::int32_t encoding : {65001, 1200, 1201}) {
+        for (std::int32_t encoding : {65001, 1200, 1201, 936, 1252}) {
           SCOPED_TRACE(testing::Message() << c.name << ", style " << int(style) << ", points " << int(points)
                                           << ", encoding " << encoding);
           std::string want;
           bool wantDefault = false;
-          if (encoding == 65001) {
-            want.resize(joined.size() * 3);
-            ConvertResult r = icu.FromUtf16(65001, joined.data(), joined.size(), want.data(), want.size());
+          if (encoding != 1200 && encoding != 1201) {
+            // The converter over the whole joined text.
+            want.resize(joined.size() * 4);
+            ConvertResult r = icu.FromUtf16(encoding, joined.data(), joined.size(), want.data(), want.size());
             ASSERT_TRUE(r.ok);
             want.resize(r.length);
             wantDefault = r.usedDefault;
+          }
+          if (encoding == 65001) {
             // What a save measures before it writes (the size it reserves).
             Utf8Measure m;
             MeasureUtf8(joined.data(), joined.size(), m);
             EXPECT_EQ(m.bytes, want.size());
             EXPECT_EQ(m.lone, wantDefault);
             EXPECT_EQ(m.nonAscii, std::any_of(joined.begin(), joined.end(), [](char16_t u) { return u >= 0x80; }));
-          } else {
+          } else if (encoding == 1200 || encoding == 1201) {
             for (char16_t u : joined) {
               const char low = char(u & 0xFF), high = char(u >> 8);
               want += encoding == 1200 ? std::string{low, high} : std::string{high, low};
             }
           }
-          // Whole, and drained piece by piece as kastrell-cli decode writes.
-          EncodedText out;
-          bool usedDefault = !wantDefault;
-          ASSERT_EQ(EncodeText(b, style, points, encoding, out, usedDefault), Encoded::Ok);
-          EXPECT_EQ(usedDefault, wantDefault);
-          EXPECT_TRUE(std::string(out.block.Data(), out.size) == want);
-          std::string drained;
-          int pieces = 0;
-          auto drain = [&](EncodedText& piece) {
-            drained.append(piece.block.Data(), piece.size);
-            piece.size = 0;
-            ++pieces;
-            return true;
-          };
-          ASSERT_EQ(EncodeText(b, style, points, encoding, out, usedDefault, drain), Encoded::Ok);
-          EXPECT_TRUE(drained == want);
-          if (c.lines.size() > 2 && c.lines[0].size() > 1000) {
-            EXPECT_GT(pieces, 2);
+          for (const Pieces& p : pieceSettings) {
+            SCOPED_TRACE(p.name);
+            testing_hooks::SetEncodePieces(p.units, p.workers);
+            // Whole, and drained piece by piece as kastrell-cli decode writes.
+            EncodedText out;
+            bool usedDefault = !wantDefault;
+            ASSERT_EQ(EncodeText(b, style, points, encoding, out, usedDefault), Encoded::Ok);
+            EXPECT_EQ(usedDefault, wantDefault);
+            EXPECT_TRUE(std::string(out.block.Data(), out.size) == want);
+            std::string drained;
+            int pieces = 0;
+            auto drain = [&](EncodedText& piece) {
+              drained.append(piece.block.Data(), piece.size);
+              piece.size = 0;
+              ++pieces;
+              return true;
+            };
+            ASSERT_EQ(EncodeText(b, style, points, encoding, out, usedDefault, drain), Encoded::Ok);
+            EXPECT_TRUE(drained == want);
+            if (c.lines.size() > 2 && c.lines[0].size() > 1000) {
+              EXPECT_GT(pieces, 2);
+            }
           }
         }
       }

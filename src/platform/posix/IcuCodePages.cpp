@@ -50,6 +50,18 @@ UConverter* OpenConverter(const std::string& name) {
   return c;
 }
 
+// An encoder that reports every character without an exact mapping: no best
+// fit, a character lacking in the table must be reported, not silently
+// replaced by a look-alike.
+UConverter* OpenEncoder(const std::string& name) {
+  UConverter* c = OpenConverter(name);
+  if (!c) return nullptr;
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_setFallback(c, false);
+  ucnv_setFromUCallBack(c, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+  return c;
+}
+
 // Lenient decoding writes U+FFFD for every invalid or unmapped sequence (ICU's
 // own substitute is U+001A for some single-byte tables).
 void ToUReplacement(const void*, UConverterToUnicodeArgs* args, const char*, int32_t,
@@ -136,8 +148,13 @@ int AnsiCodePageFromEnvironment(SystemInfo& system) {
 }
 
 struct IcuCodePages::Table {
+  std::string name;
   UConverter* decoder = nullptr;  // converters keep state, so one per direction
   UConverter* encoder = nullptr;
+  // Encoders for FromUtf16, which runs on several threads at once (a large
+  // save encodes pieces in parallel): each call takes one of its own.
+  std::vector<UConverter*> spareEncoders;
+  std::size_t encoderCount = 0;  // spare or in use
   // Every byte sequence that decodes strictly encodes back to itself, so
   // strict decoding needs no round-trip check (proven for single-byte tables).
   bool roundTripSafe = false;
@@ -145,6 +162,7 @@ struct IcuCodePages::Table {
   ~Table() {
     if (decoder) ucnv_close(decoder);
     if (encoder) ucnv_close(encoder);
+    for (UConverter* c : spareEncoders) ucnv_close(c);
   }
 };
 
@@ -172,17 +190,13 @@ IcuCodePages::Table* IcuCodePages::Find(int codePage) const {
   std::string name = ConverterName(codePage);
   if (!name.empty()) {
     t = std::make_unique<Table>();
+    t->name = name;
     t->decoder = OpenConverter(name);
-    t->encoder = OpenConverter(name);
+    t->encoder = OpenEncoder(name);
     t->utf8 = codePage == 65001;
     if (!t->decoder || !t->encoder) {
       t.reset();
     } else {
-      UErrorCode err = U_ZERO_ERROR;
-      // No best-fit mappings on the way out: a character without an exact
-      // mapping must be reported, not silently replaced by a look-alike.
-      ucnv_setFallback(t->encoder, false);
-      ucnv_setFromUCallBack(t->encoder, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
       bool unicode = codePage == 65001 || codePage == 1200 || codePage == 1201 || codePage == 12000 ||
                      codePage == 12001;
       if (unicode) {
@@ -305,12 +319,13 @@ ConvertResult IcuCodePages::ToUtf16(int codePage, const char* bytes, std::size_t
 
 ConvertResult IcuCodePages::FromUtf16(int codePage, const char16_t* units, std::size_t count, char* dest,
                                       std::size_t destCapacity) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   Table* t = Find(Resolve(codePage));
   ConvertResult r;
   if (!t) return r;
   if (count > std::size_t(INT32_MAX) || destCapacity > std::size_t(INT32_MAX)) return r;
   if (t->utf8) {
+    lock.unlock();  // keeps no state
     UErrorCode err = U_ZERO_ERROR;
     int32_t n = 0;
     int32_t subs = 0;
@@ -326,21 +341,44 @@ ConvertResult IcuCodePages::FromUtf16(int codePage, const char16_t* units, std::
     r.ok = U_SUCCESS(err) || err == U_STRING_NOT_TERMINATED_WARNING;
     return r;
   }
+  // An encoder of this call's own, converting outside the lock.
+  struct Borrowed {
+    std::unique_lock<std::mutex>& lock;
+    Table* table;
+    UConverter* encoder = nullptr;
+    ~Borrowed() {
+      if (!encoder) return;
+      lock.lock();
+      table->spareEncoders.push_back(encoder);  // room was reserved when it was opened
+    }
+  } borrowed{lock, t};
+  if (t->spareEncoders.empty()) {
+    // Room for every encoder there is, so that giving one back cannot fail.
+    t->spareEncoders.reserve(t->encoderCount + 1);
+    borrowed.encoder = OpenEncoder(t->name);
+    if (!borrowed.encoder) return r;
+    ++t->encoderCount;
+  } else {
+    borrowed.encoder = t->spareEncoders.back();
+    t->spareEncoders.pop_back();
+  }
+  lock.unlock();
+  UConverter* encoder = borrowed.encoder;
   // Convert piece by piece so that an unmappable unit can be replaced by the
   // default character '?' (in the code page's own bytes) and reported,
   // without ICU's best fit.
-  ucnv_reset(t->encoder);
+  ucnv_reset(encoder);
   char sub[8];
   int32_t subLen = 0;
   {
     static const UChar kQuestion = u'?';
     UErrorCode e = U_ZERO_ERROR;
-    subLen = ucnv_fromUChars(t->encoder, sub, sizeof sub, &kQuestion, 1, &e);
+    subLen = ucnv_fromUChars(encoder, sub, sizeof sub, &kQuestion, 1, &e);
     if (U_FAILURE(e) || subLen <= 0) {
       sub[0] = '?';
       subLen = 1;
     }
-    ucnv_reset(t->encoder);
+    ucnv_reset(encoder);
   }
   const UChar* src = reinterpret_cast<const UChar*>(units);
   const UChar* srcEnd = src + count;
@@ -360,7 +398,7 @@ ConvertResult IcuCodePages::FromUtf16(int codePage, const char16_t* units, std::
   while (true) {
     char* target = scratch;
     UErrorCode err = U_ZERO_ERROR;
-    ucnv_fromUnicode(t->encoder, &target, scratch + sizeof scratch, &src, srcEnd, nullptr, true, &err);
+    ucnv_fromUnicode(encoder, &target, scratch + sizeof scratch, &src, srcEnd, nullptr, true, &err);
     emit(scratch, std::size_t(target - scratch));
     if (err == U_BUFFER_OVERFLOW_ERROR) continue;
     if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND || err == U_TRUNCATED_CHAR_FOUND) {
