@@ -43,8 +43,7 @@ class TemporaryFileGuard {
 FileError WriteContents(File& file, std::string_view head, const StreamedContents& contents) {
   if (!head.empty())
     if (FileError e = file.Write(head.data(), head.size())) return e;
-  if (contents.size > 0) return contents.write(file);
-  return {};
+  return contents.write(file);
 }
 
 // Copies the whole of the file at from into to.
@@ -70,7 +69,9 @@ FileError WriteBack(FileSystem& fs, const std::string& path, const std::string& 
 FileError WriteInPlace(FileSystem& fs, const std::string& path, const FileInfo& old, const std::string& copyPath,
                        File& copy, std::string_view head, const StreamedContents& contents) {
   TemporaryFileGuard guard(fs, copyPath);
-  FileError e = CopyInto(fs, path, copy);
+  std::uint64_t size = 0;
+  FileError e = contents.size(size);
+  if (!e) e = CopyInto(fs, path, copy);
   if (!e) e = copy.Sync();
   if (e) {
     copy.Close();
@@ -78,7 +79,7 @@ FileError WriteInPlace(FileSystem& fs, const std::string& path, const FileInfo& 
   }
   std::unique_ptr<File> out;
   e = fs.OpenExisting(path, out);
-  const std::uint64_t total = head.size() + contents.size;
+  const std::uint64_t total = head.size() + size;
   // Space reserved up front means a full disk is found before anything changes.
   if (!e) e = out->Reserve(total);
   bool touched = false;
@@ -128,8 +129,12 @@ std::string SaveTemporaryPrefix(const std::string& path) {
 
 FileError ReplaceFileContents(FileSystem& fs, const std::string& path, const void* data, std::size_t size,
                               const FileReplaceOptions& options) {
-  return ReplaceFileContents(fs, path, StreamedContents{size, [&](File& file) { return file.Write(data, size); }},
-                             options);
+  StreamedContents contents{[&](std::uint64_t& total) {
+                               total = size;
+                               return FileError{};
+                             },
+                             [&](File& file) { return size > 0 ? file.Write(data, size) : FileError{}; }};
+  return ReplaceFileContents(fs, path, contents, options);
 }
 
 FileError ReplaceFileContents(FileSystem& fs, const std::string& linkOrPath, const StreamedContents& contents,

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <memory>
 #include <vector>
@@ -246,9 +247,9 @@ Encoded DeliverPiece(EncodedText& piece, EncodedText& out, std::uint64_t& total,
 // this one. A worker claims the next piece (finding where it ends) under the
 // lock, encodes it into a slot of its own and marks it done; slots are
 // reused once handed on, so at most twice as many pieces as workers are in
-// memory. Converters are the platform's to keep apart (CodePages::FromUtf16
+// memory. nullopt: no thread could be started (nothing was handed on). Converters are the platform's to keep apart (CodePages::FromUtf16
 // may run on several threads).
-Encoded EncodeInParallel(const PieceJob& job, unsigned workers, EncodedText& out, bool& usedDefault,
+std::optional<Encoded> EncodeInParallel(const PieceJob& job, unsigned workers, EncodedText& out, bool& usedDefault,
                          const std::function<bool(EncodedText&)>& drain,
                          const std::function<void(int percent)>& progress) {
   struct Slot {
@@ -306,7 +307,7 @@ Encoded EncodeInParallel(const PieceJob& job, unsigned workers, EncodedText& out
     for (std::thread& t : threads) t.join();
     return e;
   };
-  if (threads.empty()) return finish(Encoded::OutOfMemory);
+  if (threads.empty()) return std::nullopt;
   std::uint64_t total = 0;
   while (true) {
     Slot& slot = slots[handedOn % slotCount];
@@ -344,7 +345,7 @@ Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPo
   const unsigned workers = g_workers ? g_workers : std::min(4u, std::thread::hardware_concurrency());
   const bool inPieces = form != UnitForm::CodePage || pages.EncodesInPieces(encoding);
   if (workers > 1 && inPieces && PieceEnd(buf, 0) < lines)
-    return EncodeInParallel(job, workers, out, usedDefault, drain, progress);
+    if (std::optional<Encoded> e = EncodeInParallel(job, workers, out, usedDefault, drain, progress)) return *e;
   ExtractedText scratch;
   std::int32_t line = 0;
   while (true) {
@@ -391,104 +392,90 @@ TextMeasure MeasureText(const TextBuffer& buf, LineStyle separator, WrapPoints w
   return m;
 }
 
-bool WrittenStraight(std::int32_t encoding) {
-  return encoding == kEncodingUtf8 || encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be;
-}
+// Why a streamed write stopped before the file was replaced.
+enum class Stop { None, Question, TooLarge, OutOfMemory, Failed };
 
-// The text in the chosen encoding: a code page other than UTF-8 and UTF-16
-// is encoded whole into out; UTF-8 is only measured (size and lone
-// surrogates), UTF-16 needs nothing: both are written straight from the lines.
-// Returns Failed with the reason shown (unless Silent) when it cannot be converted.
-enum class Converted { Ok, Failed, Cancelled };
-Converted ConvertText(CMyEditDoc& doc, const std::string& path, bool silent, const WriteEnvironment& env,
-                      std::int32_t& encoding, EncodedText& out, TextMeasure& measure,
-                      const std::function<void(int)>& progress) {
-  CodePages& pages = *CurrentPlatform().codePages;
-  // Code pages that lacked a character: choosing one again would only bring
-  // the same question back, so it counts as cancelling.
-  std::vector<std::int32_t> lacking;
-  while (true) {
-    bool usedDefault = false;
-    if (WrittenStraight(encoding)) {
-      out.block.Release();  // bytes of an encoding the user changed from
-      const bool utf8 = encoding == kEncodingUtf8;
-      measure = MeasureText(doc.Buffer(), doc.lineStyle, HardBreaks(env), utf8);
-      const std::uint64_t size = utf8 ? measure.utf8.bytes : measure.units * 2;
-      if (size >= kMaxEncodedSize) {
-        ShowTooLarge();
-        return Converted::Failed;
-      }
-      usedDefault = utf8 && measure.utf8.lone;
-    } else {
-      Encoded e = EncodeText(doc.Buffer(), doc.lineStyle, HardBreaks(env), encoding, out, usedDefault, {}, progress);
-      if (e == Encoded::Failed || e == Encoded::NoText) {
-        // Never write an empty file because the text could not be taken out.
-        if (!silent) PlainFileOperationFailed();
-        return Converted::Failed;
-      }
-      if (e == Encoded::OutOfMemory) {
-        if (!silent) ReportOutOfMemory();
-        return Converted::Failed;
-      }
-      if (e == Encoded::TooLarge) {
-        ShowTooLarge();
-        return Converted::Failed;
-      }
-    }
-    // A character without an exact mapping was written as '?': ask before
-    // anything is written. UTF-8 counts too: a lone surrogate has no UTF-8 form.
-    if (!silent && usedDefault) {
-      lacking.push_back(encoding);
-      std::string q = FormatString(LoadString(ids::kCharactersMayBeLostQuestion), {path});
-      Answer a = ShowMessage(ids::kCharactersMayBeLostQuestion, q, Buttons::YesNoCancel, Icon::Question).answer;
-      if (a == Answer::Yes) {
-        std::optional<CodePage> chosen = env.chooser ? env.chooser->ChooseEncoding(CodePage(encoding)) : std::nullopt;
-        if (!chosen) {
-          doc.saveCancelled = true;
-          return Converted::Cancelled;
-        }
-        encoding = chosen->Resolved(pages);
-        if (std::find(lacking.begin(), lacking.end(), encoding) != lacking.end()) {
-          doc.saveCancelled = true;
-          return Converted::Cancelled;
-        }
-        continue;
-      }
-      if (a != Answer::No) {
-        doc.saveCancelled = true;
-        return Converted::Cancelled;
-      }
-    }
-    if (!WrittenStraight(encoding) && out.size == 0) {
-      if (!silent) PlainFileOperationFailed();
-      return Converted::Failed;
-    }
-    return Converted::Ok;
+Stop StopFor(Encoded e) {
+  switch (e) {
+    case Encoded::Ok: return Stop::None;
+    case Encoded::TooLarge: return Stop::TooLarge;
+    case Encoded::OutOfMemory: return Stop::OutOfMemory;
+    case Encoded::Failed:
+    case Encoded::NoText: break;
   }
+  return Stop::Failed;
 }
 
-// Writes the whole text in UTF-8 or UTF-16 to file a piece at a time, size
-// bytes in all; oom tells that the memory for a piece ran out.
-FileError WriteStraight(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPoints, std::int32_t encoding,
-                        EncodedText& piece, std::uint64_t size, File& file, bool& oom,
-                        const std::function<void(int)>& progress) {
-  FileError error;
-  std::uint64_t written = 0;
-  auto drain = [&](EncodedText& p) {
-    error = file.Write(p.block.Data(), p.size);
-    written += p.size;
-    p.size = 0;
-    return !error;
-  };
-  bool usedDefault = false;
-  Encoded e = EncodeText(buf, separator, wrapPoints, encoding, piece, usedDefault, drain, progress);
-  if (error) return error;
-  oom = e == Encoded::OutOfMemory;
-  if (e != Encoded::Ok) return FileError{oom ? ENOMEM : EIO, std::strerror(oom ? ENOMEM : EIO)};
-  // The measure and the writer walk the same runs; a difference is a fault.
-  if (written != size) return FileError{EIO, std::strerror(EIO)};
-  return {};
-}
+// The encoded text as ReplaceFileContents takes it: encoded a piece at a
+// time (on every processor) and written as it comes, so a save needs no
+// memory of the file's size. With ask, a character without an exact mapping
+// stops the write before its piece reaches the file (the question comes
+// first); the temporary file goes, the user's file was never touched. A
+// write in place asks for the size first: then the whole text is encoded
+// into memory before anything is written.
+class EncodedWrite {
+ public:
+  EncodedWrite(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPoints, std::int32_t encoding, bool ask,
+               std::function<void(int)> progress)
+      : buf_(buf), separator_(separator), wrapPoints_(wrapPoints), encoding_(encoding), ask_(ask),
+        progress_(std::move(progress)) {}
+
+  StreamedContents Contents() {
+    return {[this](std::uint64_t& size) { return Size(size); }, [this](File& file) { return Write(file); }};
+  }
+  Stop stop() const { return stop_; }
+
+ private:
+  FileError Stopped(Stop why) {
+    stop_ = why;
+    return FileError{ECANCELED, std::strerror(ECANCELED)};
+  }
+  FileError Size(std::uint64_t& size) {
+    bool usedDefault = false;
+    if (Encoded e = EncodeText(buf_, separator_, wrapPoints_, encoding_, whole_, usedDefault, {}, progress_);
+        e != Encoded::Ok)
+      return Stopped(StopFor(e));
+    if (usedDefault && ask_) return Stopped(Stop::Question);
+    // Never write an empty file because the text could not be encoded.
+    if (whole_.size == 0) return Stopped(Stop::Failed);
+    encoded_ = true;
+    size = whole_.size;
+    return {};
+  }
+  FileError Write(File& file) {
+    if (encoded_) return file.Write(whole_.block.Data(), whole_.size);
+    FileError error;
+    bool usedDefault = false;
+    std::uint64_t written = 0;
+    auto drain = [&](EncodedText& piece) {
+      if (usedDefault && ask_) {
+        stop_ = Stop::Question;
+        return false;
+      }
+      error = file.Write(piece.block.Data(), piece.size);
+      written += piece.size;
+      piece.size = 0;
+      return !error;
+    };
+    EncodedText piece;
+    Encoded e = EncodeText(buf_, separator_, wrapPoints_, encoding_, piece, usedDefault, drain, progress_);
+    if (error) return error;
+    if (stop_ != Stop::None) return Stopped(stop_);
+    if (e != Encoded::Ok) return Stopped(StopFor(e));
+    if (written == 0) return Stopped(Stop::Failed);
+    return {};
+  }
+
+  const TextBuffer& buf_;
+  LineStyle separator_;
+  WrapPoints wrapPoints_;
+  std::int32_t encoding_;
+  bool ask_;
+  std::function<void(int)> progress_;
+  Stop stop_ = Stop::None;
+  EncodedText whole_;  // a write in place: the whole text
+  bool encoded_ = false;
+};
 
 // Copies a file to a new name, atomically.
 FileError CopyFile(const std::string& from, const std::string& to) {
@@ -520,56 +507,65 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction int
   return ReportingShortage([&]() -> bool {
     doc.saveCancelled = false;
     const TextBuffer& buf = doc.Buffer();
-    std::int32_t encoding = doc.encoding == kEncodingAnsi ? CurrentPlatform().codePages->AnsiCodePage() : doc.encoding;
-    EncodedText converted;
-    TextMeasure measure;
-    const bool empty = buf.LineCount() == 1 && buf.LineLength(0) == 0;
-    if (!empty) {
-      Converted c = ConvertText(doc, path, silent, env, encoding, converted, measure, std::cref(progress));
-      if (c != Converted::Ok) return false;
-    }
-    std::string_view head;
-    if (encoding == kEncodingUtf16Le) head = "\xFF\xFE";
-    if (encoding == kEncodingUtf16Be) head = "\xFE\xFF";
-    if (encoding == kEncodingUtf8) {
-      bool sign = false;
-      switch (env.bom) {
-        // Detection takes the text for UTF-8 when it holds a character beyond ASCII.
-        case BomPolicy::WhenNeeded: sign = empty || !measure.utf8.nonAscii; break;
-        case BomPolicy::Always: sign = true; break;
-        case BomPolicy::Never: sign = false; break;
-        case BomPolicy::Keep: sign = doc.utf8Signature; break;
-      }
-      if (sign) head = "\xEF\xBB\xBF";
-    }
+    CodePages& pages = *CurrentPlatform().codePages;
     FileSystem& fs = *CurrentPlatform().files;
-    const FileReplaceOptions options{head, fs.NewFileMode()};  // a new document: the user's usual permissions
-    FileError e;
-    bool oom = false;
-    if (!WrittenStraight(encoding) || empty) {
-      e = ReplaceFileContents(fs, path, converted.block.Data(), converted.size, options);
-    } else {
-      // UTF-8 and UTF-16 go to the file a piece at a time, so the save needs
-      // no memory of the file's size; the memory of one piece is taken first.
-      const std::uint64_t size = encoding == kEncodingUtf8 ? measure.utf8.bytes : measure.units * 2;
-      EncodedText piece;
-      if (!piece.block.Allocate((g_pieceUnits + 2) * 3)) {
-        if (!silent) ReportOutOfMemory();
+    std::int32_t encoding = doc.encoding == kEncodingAnsi ? pages.AnsiCodePage() : doc.encoding;
+    const bool empty = buf.LineCount() == 1 && buf.LineLength(0) == 0;
+    // Silent writes never ask: characters without a mapping become '?'.
+    bool lossy = silent;
+    // Code pages that lacked a character: choosing one again would only bring
+    // the same question back, so it counts as cancelling.
+    std::vector<std::int32_t> lacking;
+    while (true) {
+      std::string_view head;
+      if (encoding == kEncodingUtf16Le) head = "\xFF\xFE";
+      if (encoding == kEncodingUtf16Be) head = "\xFE\xFF";
+      if (encoding == kEncodingUtf8) {
+        bool sign = false;
+        switch (env.bom) {
+          // Detection takes the text for UTF-8 when it holds a character beyond ASCII.
+          case BomPolicy::WhenNeeded:
+            sign = empty || !MeasureText(buf, doc.lineStyle, HardBreaks(env), true).utf8.nonAscii;
+            break;
+          case BomPolicy::Always: sign = true; break;
+          case BomPolicy::Never: sign = false; break;
+          case BomPolicy::Keep: sign = doc.utf8Signature; break;
+        }
+        if (sign) head = "\xEF\xBB\xBF";
+      }
+      const FileReplaceOptions options{head, fs.NewFileMode()};  // a new document: the user's usual permissions
+      EncodedWrite write(buf, doc.lineStyle, HardBreaks(env), encoding, !lossy, std::cref(progress));
+      FileError e = empty ? ReplaceFileContents(fs, path, nullptr, 0, options)
+                          : ReplaceFileContents(fs, path, write.Contents(), options);
+      if (!e) break;
+      switch (write.stop()) {
+        case Stop::None: ReportFileError(path, e); return false;
+        case Stop::TooLarge: ShowTooLarge(); return false;
+        case Stop::OutOfMemory:
+          if (!silent) ReportOutOfMemory();
+          return false;
+        case Stop::Failed:
+          if (!silent) PlainFileOperationFailed();
+          return false;
+        case Stop::Question: break;
+      }
+      // A character without an exact mapping would be written as '?': ask
+      // before anything is written. UTF-8 counts too: a lone surrogate has no
+      // UTF-8 form.
+      lacking.push_back(encoding);
+      std::string q = FormatString(LoadString(ids::kCharactersMayBeLostQuestion), {path});
+      Answer a = ShowMessage(ids::kCharactersMayBeLostQuestion, q, Buttons::YesNoCancel, Icon::Question).answer;
+      if (a == Answer::No) {
+        lossy = true;
+        continue;
+      }
+      std::optional<CodePage> chosen;
+      if (a == Answer::Yes && env.chooser) chosen = env.chooser->ChooseEncoding(CodePage(encoding));
+      if (chosen) encoding = chosen->Resolved(pages);
+      if (!chosen || std::find(lacking.begin(), lacking.end(), encoding) != lacking.end()) {
+        doc.saveCancelled = true;
         return false;
       }
-      StreamedContents contents{size, [&](File& file) {
-                                  return WriteStraight(buf, doc.lineStyle, HardBreaks(env), encoding, piece, size,
-                                                       file, oom, progress);
-                                }};
-      e = ReplaceFileContents(fs, path, contents, options);
-    }
-    if (e) {
-      if (oom) {
-        if (!silent) ReportOutOfMemory();
-      } else {
-        ReportFileError(path, e);
-      }
-      return false;
     }
     if (encoding != doc.encoding) {
       doc.encoding = encoding;

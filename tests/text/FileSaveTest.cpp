@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "support/TempDir.h"
 #include "text/DocumentSave.h"
 #include "text/FileLoader.h"
+#include "platform/Utf.h"
 #include "platform/Utf8Encoder.h"
 #include "text/FileWriter.h"
 #include "text/TextBufferTestUtil.h"
@@ -269,6 +271,56 @@ TEST_F(FileSaveTest, DirectEncodingsMatchTheJoinedText) {
             }
           }
         }
+      }
+    }
+  }
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A large text goes to the file a piece at a time: a character without a
+// mapping found in a late piece stops the write before that piece, and the
+// question comes with the user's file untouched and no temporary file left;
+// a file written in place (a second hard link) asks before it is touched.
+TEST_F(FileSaveTest, TheQuestionOfALatePieceComesBeforeTheFileChanges) {
+  struct Restore {
+    ~Restore() { testing_hooks::SetEncodePieces(0, 0); }
+  } restore;
+  std::u16string text;
+  for (int i = 0; i < 200; ++i) text += u"line " + Utf8ToUtf16(std::to_string(i)) + u"\r\n";
+  text += u"\u4E2D";
+  SetText(doc, text);
+  const std::string link = dir.File("link.txt");
+  for (unsigned workers : {1u, 3u}) {
+    for (bool linked : {false, true}) {
+      SCOPED_TRACE(testing::Message() << workers << " workers" << (linked ? ", written in place" : ""));
+      testing_hooks::SetEncodePieces(64, workers);
+      const std::string path = dir.Write("late.txt", "old");
+      ::unlink(link.c_str());
+      if (linked) {
+        ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+      }
+      doc.encoding = 1252;
+      hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Cancel);
+      EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, {}));
+      EXPECT_TRUE(doc.saveCancelled);
+      EXPECT_EQ(TempDir::Read(path), "old");
+      const std::vector<std::string> names = {"late.txt", "link.txt"};
+      EXPECT_EQ(Names(dir.Path()), std::vector<std::string>(names.begin(), names.begin() + (linked ? 2 : 1)));
+      // No: the whole text, the character written as '?'.
+      hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::No);
+      EXPECT_TRUE(WriteDocumentFile(doc, path, Interaction::Interactive, {}));
+      std::string want = Utf16ToUtf8(text);
+      want.replace(want.size() - 3, 3, "?");
+      EXPECT_TRUE(TempDir::Read(path) == want);
+      if (linked) {
+        EXPECT_TRUE(TempDir::Read(link) == want);
       }
     }
   }

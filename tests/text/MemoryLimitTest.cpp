@@ -113,6 +113,7 @@ TEST_F(MemoryLimitTest, ALoadWithoutMemoryKeepsTheDocument) {
 struct SaveCase {
   const char* name;
   std::int32_t encoding;
+  bool linked;       // the target has a second hard link: it is written in place
   unsigned message;  // the message of the failed save; 0: the save works
 };
 
@@ -124,16 +125,28 @@ TEST_F(MemoryLimitTest, ASaveWithoutMemoryKeepsTheFileAndTheDocument) {
   ASSERT_TRUE(LoadFile(doc, source, "", env));
   const std::uint64_t text = Fingerprint();
   const std::string target = dir.Write("target.txt", "precious");
+  const std::string link = dir.File("link.txt");
   const std::vector<SaveCase> cases = {
-      // UTF-8 and UTF-16 go to the file a piece at a time: a few MiB do for any size.
-      {"UTF-16 written in pieces", kEncodingUtf16Le, 0},
-      {"UTF-8 written in pieces", kEncodingUtf8, 0},
-      {"code page: the encoded bytes", kEncodingWestern, ids::kOutOfMemory},
+      // A new copy that is renamed over the target is written a piece at a
+      // time: a few MiB do for any size.
+      {"UTF-16 written in pieces", kEncodingUtf16Le, false, 0},
+      {"UTF-8 written in pieces", kEncodingUtf8, false, 0},
+      {"code page written in pieces", kEncodingWestern, false, 0},
+      // A write in place knows its size before it touches the file: the
+      // whole text is encoded first.
+      {"UTF-8 in place: the encoded bytes", kEncodingUtf8, true, ids::kOutOfMemory},
+      {"code page in place: the encoded bytes", kEncodingWestern, true, ids::kOutOfMemory},
   };
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.name);
     doc.encoding = c.encoding;
+    ::unlink(link.c_str());
+    if (c.linked) {
+      ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
+    }
     EXPECT_TRUE(HoldsUnderLimit(12 * kMiB, [&] {
+      // One thread: the stacks of more would take the address space.
+      testing_hooks::SetEncodePieces(0, 1);
       if (c.message != 0) hp.boxes.Expect(c.message, Answer::Ok);
       bool saved = WriteDocumentFile(doc, target, Interaction::Interactive, {});
       if (c.message == 0) return saved && BoxesAsExpected() && Fingerprint() == text;
