@@ -69,15 +69,6 @@ UnitForm FormOf(std::int32_t encoding, const CodePages& pages) {
   }
 }
 
-std::u16string_view SeparatorUnits(LineStyle separator) {
-  switch (separator) {
-    case LineStyle::Pc: return u"\r\n";
-    case LineStyle::Mac: return u"\r";
-    case LineStyle::Unix: break;
-  }
-  return u"\n";
-}
-
 // Whether the whole text gets a separator at each wrap point, as GetText
 // writes it.
 bool SeparatesRows(const TextBuffer& buf, WrapPoints wrapPoints) {
