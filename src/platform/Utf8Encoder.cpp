@@ -50,21 +50,6 @@ inline void EncodeOne(const char16_t* in, std::size_t n, std::size_t& i, unsigne
   }
 }
 
-// The bytes beyond one that the unit at in[i] (with its partner) needs.
-inline std::size_t MeasureOne(const char16_t* in, std::size_t n, std::size_t& i, Utf8Measure& m) {
-  const char16_t c = in[i++];
-  if (c < 0x80) return 0;
-  m.nonAscii = true;
-  if (c < 0x800) return 1;
-  if (c < 0xD800 || c > 0xDFFF) return 2;
-  if (IsHigh(c) && i < n && IsLow(in[i])) {
-    ++i;
-    return 2;  // four bytes for two units
-  }
-  m.lone = true;
-  return 2;
-}
-
 }  // namespace
 
 std::size_t EncodeUtf8(const char16_t* in, std::size_t n, char* dest, bool& lone) {
@@ -97,35 +82,13 @@ std::size_t EncodeUtf8(const char16_t* in, std::size_t n, char* dest, bool& lone
   return std::size_t(out - reinterpret_cast<unsigned char*>(dest));
 }
 
-void MeasureUtf8(const char16_t* in, std::size_t n, Utf8Measure& m) {
-  std::size_t bytes = n;
+std::size_t AsciiUnitPrefix(const char16_t* in, std::size_t n) {
   std::size_t i = 0;
 #if defined(__SSE2__)
-  // Eight units at a time while no surrogate is among them: one byte more
-  // for each unit from 0x80 on, another from 0x800 on.
-  const __m128i below80 = _mm_set1_epi16(0x7F), below800 = _mm_set1_epi16(0x7FF);
-  const __m128i surrogateBits = _mm_set1_epi16(static_cast<short>(0xF800));
-  const __m128i surrogate = _mm_set1_epi16(static_cast<short>(0xD800)), zero = _mm_setzero_si128();
-  while (i + 8 <= n) {
-    const __m128i v = Load(in + i);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(v, surrogateBits), surrogate)) != 0) {
-      const std::size_t stop = i + 8;
-      while (i < stop) bytes += MeasureOne(in, n, i, m);
-      continue;
-    }
-    const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, below80), zero)));
-    if (ascii == 0xFFFF) {
-      i += 8;
-      continue;
-    }
-    const unsigned small = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(v, below800), zero)));
-    m.nonAscii = true;
-    bytes += std::size_t(32 - __builtin_popcount(ascii) - __builtin_popcount(small)) / 2;
-    i += 8;
-  }
+  while (i + 8 <= n && Ascii(Load(in + i))) i += 8;
 #endif
-  while (i < n) bytes += MeasureOne(in, n, i, m);
-  m.bytes += bytes;
+  while (i < n && in[i] < 0x80) ++i;
+  return i;
 }
 
 }  // namespace kastrell

@@ -11,13 +11,7 @@ namespace kastrell {
 // between two calls counts as two lone surrogates.
 std::size_t EncodeUtf8(const char16_t* units, std::size_t n, char* dest, bool& lone);
 
-// What EncodeUtf8 would give for the same units, without writing: the bytes,
-// whether a surrogate is lone, and whether any unit is not ASCII.
-struct Utf8Measure {
-  std::size_t bytes = 0;
-  bool lone = false;
-  bool nonAscii = false;
-};
-void MeasureUtf8(const char16_t* units, std::size_t n, Utf8Measure& m);
+// The number of leading units below 0x80.
+std::size_t AsciiUnitPrefix(const char16_t* units, std::size_t n);
 
 }  // namespace kastrell

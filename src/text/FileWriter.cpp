@@ -361,26 +361,13 @@ void testing_hooks::SetEncodePieces(std::size_t pieceUnits, unsigned workers) {
 
 namespace {
 
-// What the UTF-8 or UTF-16 form of the whole text will be, without writing
-// it: units counts the units, m what UTF-8 makes of them.
-struct TextMeasure {
-  std::uint64_t units = 0;
-  Utf8Measure utf8;
-};
-TextMeasure MeasureText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPoints, bool utf8) {
-  TextMeasure m;
-  const std::size_t sep = SeparatorUnits(separator).size();
-  ForEachRun(
-      buf, 0, buf.LineCount(), SeparatesRows(buf, wrapPoints),
-      [&](const char16_t* u, std::size_t n) {
-        m.units += n;
-        if (utf8) MeasureUtf8(u, n, m.utf8);
-      },
-      [&] {
-        m.units += sep;
-        m.utf8.bytes += sep;
-      });
-  return m;
+// Whether a unit of the text is beyond ASCII (line breaks never are).
+bool HasNonAscii(const TextBuffer& buf) {
+  for (std::int32_t l = 0; l < buf.LineCount(); ++l) {
+    const std::u16string_view units = buf.LineView(l);
+    if (AsciiUnitPrefix(units.data(), units.size()) < units.size()) return true;
+  }
+  return false;
 }
 
 // Why a streamed write stopped before the file was replaced.
@@ -516,7 +503,7 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction int
         switch (env.bom) {
           // Detection takes the text for UTF-8 when it holds a character beyond ASCII.
           case BomPolicy::WhenNeeded:
-            sign = empty || !MeasureText(buf, doc.lineStyle, HardBreaks(env), true).utf8.nonAscii;
+            sign = !HasNonAscii(buf);
             break;
           case BomPolicy::Always: sign = true; break;
           case BomPolicy::Never: sign = false; break;

@@ -235,12 +235,9 @@ TEST_F(FileSaveTest, DirectEncodingsMatchTheJoinedText) {
             wantDefault = r.usedDefault;
           }
           if (encoding == 65001) {
-            // What a save measures before it writes (the size it reserves).
-            Utf8Measure m;
-            MeasureUtf8(joined.data(), joined.size(), m);
-            EXPECT_EQ(m.bytes, want.size());
-            EXPECT_EQ(m.lone, wantDefault);
-            EXPECT_EQ(m.nonAscii, std::any_of(joined.begin(), joined.end(), [](char16_t u) { return u >= 0x80; }));
+            // The signature check of a save: where the first unit beyond ASCII is.
+            const auto beyond = std::find_if(joined.begin(), joined.end(), [](char16_t u) { return u >= 0x80; });
+            EXPECT_EQ(AsciiUnitPrefix(joined.data(), joined.size()), std::size_t(beyond - joined.begin()));
           } else if (encoding == 1200 || encoding == 1201) {
             for (char16_t u : joined) {
               const char low = char(u & 0xFF), high = char(u >> 8);
