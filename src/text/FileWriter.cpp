@@ -139,7 +139,9 @@ Encoded WriteUnits(const TextBuffer& buf, std::int32_t line, std::int32_t stop, 
         break;
     }
   };
-  char sepBytes[4];
+  // The separator's bytes, copied four at a time (a line's room always has
+  // four bytes for it).
+  char sepBytes[4] = {};
   std::size_t sepSize = 0;
   for (char16_t c : sep) {
     if (form == UnitForm::Utf16Be) sepBytes[sepSize++] = 0;
@@ -147,25 +149,31 @@ Encoded WriteUnits(const TextBuffer& buf, std::int32_t line, std::int32_t stop, 
     if (form == UnitForm::Utf16Le) sepBytes[sepSize++] = 0;
   }
   auto separators = [&] {
-    std::memcpy(at, sepBytes, sepSize);
+    std::memcpy(at, sepBytes, sizeof sepBytes);
     at += sepSize;
   };
+  // Locals, not the caller's variables: the bytes written through at could
+  // alias those, and would make every line store and reload them.
   std::size_t written = 0;
-  next = line;
+  std::int32_t l = line;
   do {
-    const std::size_t length = std::size_t(buf.LineLength(next));
+    const std::size_t length = std::size_t(buf.LineLength(l));
     // Every wrap point may add a separator.
     const std::size_t most = (length + 2) * (rowBreaks ? 3 : 1) * perUnit;
     if (out.block.Data() + out.block.Size() - at < std::ptrdiff_t(most)) {
-      if (next > line && stop < 0) break;  // the next piece makes room for it
+      if (l > line && stop < 0) break;  // the next piece makes room for it
       out.size = std::size_t(at - out.block.Data());
-      if (Encoded e = MakeRoom(out, most); e != Encoded::Ok) return e;
+      if (Encoded e = MakeRoom(out, most); e != Encoded::Ok) {
+        next = l;
+        return e;
+      }
       at = out.block.Data() + out.size;
     }
-    ForEachRun(buf, next, next + 1, rowBreaks, units, separators);
+    ForEachRun(buf, l, l + 1, rowBreaks, units, separators);
     written += length + 2;
-    ++next;
-  } while (next < lines && written < budget);
+    ++l;
+  } while (l < lines && written < budget);
+  next = l;
   out.size = std::size_t(at - out.block.Data());
   return Encoded::Ok;
 }
