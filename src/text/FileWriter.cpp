@@ -289,24 +289,30 @@ std::optional<Encoded> EncodeInParallel(const PieceJob& job, unsigned workers, E
       changed.notify_all();
     }
   };
-  std::vector<std::thread> threads;
+  // The workers stop and are joined on every way out, a shortage thrown by a
+  // drain included.
+  struct Workers {
+    std::mutex& mutex;
+    std::condition_variable& changed;
+    bool& stop;
+    std::vector<std::thread> threads;
+    ~Workers() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+      }
+      changed.notify_all();
+      for (std::thread& t : threads) t.join();
+    }
+  } running{mutex, changed, stop, {}};
   for (unsigned i = 0; i < workers; ++i) {
     try {
-      threads.emplace_back(work);
+      running.threads.emplace_back(work);
     } catch (const std::exception&) {
       break;  // fewer workers
     }
   }
-  auto finish = [&](Encoded e) {
-    {
-      std::lock_guard<std::mutex> lock(mutex);
-      stop = true;
-    }
-    changed.notify_all();
-    for (std::thread& t : threads) t.join();
-    return e;
-  };
-  if (threads.empty()) return std::nullopt;
+  if (running.threads.empty()) return std::nullopt;
   std::uint64_t total = 0;
   while (true) {
     Slot& slot = slots[handedOn % slotCount];
@@ -314,9 +320,9 @@ std::optional<Encoded> EncodeInParallel(const PieceJob& job, unsigned workers, E
       std::unique_lock<std::mutex> lock(mutex);
       changed.wait(lock, [&] { return slot.done; });
     }
-    if (slot.result != Encoded::Ok) return finish(slot.result);
+    if (slot.result != Encoded::Ok) return slot.result;
     usedDefault |= slot.lone;
-    if (Encoded e = DeliverPiece(slot.out, out, total, drain); e != Encoded::Ok) return finish(e);
+    if (Encoded e = DeliverPiece(slot.out, out, total, drain); e != Encoded::Ok) return e;
     if (progress) progress(int(std::int64_t(slot.next) * 100 / lines));
     const bool last = slot.next >= lines;
     {
@@ -325,7 +331,7 @@ std::optional<Encoded> EncodeInParallel(const PieceJob& job, unsigned workers, E
       ++handedOn;
     }
     changed.notify_all();
-    if (last) return finish(Encoded::Ok);
+    if (last) return Encoded::Ok;
   }
 }
 

@@ -323,6 +323,30 @@ TEST_F(FileSaveTest, TheQuestionOfALatePieceComesBeforeTheFileChanges) {
   }
 }
 
+// A shortage thrown while a piece is handed on leaves EncodeText with the
+// workers stopped and joined (a thread left running would end the program).
+TEST_F(FileSaveTest, AShortageThrownByADrainStopsTheWorkers) {
+  struct Restore {
+    ~Restore() { testing_hooks::SetEncodePieces(0, 0); }
+  } restore;
+  testing_hooks::SetEncodePieces(16, 3);
+  TextBuffer b;
+  test::Fill(b, std::vector<std::u16string>(500, u"a line of text"));
+  for (std::int32_t encoding : {65001, 1252}) {
+    SCOPED_TRACE(encoding);
+    int pieces = 0;
+    auto drain = [&](EncodedText& piece) -> bool {
+      if (++pieces == 3) throw std::bad_alloc();
+      piece.size = 0;
+      return true;
+    };
+    EncodedText out;
+    bool usedDefault = false;
+    EXPECT_THROW(EncodeText(b, LineStyle::Pc, WrapPoints::Joined, encoding, out, usedDefault, drain), std::bad_alloc);
+    EXPECT_EQ(pieces, 3);
+  }
+}
+
 TEST_F(FileSaveTest, FailedExtractionNeverWritesAnEmptyFile) {
   const std::string path = dir.Write("keep.txt", "precious");
   SetText(doc, u"new text");
