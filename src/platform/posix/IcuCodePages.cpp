@@ -14,6 +14,7 @@
 
 #include "platform/SystemInfo.h"
 #include "platform/Utf.h"
+#include "platform/Utf8Encoder.h"
 
 namespace kastrell {
 
@@ -39,6 +40,9 @@ constexpr int kKnownPages[] = {
     10007, 10029, 10081, 12000, 12001, 20127, 20866, 21866, 28591, 28592, 28593, 28594, 28595, 28596,
     28597, 28598, 28599, 28603, 28605, 50220, 50225, 51932, 51949, 52936, 54936, 65000, 65001,
 };
+
+bool Stateless(UConverter* encoder);
+bool KeepsAscii(UConverter* encoder);
 
 UConverter* OpenConverter(const std::string& name) {
   UErrorCode err = U_ZERO_ERROR;
@@ -159,6 +163,7 @@ struct IcuCodePages::Table {
   // strict decoding needs no round-trip check (proven for single-byte tables).
   bool roundTripSafe = false;
   bool utf8 = false;
+  bool keepsAscii = false;  // see KeepsAscii
   ~Table() {
     if (decoder) ucnv_close(decoder);
     if (encoder) ucnv_close(encoder);
@@ -197,6 +202,7 @@ IcuCodePages::Table* IcuCodePages::Find(int codePage) const {
     if (!t->decoder || !t->encoder) {
       t.reset();
     } else {
+      t->keepsAscii = !t->utf8 && KeepsAscii(t->encoder);
       bool unicode = codePage == 65001 || codePage == 1200 || codePage == 1201 || codePage == 12000 ||
                      codePage == 12001;
       if (unicode) {
@@ -243,11 +249,16 @@ std::vector<int> IcuCodePages::AvailableCodePages() const {
 bool IcuCodePages::EncodesInPieces(int codePage) const {
   std::lock_guard<std::mutex> lock(mutex_);
   Table* t = Find(Resolve(codePage));
-  if (!t) return false;
+  return t && Stateless(t->encoder);
+}
+
+namespace {
+
+bool Stateless(UConverter* encoder) {
   // Table-driven and Unicode encoders keep no state between characters; the
   // ISO-2022 family, HZ, UTF-7, SCSU, BOCU-1 and the EBCDIC code pages with
   // shift bytes do.
-  switch (ucnv_getType(t->encoder)) {
+  switch (ucnv_getType(encoder)) {
     case UCNV_SBCS:
     case UCNV_DBCS:
     case UCNV_MBCS:
@@ -264,6 +275,25 @@ bool IcuCodePages::EncodesInPieces(int codePage) const {
       return false;
   }
 }
+
+// Whether a stateless encoder writes each ASCII unit as that one byte, so
+// that runs of ASCII can be copied without the converter.
+bool KeepsAscii(UConverter* encoder) {
+  if (!Stateless(encoder)) return false;
+  UChar ascii[128];
+  for (int i = 0; i < 128; ++i) ascii[i] = UChar(i);
+  char bytes[512];
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_reset(encoder);
+  int32_t n = ucnv_fromUChars(encoder, bytes, sizeof bytes, ascii, 128, &err);
+  ucnv_reset(encoder);
+  if (U_FAILURE(err) || n != 128) return false;
+  for (int i = 0; i < 128; ++i)
+    if (bytes[i] != char(i)) return false;
+  return true;
+}
+
+}  // namespace
 
 ConvertResult IcuCodePages::ToUtf16(int codePage, const char* bytes, std::size_t size, DecodeMode mode,
                                     char16_t* dest, std::size_t destCapacity) {
@@ -395,20 +425,57 @@ ConvertResult IcuCodePages::FromUtf16(int codePage, const char16_t* units, std::
     }
     written += n;
   };
-  while (true) {
-    char* target = scratch;
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_fromUnicode(encoder, &target, scratch + sizeof scratch, &src, srcEnd, nullptr, true, &err);
-    emit(scratch, std::size_t(target - scratch));
-    if (err == U_BUFFER_OVERFLOW_ERROR) continue;
-    if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND || err == U_TRUNCATED_CHAR_FOUND) {
-      // The offending units were consumed; write the substitute and go on.
-      r.usedDefault = true;
-      emit(sub, std::size_t(subLen));
-      continue;
+  // Converts [from, to), writing the substitute for every unit without a
+  // mapping; false when the converter fails otherwise.
+  auto convert = [&](const UChar* from, const UChar* to) {
+    while (true) {
+      char* target = scratch;
+      UErrorCode err = U_ZERO_ERROR;
+      ucnv_fromUnicode(encoder, &target, scratch + sizeof scratch, &from, to, nullptr, true, &err);
+      emit(scratch, std::size_t(target - scratch));
+      if (err == U_BUFFER_OVERFLOW_ERROR) continue;
+      if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND || err == U_TRUNCATED_CHAR_FOUND) {
+        // The offending units were consumed; write the substitute and go on.
+        r.usedDefault = true;
+        emit(sub, std::size_t(subLen));
+        continue;
+      }
+      if (U_FAILURE(err)) return false;
+      if (from >= to) return true;
     }
-    if (U_FAILURE(err)) return {};
-    if (src >= srcEnd) break;
+  };
+  if (!t->keepsAscii || !copiesAscii_) {
+    if (!convert(src, srcEnd)) return {};
+  } else {
+    // Runs of ASCII long enough to be worth it are copied, the rest is
+    // converted: the encoder keeps no state, so the bytes are the same.
+    constexpr std::size_t kWorthCopying = 16;
+    std::size_t i = 0;
+    while (i < count) {
+      const std::size_t ascii = AsciiUnitPrefix(units + i, count - i);
+      if (ascii >= kWorthCopying || i + ascii == count) {
+        if (dest && written + ascii <= destCapacity) {
+          for (std::size_t k = 0; k < ascii; ++k) dest[written + k] = char(units[i + k]);
+        } else if (dest) {
+          overflow = true;
+        }
+        written += ascii;
+        i += ascii;
+        continue;
+      }
+      std::size_t j = i + ascii;  // a short run of ASCII goes with the converted units
+      while (j < count) {
+        if (units[j] >= 0x80) {
+          ++j;
+          continue;
+        }
+        const std::size_t run = AsciiUnitPrefix(units + j, count - j);
+        if (run >= kWorthCopying) break;
+        j += run;
+      }
+      if (!convert(src + i, src + j)) return {};
+      i = j;
+    }
   }
   r.length = written;
   if (overflow) {
