@@ -44,6 +44,7 @@ void ShowTooLarge() {
 constexpr std::size_t kPieceUnits = std::size_t(1) << 20;
 std::size_t g_pieceUnits = kPieceUnits;  // testing: smaller pieces
 unsigned g_workers = 0;                  // testing: the threads that encode (0: one per processor)
+std::uint64_t g_maxSize = kMaxEncodedSize;  // testing: a smaller limit
 // Bytes a unit may need at most in any code page (GB18030 writes four).
 constexpr std::size_t kMaxBytesPerUnit = 4;
 
@@ -105,7 +106,7 @@ void ForEachRun(const TextBuffer& buf, std::int32_t first, std::int32_t last, bo
 // Room in out for bytes more.
 Encoded MakeRoom(EncodedText& out, std::size_t bytes) {
   if (out.block.Size() - out.size >= bytes) return Encoded::Ok;
-  if (out.size + bytes >= 2 * kMaxEncodedSize) return Encoded::TooLarge;
+  if (out.size + bytes >= 2 * g_maxSize) return Encoded::TooLarge;
   // Room never touched costs no memory.
   std::size_t want = std::max(out.size + bytes, out.block.Size() + out.block.Size() / 2);
   return out.block.Resize(want) ? Encoded::Ok : Encoded::OutOfMemory;
@@ -232,7 +233,7 @@ Encoded EncodePiece(const PieceJob& job, std::int32_t line, std::int32_t stop, E
 Encoded DeliverPiece(EncodedText& piece, EncodedText& out, std::uint64_t& total,
                      const std::function<bool(EncodedText&)>& drain) {
   total += piece.size;
-  if (total >= kMaxEncodedSize) return Encoded::TooLarge;
+  if (total >= g_maxSize) return Encoded::TooLarge;
   if (piece.size == 0) return Encoded::Ok;
   if (drain) return drain(piece) ? Encoded::Ok : Encoded::Failed;
   if (Encoded e = MakeRoom(out, piece.size); e != Encoded::Ok) return e;
@@ -352,13 +353,15 @@ Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPo
   if (workers > 1 && inPieces && PieceEnd(buf, 0) < lines)
     if (std::optional<Encoded> e = EncodeInParallel(job, workers, out, usedDefault, drain, progress)) return *e;
   ExtractedText scratch;
+  std::uint64_t total = 0;  // the bytes of all pieces, drained ones too
   std::int32_t line = 0;
   while (true) {
     std::int32_t next = lines;
     const std::size_t before = out.size;
     if (Encoded e = EncodePiece(job, line, -1, out, scratch, usedDefault, next); e != Encoded::Ok) return e;
     if (out.size > before) {
-      if (out.size >= kMaxEncodedSize) return Encoded::TooLarge;
+      total += out.size - before;
+      if (total >= g_maxSize) return Encoded::TooLarge;
       if (drain && !drain(out)) return Encoded::Failed;
     }
     if (progress) progress(int(std::int64_t(next) * 100 / lines));
@@ -368,9 +371,10 @@ Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPo
   return Encoded::Ok;
 }
 
-void testing_hooks::SetEncodePieces(std::size_t pieceUnits, unsigned workers) {
+void testing_hooks::SetEncodePieces(std::size_t pieceUnits, unsigned workers, std::uint64_t maxSize) {
   g_pieceUnits = pieceUnits ? pieceUnits : kPieceUnits;
   g_workers = workers;
+  g_maxSize = maxSize ? maxSize : kMaxEncodedSize;
 }
 
 namespace {

@@ -323,6 +323,30 @@ TEST_F(FileSaveTest, TheQuestionOfALatePieceComesBeforeTheFileChanges) {
   }
 }
 
+// The size limit holds for a save written a piece at a time too: the text
+// that would pass it shows the message, and the file keeps its contents.
+TEST_F(FileSaveTest, ATextBeyondTheSizeLimitIsNotWritten) {
+  struct Restore {
+    ~Restore() { testing_hooks::SetEncodePieces(0, 0); }
+  } restore;
+  SetText(doc, std::u16string(300, u'x') + u"\r\n" + std::u16string(300, u'y'));
+  for (unsigned workers : {1u, 3u}) {
+    for (std::int32_t encoding : {65001, 1200, 1252}) {
+      SCOPED_TRACE(testing::Message() << workers << " workers, code page " << encoding);
+      const std::string path = dir.Write("big.txt", "old");
+      doc.encoding = encoding;
+      testing_hooks::SetEncodePieces(64, workers, 600);
+      hp.boxes.Expect({ids::kFileTooLarge, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
+      EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, {}));
+      EXPECT_EQ(TempDir::Read(path), "old");
+      EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"big.txt"});
+      // Below the limit the same text is written.
+      testing_hooks::SetEncodePieces(64, workers, 2000);
+      EXPECT_TRUE(WriteDocumentFile(doc, path, Interaction::Interactive, {}));
+    }
+  }
+}
+
 // A shortage thrown while a piece is handed on leaves EncodeText with the
 // workers stopped and joined (a thread left running would end the program).
 TEST_F(FileSaveTest, AShortageThrownByADrainStopsTheWorkers) {
