@@ -33,6 +33,7 @@ class CodePages {
                                 char16_t* dest, std::size_t destCapacity) = 0;
   // UTF-16 to bytes; unmappable units become the code page's default character
   // and set usedDefault. With dest null only the needed length is computed.
+  // Several threads may call it at once (a large save encodes in parallel).
   virtual ConvertResult FromUtf16(int codePage, const char16_t* units, std::size_t count, char* dest,
                                   std::size_t destCapacity) = 0;
   // Whether FromUtf16 of consecutive pieces (none ending inside a surrogate

@@ -40,11 +40,10 @@ class TemporaryFileGuard {
   bool armed_ = true;
 };
 
-FileError WriteContents(File& file, std::string_view head, const void* data, std::size_t size) {
+FileError WriteContents(File& file, std::string_view head, const StreamedContents& contents) {
   if (!head.empty())
     if (FileError e = file.Write(head.data(), head.size())) return e;
-  if (size > 0) return file.Write(data, size);
-  return {};
+  return contents.write(file);
 }
 
 // Copies the whole of the file at from into to.
@@ -68,9 +67,11 @@ FileError WriteBack(FileSystem& fs, const std::string& path, const std::string& 
 // The copy is removed when the file is whole again (new or old contents),
 // and kept, named in the error, when even putting the old contents back failed.
 FileError WriteInPlace(FileSystem& fs, const std::string& path, const FileInfo& old, const std::string& copyPath,
-                       File& copy, std::string_view head, const void* data, std::size_t size) {
+                       File& copy, std::string_view head, const StreamedContents& contents) {
   TemporaryFileGuard guard(fs, copyPath);
-  FileError e = CopyInto(fs, path, copy);
+  std::uint64_t size = 0;
+  FileError e = contents.size(size);
+  if (!e) e = CopyInto(fs, path, copy);
   if (!e) e = copy.Sync();
   if (e) {
     copy.Close();
@@ -78,14 +79,14 @@ FileError WriteInPlace(FileSystem& fs, const std::string& path, const FileInfo& 
   }
   std::unique_ptr<File> out;
   e = fs.OpenExisting(path, out);
-  const std::uint64_t total = head.size() + std::uint64_t(size);
+  const std::uint64_t total = head.size() + size;
   // Space reserved up front means a full disk is found before anything changes.
   if (!e) e = out->Reserve(total);
   bool touched = false;
   if (!e) {
     touched = true;
     guard.Disarm();  // from here on the copy may hold the only old contents
-    e = WriteContents(*out, head, data, size);
+    e = WriteContents(*out, head, contents);
     if (!e) e = out->Truncate(total);
     if (!e) e = out->Sync();
     FileError closed = out->Close();
@@ -126,7 +127,17 @@ std::string SaveTemporaryPrefix(const std::string& path) {
   return prefix;
 }
 
-FileError ReplaceFileContents(FileSystem& fs, const std::string& linkOrPath, const void* data, std::size_t size,
+FileError ReplaceFileContents(FileSystem& fs, const std::string& path, const void* data, std::size_t size,
+                              const FileReplaceOptions& options) {
+  StreamedContents contents{[&](std::uint64_t& total) {
+                               total = size;
+                               return FileError{};
+                             },
+                             [&](File& file) { return size > 0 ? file.Write(data, size) : FileError{}; }};
+  return ReplaceFileContents(fs, path, contents, options);
+}
+
+FileError ReplaceFileContents(FileSystem& fs, const std::string& linkOrPath, const StreamedContents& contents,
                               const FileReplaceOptions& options) {
   if (linkOrPath.empty()) return ErrorOf(ENOENT);
   // Renaming over a link would replace the link, not the file it names.
@@ -160,9 +171,9 @@ FileError ReplaceFileContents(FileSystem& fs, const std::string& linkOrPath, con
   FileError e;
   if (inPlace) {
     guard.Disarm();  // WriteInPlace removes its copy, or keeps it when it holds the old contents
-    e = WriteInPlace(fs, path, old, temp, *file, options.head, data, size);
+    e = WriteInPlace(fs, path, old, temp, *file, options.head, contents);
   } else {
-    e = WriteContents(*file, options.head, data, size);
+    e = WriteContents(*file, options.head, contents);
     if (!e) e = file->Sync();
     if (!e) e = fs.SetMode(temp, exists ? old.mode & 07777 : options.newFileMode);
     // Renamed while still open, so that no cleanup of leftovers takes it for one.

@@ -147,6 +147,18 @@ struct FileReplaceOptions {
 };
 FileError ReplaceFileContents(FileSystem& fs, const std::string& path, const void* data, std::size_t size,
                               const FileReplaceOptions& options = {});
+// The same for contents made while they are written (a large save encodes a
+// piece, writes it and reuses its memory for the next): write writes them to
+// the file it is given, in order, or fails with the reason. A write in place
+// must know the size before it changes anything (it reserves the space
+// first): it calls size, which may fail, before it touches the target; size
+// tells what write then writes. The rename of a new copy never calls it.
+struct StreamedContents {
+  std::function<FileError(std::uint64_t& size)> size;
+  std::function<FileError(File& file)> write;
+};
+FileError ReplaceFileContents(FileSystem& fs, const std::string& path, const StreamedContents& contents,
+                              const FileReplaceOptions& options = {});
 
 // The prefix of the temporary files a save of path creates next to it.
 std::string SaveTemporaryPrefix(const std::string& path);

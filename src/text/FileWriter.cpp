@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -18,6 +22,7 @@
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/SystemInfo.h"
+#include "platform/Utf8Encoder.h"
 #include "text/Encoding.h"
 #include "text/FileErrors.h"
 
@@ -37,6 +42,9 @@ void ShowTooLarge() {
 // UTF-16 units encoded at a time: the pieces stay in the caches and no copy
 // of the whole text is made.
 constexpr std::size_t kPieceUnits = std::size_t(1) << 20;
+std::size_t g_pieceUnits = kPieceUnits;  // testing: smaller pieces
+unsigned g_workers = 0;                  // testing: the threads that encode (0: one per processor)
+std::uint64_t g_maxSize = kMaxEncodedSize;  // testing: a smaller limit
 // Bytes a unit may need at most in any code page (GB18030 writes four).
 constexpr std::size_t kMaxBytesPerUnit = 4;
 
@@ -46,42 +54,314 @@ WrapPoints HardBreaks(const WriteEnvironment& env) {
 
 }  // namespace
 
+namespace {
+
+// How a save writes units: UTF-8 and UTF-16 are written straight from the
+// lines; every other code page goes through the platform's converter.
+enum class UnitForm { Utf8, Utf16Le, Utf16Be, CodePage };
+
+UnitForm FormOf(std::int32_t encoding, const CodePages& pages) {
+  if (encoding == kEncodingAnsi) encoding = pages.AnsiCodePage();
+  switch (encoding) {
+    case kEncodingUtf8: return UnitForm::Utf8;
+    case kEncodingUtf16Le: return UnitForm::Utf16Le;
+    case kEncodingUtf16Be: return UnitForm::Utf16Be;
+    default: return UnitForm::CodePage;
+  }
+}
+
+// Whether the whole text gets a separator at each wrap point, as GetText
+// writes it.
+bool SeparatesRows(const TextBuffer& buf, WrapPoints wrapPoints) {
+  return wrapPoints == WrapPoints::Separated && buf.WordWrap() && !buf.Rows().Empty();
+}
+
+// The units of lines [first, last) as GetText joins the whole text: each
+// line's units (cut at its wrap points, with a separator in between, when
+// rowBreaks), and a separator after every line but the document's last.
+// text(units, count) hears the runs of a line, separator() each separator.
+template <class Text, class Separator>
+void ForEachRun(const TextBuffer& buf, std::int32_t first, std::int32_t last, bool rowBreaks, Text&& text,
+                Separator&& separator) {
+  const std::int32_t lastLine = buf.LineCount() - 1;
+  const RowTable& rows = buf.Rows();
+  for (std::int32_t l = first; l < last; ++l) {
+    const std::u16string_view units = buf.LineView(l);
+    std::size_t from = 0;
+    if (rowBreaks) {
+      for (std::int32_t i = rows.FirstRowOfLine(l); i < rows.Size() && rows[i].line == l; ++i) {
+        const std::size_t at = std::size_t(std::max(rows[i].start, 0));
+        // A wrap point at the very end of the text writes nothing.
+        if (at == 0 || at < from || at > units.size() || (l == lastLine && at == units.size())) continue;
+        text(units.data() + from, at - from);
+        separator();
+        from = at;
+      }
+    }
+    text(units.data() + from, units.size() - from);
+    if (l < lastLine) separator();
+  }
+}
+
+// Room in out for bytes more.
+Encoded MakeRoom(EncodedText& out, std::size_t bytes) {
+  if (out.block.Size() - out.size >= bytes) return Encoded::Ok;
+  if (out.size + bytes >= 2 * g_maxSize) return Encoded::TooLarge;
+  // Room never touched costs no memory.
+  std::size_t want = std::max(out.size + bytes, out.block.Size() + out.block.Size() / 2);
+  return out.block.Resize(want) ? Encoded::Ok : Encoded::OutOfMemory;
+}
+
+// Writes whole lines from line on in UTF-8 or UTF-16 at the end of out, up to
+// about g_pieceUnits units (at least one line) or up to the line stop when
+// one is given (>= 0), and sets next to the line after them. lone tells that
+// UTF-8 met a surrogate without its partner. The line records are read once:
+// each line's room is checked as it comes.
+Encoded WriteUnits(const TextBuffer& buf, std::int32_t line, std::int32_t stop, bool rowBreaks, LineStyle separator,
+                   UnitForm form, EncodedText& out, bool& lone, std::int32_t& next) {
+  const std::size_t perUnit = form == UnitForm::Utf8 ? 3 : 2;
+  if (Encoded e = MakeRoom(out, (g_pieceUnits + 2) * perUnit); e != Encoded::Ok) return e;
+  const std::u16string_view sep = SeparatorUnits(separator);
+  const std::int32_t lines = stop >= 0 ? stop : buf.LineCount();
+  const std::size_t budget = stop >= 0 ? SIZE_MAX : g_pieceUnits;
+  char* at = out.block.Data() + out.size;
+  auto units = [&](const char16_t* u, std::size_t n) {
+    switch (form) {
+      case UnitForm::Utf8: at += EncodeUtf8(u, n, at, lone); break;
+      case UnitForm::Utf16Le:
+        std::memcpy(at, u, n * 2);
+        at += n * 2;
+        break;
+      default:
+        for (std::size_t i = 0; i < n; ++i, at += 2) {
+          at[0] = char(u[i] >> 8);
+          at[1] = char(u[i] & 0xFF);
+        }
+        break;
+    }
+  };
+  // The separator's bytes, copied four at a time (a line's room always has
+  // four bytes for it).
+  char sepBytes[4] = {};
+  std::size_t sepSize = 0;
+  for (char16_t c : sep) {
+    if (form == UnitForm::Utf16Be) sepBytes[sepSize++] = 0;
+    sepBytes[sepSize++] = char(c);
+    if (form == UnitForm::Utf16Le) sepBytes[sepSize++] = 0;
+  }
+  auto separators = [&] {
+    std::memcpy(at, sepBytes, sizeof sepBytes);
+    at += sepSize;
+  };
+  // Locals, not the caller's variables: the bytes written through at could
+  // alias those, and would make every line store and reload them.
+  std::size_t written = 0;
+  std::int32_t l = line;
+  do {
+    const std::size_t length = std::size_t(buf.LineLength(l));
+    // Every wrap point may add a separator.
+    const std::size_t most = (length + 2) * (rowBreaks ? 3 : 1) * perUnit;
+    if (out.block.Data() + out.block.Size() - at < std::ptrdiff_t(most)) {
+      if (l > line && stop < 0) break;  // the next piece makes room for it
+      out.size = std::size_t(at - out.block.Data());
+      if (Encoded e = MakeRoom(out, most); e != Encoded::Ok) {
+        next = l;
+        return e;
+      }
+      at = out.block.Data() + out.size;
+    }
+    ForEachRun(buf, l, l + 1, rowBreaks, units, separators);
+    written += length + 2;
+    ++l;
+  } while (l < lines && written < budget);
+  next = l;
+  out.size = std::size_t(at - out.block.Data());
+  return Encoded::Ok;
+}
+
+}  // namespace
+
+namespace {
+
+// The line after the piece that starts at line: whole lines up to
+// g_pieceUnits units (at least one line).
+std::int32_t PieceEnd(const TextBuffer& buf, std::int32_t line) {
+  const std::int32_t lines = buf.LineCount();
+  std::size_t units = 0;
+  std::int32_t next = line;
+  do units += std::size_t(buf.LineLength(next++)) + 2;
+  while (next < lines && units + std::size_t(buf.LineLength(next)) <= g_pieceUnits);
+  return next;
+}
+
+// What every piece of one text shares.
+struct PieceJob {
+  const TextBuffer& buf;
+  LineStyle separator;
+  WrapPoints wrapPoints;
+  std::int32_t encoding;
+  UnitForm form;
+  bool rowBreaks;
+  CodePages& pages;
+};
+
+// Encodes the piece from line on at the end of out: up to stop when it is
+// given (>= 0), else whole lines up to about g_pieceUnits units; next is set
+// to the line after it. scratch holds the units a code page converter needs.
+Encoded EncodePiece(const PieceJob& job, std::int32_t line, std::int32_t stop, EncodedText& out,
+                    ExtractedText& scratch, bool& usedDefault, std::int32_t& next) {
+  const TextBuffer& buf = job.buf;
+  if (job.form != UnitForm::CodePage)
+    return WriteUnits(buf, line, stop, job.rowBreaks, job.separator, job.form, out, usedDefault, next);
+  const std::int32_t lines = buf.LineCount();
+  next = stop >= 0 ? stop : job.pages.EncodesInPieces(job.encoding) ? PieceEnd(buf, line) : lines;
+  const TextPos to = next >= lines ? buf.EndPos() : TextPos{next, 0};
+  if (!buf.ExtractText(scratch, TextPos{line, 0}, to, job.separator, job.wrapPoints)) return Encoded::NoText;
+  const std::size_t count = std::size_t(scratch.length);
+  if (Encoded e = MakeRoom(out, count * kMaxBytesPerUnit); e != Encoded::Ok) return e;
+  if (count == 0) return Encoded::Ok;
+  ConvertResult r = job.pages.FromUtf16(job.encoding, scratch.units.get(), count, out.block.Data() + out.size,
+                                        out.block.Size() - out.size);
+  if (!r.ok) return Encoded::Failed;
+  usedDefault |= r.usedDefault;
+  out.size += r.length;
+  return Encoded::Ok;
+}
+
+// Hands a finished piece on: to drain when there is one, else appended to
+// out. total counts the bytes of all pieces.
+Encoded DeliverPiece(EncodedText& piece, EncodedText& out, std::uint64_t& total,
+                     const std::function<bool(EncodedText&)>& drain) {
+  total += piece.size;
+  if (total >= g_maxSize) return Encoded::TooLarge;
+  if (piece.size == 0) return Encoded::Ok;
+  if (drain) return drain(piece) ? Encoded::Ok : Encoded::Failed;
+  if (Encoded e = MakeRoom(out, piece.size); e != Encoded::Ok) return e;
+  std::memcpy(out.block.Data() + out.size, piece.block.Data(), piece.size);
+  out.size += piece.size;
+  piece.size = 0;
+  return Encoded::Ok;
+}
+
+// The pieces encoded on workers threads at once and handed on in order on
+// this one. A worker claims the next piece (finding where it ends) under the
+// lock, encodes it into a slot of its own and marks it done; slots are
+// reused once handed on, so at most twice as many pieces as workers are in
+// memory. nullopt: no thread could be started (nothing was handed on). Converters are the platform's to keep apart (CodePages::FromUtf16
+// may run on several threads).
+std::optional<Encoded> EncodeInParallel(const PieceJob& job, unsigned workers, EncodedText& out, bool& usedDefault,
+                         const std::function<bool(EncodedText&)>& drain,
+                         const std::function<void(int percent)>& progress) {
+  struct Slot {
+    EncodedText out;
+    ExtractedText scratch;
+    std::int32_t next = 0;
+    bool lone = false;
+    bool done = false;
+    Encoded result = Encoded::Ok;
+  };
+  const std::size_t slotCount = std::size_t(workers) * 2;
+  std::vector<Slot> slots(slotCount);
+  std::mutex mutex;
+  std::condition_variable changed;
+  const std::int32_t lines = job.buf.LineCount();
+  std::int32_t cursor = 0;
+  std::size_t claimed = 0, handedOn = 0;
+  bool stop = false;
+  auto work = [&] {
+    while (true) {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return stop || cursor >= lines || claimed - handedOn < slotCount; });
+      if (stop || cursor >= lines) return;
+      Slot& slot = slots[claimed++ % slotCount];
+      const std::int32_t first = cursor;
+      cursor = PieceEnd(job.buf, first);
+      const std::int32_t end = cursor;
+      lock.unlock();
+      slot.out.size = 0;
+      slot.lone = false;
+      try {
+        slot.result = EncodePiece(job, first, end, slot.out, slot.scratch, slot.lone, slot.next);
+      } catch (...) {
+        slot.result = Encoded::OutOfMemory;  // a shortage thrown on a worker
+      }
+      lock.lock();
+      slot.done = true;
+      changed.notify_all();
+    }
+  };
+  // The workers stop and are joined on every way out, a shortage thrown by a
+  // drain included.
+  struct Workers {
+    std::mutex& mutex;
+    std::condition_variable& changed;
+    bool& stop;
+    std::vector<std::thread> threads;
+    ~Workers() {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+      }
+      changed.notify_all();
+      for (std::thread& t : threads) t.join();
+    }
+  } running{mutex, changed, stop, {}};
+  for (unsigned i = 0; i < workers; ++i) {
+    try {
+      running.threads.emplace_back(work);
+    } catch (const std::exception&) {
+      break;  // fewer workers
+    }
+  }
+  if (running.threads.empty()) return std::nullopt;
+  std::uint64_t total = 0;
+  while (true) {
+    Slot& slot = slots[handedOn % slotCount];
+    {
+      std::unique_lock<std::mutex> lock(mutex);
+      changed.wait(lock, [&] { return slot.done; });
+    }
+    if (slot.result != Encoded::Ok) return slot.result;
+    usedDefault |= slot.lone;
+    if (Encoded e = DeliverPiece(slot.out, out, total, drain); e != Encoded::Ok) return e;
+    if (progress) progress(int(std::int64_t(slot.next) * 100 / lines));
+    const bool last = slot.next >= lines;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      slot.done = false;
+      ++handedOn;
+    }
+    changed.notify_all();
+    if (last) return Encoded::Ok;
+  }
+}
+
+}  // namespace
+
 Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPoints, std::int32_t encoding,
                    EncodedText& out, bool& usedDefault, const std::function<bool(EncodedText&)>& drain,
                    const std::function<void(int percent)>& progress) {
   CodePages& pages = *CurrentPlatform().codePages;
-  const bool inPieces = pages.EncodesInPieces(encoding);
+  const UnitForm form = FormOf(encoding, pages);
+  const PieceJob job{buf, separator, wrapPoints, encoding, form, SeparatesRows(buf, wrapPoints), pages};
   const std::int32_t lines = buf.LineCount();
-  const TextPos end = buf.EndPos();
-  ExtractedText piece;
   out.size = 0;
   usedDefault = false;
+  // Texts of more than one piece are encoded on every processor.
+  const unsigned workers = g_workers ? g_workers : std::min(4u, std::thread::hardware_concurrency());
+  const bool inPieces = form != UnitForm::CodePage || pages.EncodesInPieces(encoding);
+  if (workers > 1 && inPieces && PieceEnd(buf, 0) < lines)
+    if (std::optional<Encoded> e = EncodeInParallel(job, workers, out, usedDefault, drain, progress)) return *e;
+  ExtractedText scratch;
+  std::uint64_t total = 0;  // the bytes of all pieces, drained ones too
   std::int32_t line = 0;
   while (true) {
-    // The next piece: whole lines up to kPieceUnits (at least one line).
     std::int32_t next = lines;
-    if (inPieces) {
-      std::size_t units = 0;
-      next = line;
-      do units += std::size_t(buf.LineLength(next++)) + 2;
-      while (next < lines && units + std::size_t(buf.LineLength(next)) <= kPieceUnits);
-    }
-    const TextPos to = next >= lines ? end : TextPos{next, 0};
-    if (!buf.ExtractText(piece, TextPos{line, 0}, to, separator, wrapPoints)) return Encoded::NoText;
-    const std::size_t count = std::size_t(piece.length);
-    // Room for the worst case of this piece; room never touched costs no memory.
-    if (out.block.Size() - out.size < count * kMaxBytesPerUnit) {
-      if (out.size + count * kMaxBytesPerUnit >= 2 * kMaxEncodedSize) return Encoded::TooLarge;
-      std::size_t want = std::max(out.size + count * kMaxBytesPerUnit, out.block.Size() + out.block.Size() / 2);
-      if (!out.block.Resize(want)) return Encoded::OutOfMemory;
-    }
-    if (count > 0) {
-      ConvertResult r = pages.FromUtf16(encoding, piece.units.get(), count, out.block.Data() + out.size,
-                                        out.block.Size() - out.size);
-      if (!r.ok) return Encoded::Failed;
-      usedDefault |= r.usedDefault;
-      out.size += r.length;
-      if (out.size >= kMaxEncodedSize) return Encoded::TooLarge;
+    const std::size_t before = out.size;
+    if (Encoded e = EncodePiece(job, line, -1, out, scratch, usedDefault, next); e != Encoded::Ok) return e;
+    if (out.size > before) {
+      total += out.size - before;
+      if (total >= g_maxSize) return Encoded::TooLarge;
       if (drain && !drain(out)) return Encoded::Failed;
     }
     if (progress) progress(int(std::int64_t(next) * 100 / lines));
@@ -91,65 +371,107 @@ Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPo
   return Encoded::Ok;
 }
 
+void testing_hooks::SetEncodePieces(std::size_t pieceUnits, unsigned workers, std::uint64_t maxSize) {
+  g_pieceUnits = pieceUnits ? pieceUnits : kPieceUnits;
+  g_workers = workers;
+  g_maxSize = maxSize ? maxSize : kMaxEncodedSize;
+}
+
 namespace {
 
-// The text in a code page other than UTF-16. Returns false with the reason
-// shown (unless Silent) when it cannot be converted.
-enum class Converted { Ok, Failed, Cancelled };
-Converted ConvertText(CMyEditDoc& doc, const std::string& path, bool silent, const WriteEnvironment& env,
-                      std::int32_t& encoding, EncodedText& out, const std::function<void(int)>& progress) {
-  CodePages& pages = *CurrentPlatform().codePages;
-  // Code pages that lacked a character: choosing one again would only bring
-  // the same question back, so it counts as cancelling.
-  std::vector<std::int32_t> lacking;
-  while (true) {
-    if (encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be) return Converted::Ok;  // chosen below
-    bool usedDefault = false;
-    Encoded e = EncodeText(doc.Buffer(), doc.lineStyle, HardBreaks(env), encoding, out, usedDefault, {}, progress);
-    if (e == Encoded::Failed || e == Encoded::NoText) {
-      // Never write an empty file because the text could not be taken out.
-      if (!silent) PlainFileOperationFailed();
-      return Converted::Failed;
-    }
-    if (e == Encoded::OutOfMemory) {
-      if (!silent) ReportOutOfMemory();
-      return Converted::Failed;
-    }
-    if (e == Encoded::TooLarge) {
-      ShowTooLarge();
-      return Converted::Failed;
-    }
-    // A character without an exact mapping was written as '?': ask before
-    // anything is written. UTF-8 counts too: a lone surrogate has no UTF-8 form.
-    if (!silent && usedDefault) {
-      lacking.push_back(encoding);
-      std::string q = FormatString(LoadString(ids::kCharactersMayBeLostQuestion), {path});
-      Answer a = ShowMessage(ids::kCharactersMayBeLostQuestion, q, Buttons::YesNoCancel, Icon::Question).answer;
-      if (a == Answer::Yes) {
-        std::optional<CodePage> chosen = env.chooser ? env.chooser->ChooseEncoding(CodePage(encoding)) : std::nullopt;
-        if (!chosen) {
-          doc.saveCancelled = true;
-          return Converted::Cancelled;
-        }
-        encoding = chosen->Resolved(pages);
-        if (std::find(lacking.begin(), lacking.end(), encoding) != lacking.end()) {
-          doc.saveCancelled = true;
-          return Converted::Cancelled;
-        }
-        continue;
-      }
-      if (a != Answer::No) {
-        doc.saveCancelled = true;
-        return Converted::Cancelled;
-      }
-    }
-    if (out.size == 0) {
-      if (!silent) PlainFileOperationFailed();
-      return Converted::Failed;
-    }
-    return Converted::Ok;
+// Whether a unit of the text is beyond ASCII (line breaks never are).
+bool HasNonAscii(const TextBuffer& buf) {
+  for (std::int32_t l = 0; l < buf.LineCount(); ++l) {
+    const std::u16string_view units = buf.LineView(l);
+    if (AsciiUnitPrefix(units.data(), units.size()) < units.size()) return true;
   }
+  return false;
 }
+
+// Why a streamed write stopped before the file was replaced.
+enum class Stop { None, Question, TooLarge, OutOfMemory, Failed };
+
+Stop StopFor(Encoded e) {
+  switch (e) {
+    case Encoded::Ok: return Stop::None;
+    case Encoded::TooLarge: return Stop::TooLarge;
+    case Encoded::OutOfMemory: return Stop::OutOfMemory;
+    case Encoded::Failed:
+    case Encoded::NoText: break;
+  }
+  return Stop::Failed;
+}
+
+// The encoded text as ReplaceFileContents takes it: encoded a piece at a
+// time (on every processor) and written as it comes, so a save needs no
+// memory of the file's size. With ask, a character without an exact mapping
+// stops the write before its piece reaches the file (the question comes
+// first); the temporary file goes, the user's file was never touched. A
+// write in place asks for the size first: then the whole text is encoded
+// into memory before anything is written.
+class EncodedWrite {
+ public:
+  EncodedWrite(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPoints, std::int32_t encoding, bool ask,
+               std::function<void(int)> progress)
+      : buf_(buf), separator_(separator), wrapPoints_(wrapPoints), encoding_(encoding), ask_(ask),
+        progress_(std::move(progress)) {}
+
+  StreamedContents Contents() {
+    return {[this](std::uint64_t& size) { return Size(size); }, [this](File& file) { return Write(file); }};
+  }
+  Stop stop() const { return stop_; }
+
+ private:
+  FileError Stopped(Stop why) {
+    stop_ = why;
+    return FileError{ECANCELED, std::strerror(ECANCELED)};
+  }
+  FileError Size(std::uint64_t& size) {
+    bool usedDefault = false;
+    if (Encoded e = EncodeText(buf_, separator_, wrapPoints_, encoding_, whole_, usedDefault, {}, progress_);
+        e != Encoded::Ok)
+      return Stopped(StopFor(e));
+    if (usedDefault && ask_) return Stopped(Stop::Question);
+    // Never write an empty file because the text could not be encoded.
+    if (whole_.size == 0) return Stopped(Stop::Failed);
+    encoded_ = true;
+    size = whole_.size;
+    return {};
+  }
+  FileError Write(File& file) {
+    if (encoded_) return file.Write(whole_.block.Data(), whole_.size);
+    FileError error;
+    bool usedDefault = false;
+    std::uint64_t written = 0;
+    auto drain = [&](EncodedText& piece) {
+      if (usedDefault && ask_) {
+        stop_ = Stop::Question;
+        return false;
+      }
+      error = file.Write(piece.block.Data(), piece.size);
+      written += piece.size;
+      piece.size = 0;
+      return !error;
+    };
+    EncodedText piece;
+    Encoded e = EncodeText(buf_, separator_, wrapPoints_, encoding_, piece, usedDefault, drain, progress_);
+    if (error) return error;
+    if (stop_ != Stop::None) return Stopped(stop_);
+    if (e != Encoded::Ok) return Stopped(StopFor(e));
+    if (written == 0) return Stopped(Stop::Failed);
+    return {};
+  }
+
+  const TextBuffer& buf_;
+  LineStyle separator_;
+  WrapPoints wrapPoints_;
+  std::int32_t encoding_;
+  bool ask_;
+  std::function<void(int)> progress_;
+  Stop stop_ = Stop::None;
+  EncodedText whole_;  // a write in place: the whole text
+  bool encoded_ = false;
+};
 
 // Copies a file to a new name, atomically.
 FileError CopyFile(const std::string& from, const std::string& to) {
@@ -181,58 +503,65 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction int
   return ReportingShortage([&]() -> bool {
     doc.saveCancelled = false;
     const TextBuffer& buf = doc.Buffer();
-    std::int32_t encoding = doc.encoding == kEncodingAnsi ? CurrentPlatform().codePages->AnsiCodePage() : doc.encoding;
-    EncodedText converted;
-    const char* data = nullptr;
-    std::size_t size = 0;
-    const bool empty = buf.LineCount() == 1 && buf.LineLength(0) == 0;
-    if (encoding != kEncodingUtf16Le && encoding != kEncodingUtf16Be && !empty) {
-      Converted c = ConvertText(doc, path, silent, env, encoding, converted, std::cref(progress));
-      if (c != Converted::Ok) return false;
-      data = converted.block.Data();
-      size = converted.size;
-    }
-    std::string head;
-    ExtractedText text;
-    if (encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be) {
-      // The UTF-16 text is the file: one copy out of the lines, swapped in
-      // place for big-endian.
-      converted.block.Release();  // bytes of an encoding the user changed from
-      text = buf.GetAllText(doc.lineStyle, HardBreaks(env));
-      if (!text.ok) {
-        // Never write an empty file because the text could not be taken out.
-        if (!silent) PlainFileOperationFailed();
-        return false;
-      }
-      const std::size_t count = std::size_t(text.length);
-      if (std::uint64_t(count) * 2 >= kMaxEncodedSize) {
-        ShowTooLarge();
-        return false;
-      }
-      char16_t* u = text.units.get();
-      if (encoding == kEncodingUtf16Be) {
-        for (std::size_t i = 0; i < count; ++i) u[i] = char16_t((u[i] >> 8) | (u[i] << 8));
-        head = "\xFE\xFF";
-      } else {
-        head = "\xFF\xFE";
-      }
-      data = reinterpret_cast<const char*>(u);
-      size = count * 2;
-    } else if (encoding == kEncodingUtf8) {
-      bool sign = false;
-      switch (env.bom) {
-        case BomPolicy::WhenNeeded: sign = !DetectUtf8(data ? data : "", size).isUtf8; break;
-        case BomPolicy::Always: sign = true; break;
-        case BomPolicy::Never: sign = false; break;
-        case BomPolicy::Keep: sign = doc.utf8Signature; break;
-      }
-      if (sign) head = "\xEF\xBB\xBF";
-    }
+    CodePages& pages = *CurrentPlatform().codePages;
     FileSystem& fs = *CurrentPlatform().files;
-    // A new document gets the usual permissions of the user's files.
-    if (FileError e = ReplaceFileContents(fs, path, data, size, {head, fs.NewFileMode()})) {
-      ReportFileError(path, e);
-      return false;
+    std::int32_t encoding = doc.encoding == kEncodingAnsi ? pages.AnsiCodePage() : doc.encoding;
+    const bool empty = buf.LineCount() == 1 && buf.LineLength(0) == 0;
+    // Silent writes never ask: characters without a mapping become '?'.
+    bool lossy = silent;
+    // Code pages that lacked a character: choosing one again would only bring
+    // the same question back, so it counts as cancelling.
+    std::vector<std::int32_t> lacking;
+    while (true) {
+      std::string_view head;
+      if (encoding == kEncodingUtf16Le) head = "\xFF\xFE";
+      if (encoding == kEncodingUtf16Be) head = "\xFE\xFF";
+      if (encoding == kEncodingUtf8) {
+        bool sign = false;
+        switch (env.bom) {
+          // Detection takes the text for UTF-8 when it holds a character beyond ASCII.
+          case BomPolicy::WhenNeeded:
+            sign = !HasNonAscii(buf);
+            break;
+          case BomPolicy::Always: sign = true; break;
+          case BomPolicy::Never: sign = false; break;
+          case BomPolicy::Keep: sign = doc.utf8Signature; break;
+        }
+        if (sign) head = "\xEF\xBB\xBF";
+      }
+      const FileReplaceOptions options{head, fs.NewFileMode()};  // a new document: the user's usual permissions
+      EncodedWrite write(buf, doc.lineStyle, HardBreaks(env), encoding, !lossy, std::cref(progress));
+      FileError e = empty ? ReplaceFileContents(fs, path, nullptr, 0, options)
+                          : ReplaceFileContents(fs, path, write.Contents(), options);
+      if (!e) break;
+      switch (write.stop()) {
+        case Stop::None: ReportFileError(path, e); return false;
+        case Stop::TooLarge: ShowTooLarge(); return false;
+        case Stop::OutOfMemory:
+          if (!silent) ReportOutOfMemory();
+          return false;
+        case Stop::Failed:
+          if (!silent) PlainFileOperationFailed();
+          return false;
+        case Stop::Question: break;
+      }
+      // A character without an exact mapping would be written as '?': ask
+      // before anything is written. UTF-8 counts too: a lone surrogate has no
+      // UTF-8 form.
+      lacking.push_back(encoding);
+      std::string q = FormatString(LoadString(ids::kCharactersMayBeLostQuestion), {path});
+      Answer a = ShowMessage(ids::kCharactersMayBeLostQuestion, q, Buttons::YesNoCancel, Icon::Question).answer;
+      if (a == Answer::No) {
+        lossy = true;
+        continue;
+      }
+      std::optional<CodePage> chosen;
+      if (a == Answer::Yes && env.chooser) chosen = env.chooser->ChooseEncoding(CodePage(encoding));
+      if (chosen) encoding = chosen->Resolved(pages);
+      if (!chosen || std::find(lacking.begin(), lacking.end(), encoding) != lacking.end()) {
+        doc.saveCancelled = true;
+        return false;
+      }
     }
     if (encoding != doc.encoding) {
       doc.encoding = encoding;

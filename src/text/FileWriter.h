@@ -70,6 +70,13 @@ Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPo
                    EncodedText& out, bool& usedDefault, const std::function<bool(EncodedText&)>& drain = {},
                    const std::function<void(int percent)>& progress = {});
 
+namespace testing_hooks {
+// Pieces of about pieceUnits units encoded on workers threads, and maxSize
+// instead of kMaxEncodedSize (0: the defaults, a million units on every
+// processor), so that small texts take the paths of large ones.
+void SetEncodePieces(std::size_t pieceUnits, unsigned workers, std::uint64_t maxSize = 0);
+}  // namespace testing_hooks
+
 // Whether a write may ask and tell: the automatic temporary copies are
 // written Silent, without a question or a message of their own (file errors
 // are still reported).

@@ -47,6 +47,15 @@ struct RowLookup {
 // Line separator codes used for extraction and saving.
 // The numbers are the ones settings and the CLI store.
 enum class LineStyle : std::int32_t { Unix = 0, Pc = 1, Mac = 2 };
+// The units of a style's line break, as GetText writes them.
+inline std::u16string_view SeparatorUnits(LineStyle separator) {
+  switch (separator) {
+    case LineStyle::Pc: return u"\r\n";
+    case LineStyle::Unix: return u"\n";
+    case LineStyle::Mac: break;
+  }
+  return u"\r";
+}
 
 // Whether text taken out of a wrapped buffer (word wrap on, rows laid out)
 // also gets a separator at every wrap point, as the "Hard break" of a file

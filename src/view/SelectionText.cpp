@@ -7,15 +7,6 @@ namespace kastrell {
 
 namespace {
 
-std::u16string_view BreakOf(LineStyle s) {
-  switch (s) {
-    case LineStyle::Unix: return u"\n";
-    case LineStyle::Mac: return u"\r";
-    case LineStyle::Pc: break;
-  }
-  return u"\r\n";
-}
-
 char16_t* Put(char16_t* d, std::u16string_view s) {
   std::char_traits<char16_t>::copy(d, s.data(), s.size());
   return d + s.size();
@@ -40,7 +31,7 @@ ClipboardFill SelectionFill(const TextBuffer& b, const Selection& sel, LineStyle
     return ClipboardFill{n, [&b, start, end, breaks](char16_t* d) { b.GetText(d, start, end, breaks, WrapPoints::Joined); }};
   }
   if (!sel.IsColumn()) return ClipboardFill{0, [](char16_t*) {}};
-  const std::u16string_view br = BreakOf(breaks);
+  const std::u16string_view br = SeparatorUnits(breaks);
   const std::int32_t first = sel.firstLine;
   const std::vector<ColumnRange>* ranges = &sel.ranges;
   std::int64_t n = 0;
@@ -70,7 +61,7 @@ std::u16string SelectionText(const TextBuffer& b, const Selection& sel, LineStyl
 }
 
 ClipboardFill MarkedLinesFill(const TextBuffer& b, LineStyle breaks) {
-  const std::u16string_view br = BreakOf(breaks);
+  const std::u16string_view br = SeparatorUnits(breaks);
   std::int64_t n = 0;
   for (std::int32_t l = 0; l < b.LineCount(); ++l)
     if (b.IsMarked(l)) n += b.LineLength(l) + std::int64_t(br.size());

@@ -131,6 +131,30 @@ TEST(IcuCodePages, EncodingReportsUnmappableUnitsWithoutBestFit) {
   EXPECT_TRUE(usedDefault);
 }
 
+// Runs of ASCII are copied without the converter where the code page keeps
+// ASCII as it is and carries no state: the bytes and the flag must be those
+// of the converter over every unit, at every run length around the cut-off.
+TEST(IcuCodePages, CopiedAsciiRunsGiveTheConvertersBytes) {
+  IcuCodePages copying(1252), converting(1252);
+  converting.SetCopiesAscii(false);
+  const std::u16string lone(1, char16_t(0xD800)), low(1, char16_t(0xDC00));
+  std::vector<std::u16string> texts = {u"", u"plain ASCII only", u"\u4E2D", u"\u00E9\u4E2D\U0001F600"};
+  for (std::size_t run : {1, 15, 16, 17, 40}) {
+    const std::u16string ascii(run, u'a');
+    texts.push_back(ascii + u"\u4E2D\u6587" + ascii + u"\u00E9" + ascii);
+    texts.push_back(u"\u4E2D" + ascii + lone + ascii + low + u"x" + ascii);
+    texts.push_back(lone + ascii + u"\U0001F600" + ascii + u"\u20AC\u0410" + lone);
+  }
+  for (int page : {936, 1252, 932, 949, 950, 1251, 437, 37, 54936, 50220}) {
+    for (const std::u16string& text : texts) {
+      SCOPED_TRACE(testing::Message() << "page " << page << ", " << text.size() << " units");
+      bool copiedDefault = false, convertedDefault = false;
+      EXPECT_EQ(Encode(copying, page, text, &copiedDefault), Encode(converting, page, text, &convertedDefault));
+      EXPECT_EQ(copiedDefault, convertedDefault);
+    }
+  }
+}
+
 TEST(IcuCodePages, TooSmallDestinationIsReportedNotTruncated) {
   IcuCodePages cp(1252);
   char16_t small[2];

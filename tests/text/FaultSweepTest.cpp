@@ -6,12 +6,14 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/FaultSweep.h"
 #include "text/DocumentSave.h"
 #include "text/EditTestUtil.h"
 #include "text/FileLoader.h"
+#include "text/FileWriter.h"
 
 namespace kastrell {
 namespace {
@@ -167,9 +169,17 @@ TEST_F(FaultSweepTest, ALoadReplacesTheLinesOrLeavesThem) {
 // ---------------------------------------------------------------- save
 
 TEST_F(FaultSweepTest, ASaveLeavesTheOldFileOrWritesTheNewOne) {
-  for (Fault fault : {Fault::Allocation, Fault::Write}) {
+  struct Restore {
+    ~Restore() { testing_hooks::SetEncodePieces(0, 0); }
+  } restore;
+  // Allocations are swept on one thread; writes also with the text encoded
+  // in small pieces on three threads (they are written in order on this one).
+  for (auto [fault, workers] : {std::pair{Fault::Allocation, 1u}, std::pair{Fault::Write, 1u},
+                                std::pair{Fault::Write, 3u}}) {
+    testing_hooks::SetEncodePieces(workers > 1 ? 40 : 0, workers);
     for (std::int32_t encoding : {65001, 1200, 936}) {
-      SCOPED_TRACE(std::string(test::Name(fault)) + " faults, code page " + std::to_string(encoding));
+      SCOPED_TRACE(std::string(test::Name(fault)) + " faults, code page " + std::to_string(encoding) + ", " +
+                   std::to_string(workers) + " workers");
       const std::string path = dir.File("saved.txt");
       const std::string oldBytes = "the old file\r\n";
       CMyEditDoc doc;

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,7 +19,10 @@
 #include "support/TempDir.h"
 #include "text/DocumentSave.h"
 #include "text/FileLoader.h"
+#include "platform/Utf.h"
+#include "platform/Utf8Encoder.h"
 #include "text/FileWriter.h"
+#include "text/TextBufferTestUtil.h"
 #include "platform/StringIds.h"
 
 namespace kastrell {
@@ -169,6 +174,201 @@ TEST_F(FileSaveTest, UnmappableCharacterQuestion) {
   EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
   EXPECT_TRUE(doc.saveCancelled);
   EXPECT_EQ(TempDir::Read(path), "x?");
+}
+
+// UTF-8 and UTF-16 are written straight from the lines, without taking the
+// text out first, and large texts are encoded in pieces on several threads:
+// every byte and the flag of characters without a mapping must be what the
+// converter gives for the text GetText joins (UTF-16: its units as they are).
+TEST_F(FileSaveTest, DirectEncodingsMatchTheJoinedText) {
+  const char16_t hi = 0xD83D, lo = 0xDE00;
+  std::u16string ascii16(16, u'a');
+  std::u16string large;
+  for (int i = 0; large.size() < (std::size_t(1) << 21) + 1000; ++i)
+    large += i % 97 == 0 ? std::u16string(1, hi) : i % 5 == 0 ? u"\u4E2D\u6587" : u"text ";
+  struct Case {
+    const char* name;
+    std::vector<std::u16string> lines;
+    std::int32_t wrap;  // rows of this many units, 0: no word wrap
+  } cases[] = {
+      {"one empty line", {u""}, 0},
+      {"empty lines", {u"", u"", u""}, 0},
+      {"ASCII longer than a block", {u"The quick brown fox jumps over the lazy dog 0123456789", u"", u"x"}, 0},
+      {"two- and three-byte forms", {u"caf\u00E9 \u0080\u07FF\u0800\u4E2D\uFFFF\uE000"}, 0},
+      {"pairs", {u"\U0001F600a\U00010000\U0010FFFF"}, 0},
+      {"a pair cut by the line break", {std::u16string(u"ab") + hi, std::u16string(1, lo) + u"cd"}, 0},
+      {"lone low, reversed pair, lone high last", {std::u16string{lo, u'x', lo, hi, u'y', hi}}, 0},
+      {"a lone surrogate right after sixteen ASCII units", {ascii16 + hi + ascii16 + lo + u"\u00E9" + ascii16}, 0},
+      {"a pair across eight-unit blocks", {u"1234567\U0001F600" + ascii16 + u"\u00E9\u4E2D"}, 0},
+      {"NUL units", {std::u16string(u"a\0b", 3), std::u16string(1, u'\0')}, 0},
+      {"wrap points, one inside a pair", {u"abcd\U0001F600efgh", u"ij", u""}, 5},
+      {"a wrap point at every unit", {u"abc", u"de"}, 1},
+      {"wrap points on a last line that fills its rows", {u"abcdef"}, 3},
+      {"more than one piece", {large, large, u"end"}, 0},
+  };
+  struct Pieces {
+    const char* name;
+    std::size_t units;
+    unsigned workers;
+  } const pieceSettings[] = {{"one thread", 0, 1}, {"small pieces on three threads", 7, 3}};
+  struct Restore {
+    ~Restore() { testing_hooks::SetEncodePieces(0, 0); }
+  } restore;
+  for (const Case& c : cases) {
+    for (LineStyle style : {LineStyle::Unix, LineStyle::Pc, LineStyle::Mac}) {
+      for (WrapPoints points : {WrapPoints::Joined, WrapPoints::Separated}) {
+        TextBuffer b;
+        test::Fill(b, c.lines);
+        if (c.wrap > 0) test::WrapRows(b, c.wrap);
+        const std::u16string joined = b.GetTextString({0, 0}, b.EndPos(), style, points);
+        for (std::int32_t encoding : {65001, 1200, 1201, 936, 1252}) {
+          SCOPED_TRACE(testing::Message() << c.name << ", style " << int(style) << ", points " << int(points)
+                                          << ", encoding " << encoding);
+          std::string want;
+          bool wantDefault = false;
+          if (encoding != 1200 && encoding != 1201) {
+            // The converter over the whole joined text.
+            want.resize(joined.size() * 4);
+            ConvertResult r = icu.FromUtf16(encoding, joined.data(), joined.size(), want.data(), want.size());
+            ASSERT_TRUE(r.ok);
+            want.resize(r.length);
+            wantDefault = r.usedDefault;
+          }
+          if (encoding == 65001) {
+            // The signature check of a save: where the first unit beyond ASCII is.
+            const auto beyond = std::find_if(joined.begin(), joined.end(), [](char16_t u) { return u >= 0x80; });
+            EXPECT_EQ(AsciiUnitPrefix(joined.data(), joined.size()), std::size_t(beyond - joined.begin()));
+          } else if (encoding == 1200 || encoding == 1201) {
+            for (char16_t u : joined) {
+              const char low = char(u & 0xFF), high = char(u >> 8);
+              want += encoding == 1200 ? std::string{low, high} : std::string{high, low};
+            }
+          }
+          for (const Pieces& p : pieceSettings) {
+            SCOPED_TRACE(p.name);
+            testing_hooks::SetEncodePieces(p.units, p.workers);
+            // Whole, and drained piece by piece as kastrell-cli decode writes.
+            EncodedText out;
+            bool usedDefault = !wantDefault;
+            ASSERT_EQ(EncodeText(b, style, points, encoding, out, usedDefault), Encoded::Ok);
+            EXPECT_EQ(usedDefault, wantDefault);
+            EXPECT_TRUE(std::string(out.block.Data(), out.size) == want);
+            std::string drained;
+            int pieces = 0;
+            auto drain = [&](EncodedText& piece) {
+              drained.append(piece.block.Data(), piece.size);
+              piece.size = 0;
+              ++pieces;
+              return true;
+            };
+            ASSERT_EQ(EncodeText(b, style, points, encoding, out, usedDefault, drain), Encoded::Ok);
+            EXPECT_TRUE(drained == want);
+            if (c.lines.size() > 2 && c.lines[0].size() > 1000) {
+              EXPECT_GT(pieces, 2);
+            }
+          }
+        }
+      }
+    }
+  }
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A large text goes to the file a piece at a time: a character without a
+// mapping found in a late piece stops the write before that piece, and the
+// question comes with the user's file untouched and no temporary file left;
+// a file written in place (a second hard link) asks before it is touched.
+TEST_F(FileSaveTest, TheQuestionOfALatePieceComesBeforeTheFileChanges) {
+  struct Restore {
+    ~Restore() { testing_hooks::SetEncodePieces(0, 0); }
+  } restore;
+  std::u16string text;
+  for (int i = 0; i < 200; ++i) text += u"line " + Utf8ToUtf16(std::to_string(i)) + u"\r\n";
+  text += u"\u4E2D";
+  SetText(doc, text);
+  const std::string link = dir.File("link.txt");
+  for (unsigned workers : {1u, 3u}) {
+    for (bool linked : {false, true}) {
+      SCOPED_TRACE(testing::Message() << workers << " workers" << (linked ? ", written in place" : ""));
+      testing_hooks::SetEncodePieces(64, workers);
+      const std::string path = dir.Write("late.txt", "old");
+      ::unlink(link.c_str());
+      if (linked) {
+        ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+      }
+      doc.encoding = 1252;
+      hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Cancel);
+      EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, {}));
+      EXPECT_TRUE(doc.saveCancelled);
+      EXPECT_EQ(TempDir::Read(path), "old");
+      const std::vector<std::string> names = {"late.txt", "link.txt"};
+      EXPECT_EQ(Names(dir.Path()), std::vector<std::string>(names.begin(), names.begin() + (linked ? 2 : 1)));
+      // No: the whole text, the character written as '?'.
+      hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::No);
+      EXPECT_TRUE(WriteDocumentFile(doc, path, Interaction::Interactive, {}));
+      std::string want = Utf16ToUtf8(text);
+      want.replace(want.size() - 3, 3, "?");
+      EXPECT_TRUE(TempDir::Read(path) == want);
+      if (linked) {
+        EXPECT_TRUE(TempDir::Read(link) == want);
+      }
+    }
+  }
+}
+
+// The size limit holds for a save written a piece at a time too: the text
+// that would pass it shows the message, and the file keeps its contents.
+TEST_F(FileSaveTest, ATextBeyondTheSizeLimitIsNotWritten) {
+  struct Restore {
+    ~Restore() { testing_hooks::SetEncodePieces(0, 0); }
+  } restore;
+  SetText(doc, std::u16string(300, u'x') + u"\r\n" + std::u16string(300, u'y'));
+  for (unsigned workers : {1u, 3u}) {
+    for (std::int32_t encoding : {65001, 1200, 1252}) {
+      SCOPED_TRACE(testing::Message() << workers << " workers, code page " << encoding);
+      const std::string path = dir.Write("big.txt", "old");
+      doc.encoding = encoding;
+      testing_hooks::SetEncodePieces(64, workers, 600);
+      hp.boxes.Expect({ids::kFileTooLarge, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
+      EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, {}));
+      EXPECT_EQ(TempDir::Read(path), "old");
+      EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"big.txt"});
+      // Below the limit the same text is written.
+      testing_hooks::SetEncodePieces(64, workers, 2000);
+      EXPECT_TRUE(WriteDocumentFile(doc, path, Interaction::Interactive, {}));
+    }
+  }
+}
+
+// A shortage thrown while a piece is handed on leaves EncodeText with the
+// workers stopped and joined (a thread left running would end the program).
+TEST_F(FileSaveTest, AShortageThrownByADrainStopsTheWorkers) {
+  struct Restore {
+    ~Restore() { testing_hooks::SetEncodePieces(0, 0); }
+  } restore;
+  testing_hooks::SetEncodePieces(16, 3);
+  TextBuffer b;
+  test::Fill(b, std::vector<std::u16string>(500, u"a line of text"));
+  for (std::int32_t encoding : {65001, 1252}) {
+    SCOPED_TRACE(encoding);
+    int pieces = 0;
+    auto drain = [&](EncodedText& piece) -> bool {
+      if (++pieces == 3) throw std::bad_alloc();
+      piece.size = 0;
+      return true;
+    };
+    EncodedText out;
+    bool usedDefault = false;
+    EXPECT_THROW(EncodeText(b, LineStyle::Pc, WrapPoints::Joined, encoding, out, usedDefault, drain), std::bad_alloc);
+    EXPECT_EQ(pieces, 3);
+  }
 }
 
 TEST_F(FileSaveTest, FailedExtractionNeverWritesAnEmptyFile) {

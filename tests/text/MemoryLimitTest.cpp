@@ -113,7 +113,8 @@ TEST_F(MemoryLimitTest, ALoadWithoutMemoryKeepsTheDocument) {
 struct SaveCase {
   const char* name;
   std::int32_t encoding;
-  unsigned message;  // the string number of the message shown
+  bool linked;       // the target has a second hard link: it is written in place
+  unsigned message;  // the message of the failed save; 0: the save works
 };
 
 TEST_F(MemoryLimitTest, ASaveWithoutMemoryKeepsTheFileAndTheDocument) {
@@ -124,21 +125,39 @@ TEST_F(MemoryLimitTest, ASaveWithoutMemoryKeepsTheFileAndTheDocument) {
   ASSERT_TRUE(LoadFile(doc, source, "", env));
   const std::uint64_t text = Fingerprint();
   const std::string target = dir.Write("target.txt", "precious");
+  const std::string link = dir.File("link.txt");
   const std::vector<SaveCase> cases = {
-      {"UTF-16: the text taken out", kEncodingUtf16Le, ids::kFileOperationFailed},
-      {"UTF-8: the encoded bytes", kEncodingUtf8, ids::kOutOfMemory},
-      {"code page: the encoded bytes", kEncodingWestern, ids::kOutOfMemory},
+      // A new copy that is renamed over the target is written a piece at a
+      // time: a few MiB do for any size.
+      {"UTF-16 written in pieces", kEncodingUtf16Le, false, 0},
+      {"UTF-8 written in pieces", kEncodingUtf8, false, 0},
+      {"code page written in pieces", kEncodingWestern, false, 0},
+      // A write in place knows its size before it touches the file: the
+      // whole text is encoded first.
+      {"UTF-8 in place: the encoded bytes", kEncodingUtf8, true, ids::kOutOfMemory},
+      {"code page in place: the encoded bytes", kEncodingWestern, true, ids::kOutOfMemory},
   };
   for (const SaveCase& c : cases) {
     SCOPED_TRACE(c.name);
     doc.encoding = c.encoding;
+    ::unlink(link.c_str());
+    if (c.linked) {
+      ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
+    }
     EXPECT_TRUE(HoldsUnderLimit(12 * kMiB, [&] {
-      hp.boxes.Expect(c.message, Answer::Ok);
+      // One thread: the stacks of more would take the address space.
+      testing_hooks::SetEncodePieces(0, 1);
+      if (c.message != 0) hp.boxes.Expect(c.message, Answer::Ok);
       bool saved = WriteDocumentFile(doc, target, Interaction::Interactive, {});
+      if (c.message == 0) return saved && BoxesAsExpected() && Fingerprint() == text;
       return !saved && BoxesAsExpected() && test::ReadBytes(target) == "precious" && Fingerprint() == text;
     }));
-    // Without the limit the same save works.
+    const std::string limited = test::ReadBytes(target);
+    // Without the limit the same save works, and writes what the limited one wrote.
     ASSERT_TRUE(WriteDocumentFile(doc, target, Interaction::Interactive, {}));
+    if (c.message == 0) {
+      EXPECT_TRUE(limited == test::ReadBytes(target));
+    }
     test::WriteBytes(target, "precious");
   }
 }

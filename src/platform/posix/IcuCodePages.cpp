@@ -14,6 +14,7 @@
 
 #include "platform/SystemInfo.h"
 #include "platform/Utf.h"
+#include "platform/Utf8Encoder.h"
 
 namespace kastrell {
 
@@ -40,6 +41,9 @@ constexpr int kKnownPages[] = {
     28597, 28598, 28599, 28603, 28605, 50220, 50225, 51932, 51949, 52936, 54936, 65000, 65001,
 };
 
+bool Stateless(UConverter* encoder);
+bool KeepsAscii(UConverter* encoder);
+
 UConverter* OpenConverter(const std::string& name) {
   UErrorCode err = U_ZERO_ERROR;
   UConverter* c = ucnv_open(name.c_str(), &err);
@@ -47,6 +51,18 @@ UConverter* OpenConverter(const std::string& name) {
     if (c) ucnv_close(c);
     return nullptr;
   }
+  return c;
+}
+
+// An encoder that reports every character without an exact mapping: no best
+// fit, a character lacking in the table must be reported, not silently
+// replaced by a look-alike.
+UConverter* OpenEncoder(const std::string& name) {
+  UConverter* c = OpenConverter(name);
+  if (!c) return nullptr;
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_setFallback(c, false);
+  ucnv_setFromUCallBack(c, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
   return c;
 }
 
@@ -136,15 +152,22 @@ int AnsiCodePageFromEnvironment(SystemInfo& system) {
 }
 
 struct IcuCodePages::Table {
+  std::string name;
   UConverter* decoder = nullptr;  // converters keep state, so one per direction
   UConverter* encoder = nullptr;
+  // Encoders for FromUtf16, which runs on several threads at once (a large
+  // save encodes pieces in parallel): each call takes one of its own.
+  std::vector<UConverter*> spareEncoders;
+  std::size_t encoderCount = 0;  // spare or in use
   // Every byte sequence that decodes strictly encodes back to itself, so
   // strict decoding needs no round-trip check (proven for single-byte tables).
   bool roundTripSafe = false;
   bool utf8 = false;
+  bool keepsAscii = false;  // see KeepsAscii
   ~Table() {
     if (decoder) ucnv_close(decoder);
     if (encoder) ucnv_close(encoder);
+    for (UConverter* c : spareEncoders) ucnv_close(c);
   }
 };
 
@@ -172,17 +195,14 @@ IcuCodePages::Table* IcuCodePages::Find(int codePage) const {
   std::string name = ConverterName(codePage);
   if (!name.empty()) {
     t = std::make_unique<Table>();
+    t->name = name;
     t->decoder = OpenConverter(name);
-    t->encoder = OpenConverter(name);
+    t->encoder = OpenEncoder(name);
     t->utf8 = codePage == 65001;
     if (!t->decoder || !t->encoder) {
       t.reset();
     } else {
-      UErrorCode err = U_ZERO_ERROR;
-      // No best-fit mappings on the way out: a character without an exact
-      // mapping must be reported, not silently replaced by a look-alike.
-      ucnv_setFallback(t->encoder, false);
-      ucnv_setFromUCallBack(t->encoder, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+      t->keepsAscii = !t->utf8 && KeepsAscii(t->encoder);
       bool unicode = codePage == 65001 || codePage == 1200 || codePage == 1201 || codePage == 12000 ||
                      codePage == 12001;
       if (unicode) {
@@ -229,11 +249,16 @@ std::vector<int> IcuCodePages::AvailableCodePages() const {
 bool IcuCodePages::EncodesInPieces(int codePage) const {
   std::lock_guard<std::mutex> lock(mutex_);
   Table* t = Find(Resolve(codePage));
-  if (!t) return false;
+  return t && Stateless(t->encoder);
+}
+
+namespace {
+
+bool Stateless(UConverter* encoder) {
   // Table-driven and Unicode encoders keep no state between characters; the
   // ISO-2022 family, HZ, UTF-7, SCSU, BOCU-1 and the EBCDIC code pages with
   // shift bytes do.
-  switch (ucnv_getType(t->encoder)) {
+  switch (ucnv_getType(encoder)) {
     case UCNV_SBCS:
     case UCNV_DBCS:
     case UCNV_MBCS:
@@ -250,6 +275,25 @@ bool IcuCodePages::EncodesInPieces(int codePage) const {
       return false;
   }
 }
+
+// Whether a stateless encoder writes each ASCII unit as that one byte, so
+// that runs of ASCII can be copied without the converter.
+bool KeepsAscii(UConverter* encoder) {
+  if (!Stateless(encoder)) return false;
+  UChar ascii[128];
+  for (int i = 0; i < 128; ++i) ascii[i] = UChar(i);
+  char bytes[512];
+  UErrorCode err = U_ZERO_ERROR;
+  ucnv_reset(encoder);
+  int32_t n = ucnv_fromUChars(encoder, bytes, sizeof bytes, ascii, 128, &err);
+  ucnv_reset(encoder);
+  if (U_FAILURE(err) || n != 128) return false;
+  for (int i = 0; i < 128; ++i)
+    if (bytes[i] != char(i)) return false;
+  return true;
+}
+
+}  // namespace
 
 ConvertResult IcuCodePages::ToUtf16(int codePage, const char* bytes, std::size_t size, DecodeMode mode,
                                     char16_t* dest, std::size_t destCapacity) {
@@ -305,12 +349,13 @@ ConvertResult IcuCodePages::ToUtf16(int codePage, const char* bytes, std::size_t
 
 ConvertResult IcuCodePages::FromUtf16(int codePage, const char16_t* units, std::size_t count, char* dest,
                                       std::size_t destCapacity) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   Table* t = Find(Resolve(codePage));
   ConvertResult r;
   if (!t) return r;
   if (count > std::size_t(INT32_MAX) || destCapacity > std::size_t(INT32_MAX)) return r;
   if (t->utf8) {
+    lock.unlock();  // keeps no state
     UErrorCode err = U_ZERO_ERROR;
     int32_t n = 0;
     int32_t subs = 0;
@@ -326,21 +371,44 @@ ConvertResult IcuCodePages::FromUtf16(int codePage, const char16_t* units, std::
     r.ok = U_SUCCESS(err) || err == U_STRING_NOT_TERMINATED_WARNING;
     return r;
   }
+  // An encoder of this call's own, converting outside the lock.
+  struct Borrowed {
+    std::unique_lock<std::mutex>& lock;
+    Table* table;
+    UConverter* encoder = nullptr;
+    ~Borrowed() {
+      if (!encoder) return;
+      lock.lock();
+      table->spareEncoders.push_back(encoder);  // room was reserved when it was opened
+    }
+  } borrowed{lock, t};
+  if (t->spareEncoders.empty()) {
+    // Room for every encoder there is, so that giving one back cannot fail.
+    t->spareEncoders.reserve(t->encoderCount + 1);
+    borrowed.encoder = OpenEncoder(t->name);
+    if (!borrowed.encoder) return r;
+    ++t->encoderCount;
+  } else {
+    borrowed.encoder = t->spareEncoders.back();
+    t->spareEncoders.pop_back();
+  }
+  lock.unlock();
+  UConverter* encoder = borrowed.encoder;
   // Convert piece by piece so that an unmappable unit can be replaced by the
   // default character '?' (in the code page's own bytes) and reported,
   // without ICU's best fit.
-  ucnv_reset(t->encoder);
+  ucnv_reset(encoder);
   char sub[8];
   int32_t subLen = 0;
   {
     static const UChar kQuestion = u'?';
     UErrorCode e = U_ZERO_ERROR;
-    subLen = ucnv_fromUChars(t->encoder, sub, sizeof sub, &kQuestion, 1, &e);
+    subLen = ucnv_fromUChars(encoder, sub, sizeof sub, &kQuestion, 1, &e);
     if (U_FAILURE(e) || subLen <= 0) {
       sub[0] = '?';
       subLen = 1;
     }
-    ucnv_reset(t->encoder);
+    ucnv_reset(encoder);
   }
   const UChar* src = reinterpret_cast<const UChar*>(units);
   const UChar* srcEnd = src + count;
@@ -357,20 +425,57 @@ ConvertResult IcuCodePages::FromUtf16(int codePage, const char16_t* units, std::
     }
     written += n;
   };
-  while (true) {
-    char* target = scratch;
-    UErrorCode err = U_ZERO_ERROR;
-    ucnv_fromUnicode(t->encoder, &target, scratch + sizeof scratch, &src, srcEnd, nullptr, true, &err);
-    emit(scratch, std::size_t(target - scratch));
-    if (err == U_BUFFER_OVERFLOW_ERROR) continue;
-    if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND || err == U_TRUNCATED_CHAR_FOUND) {
-      // The offending units were consumed; write the substitute and go on.
-      r.usedDefault = true;
-      emit(sub, std::size_t(subLen));
-      continue;
+  // Converts [from, to), writing the substitute for every unit without a
+  // mapping; false when the converter fails otherwise.
+  auto convert = [&](const UChar* from, const UChar* to) {
+    while (true) {
+      char* target = scratch;
+      UErrorCode err = U_ZERO_ERROR;
+      ucnv_fromUnicode(encoder, &target, scratch + sizeof scratch, &from, to, nullptr, true, &err);
+      emit(scratch, std::size_t(target - scratch));
+      if (err == U_BUFFER_OVERFLOW_ERROR) continue;
+      if (err == U_INVALID_CHAR_FOUND || err == U_ILLEGAL_CHAR_FOUND || err == U_TRUNCATED_CHAR_FOUND) {
+        // The offending units were consumed; write the substitute and go on.
+        r.usedDefault = true;
+        emit(sub, std::size_t(subLen));
+        continue;
+      }
+      if (U_FAILURE(err)) return false;
+      if (from >= to) return true;
     }
-    if (U_FAILURE(err)) return {};
-    if (src >= srcEnd) break;
+  };
+  if (!t->keepsAscii || !copiesAscii_) {
+    if (!convert(src, srcEnd)) return {};
+  } else {
+    // Runs of ASCII long enough to be worth it are copied, the rest is
+    // converted: the encoder keeps no state, so the bytes are the same.
+    constexpr std::size_t kWorthCopying = 16;
+    std::size_t i = 0;
+    while (i < count) {
+      const std::size_t ascii = AsciiUnitPrefix(units + i, count - i);
+      if (ascii >= kWorthCopying || i + ascii == count) {
+        if (dest && written + ascii <= destCapacity) {
+          for (std::size_t k = 0; k < ascii; ++k) dest[written + k] = char(units[i + k]);
+        } else if (dest) {
+          overflow = true;
+        }
+        written += ascii;
+        i += ascii;
+        continue;
+      }
+      std::size_t j = i + ascii;  // a short run of ASCII goes with the converted units
+      while (j < count) {
+        if (units[j] >= 0x80) {
+          ++j;
+          continue;
+        }
+        const std::size_t run = AsciiUnitPrefix(units + j, count - j);
+        if (run >= kWorthCopying) break;
+        j += run;
+      }
+      if (!convert(src + i, src + j)) return {};
+      i = j;
+    }
   }
   r.length = written;
   if (overflow) {

@@ -47,6 +47,10 @@ class IcuCodePages final : public CodePages {
                           std::size_t destCapacity) override;
   bool EncodesInPieces(int codePage) const override;
 
+  // Off: every unit goes through the converter, runs of ASCII too (tests
+  // compare the two ways).
+  void SetCopiesAscii(bool on) { copiesAscii_ = on; }
+
   // The ICU converter name used for a Windows code page, "" when none.
   static std::string ConverterName(int codePage);
 
@@ -56,6 +60,7 @@ class IcuCodePages final : public CodePages {
   int Resolve(int cp) const { return cp == 0 ? ansi_ : cp; }
 
   int ansi_;
+  bool copiesAscii_ = true;
   mutable std::mutex mutex_;
   mutable std::map<int, std::unique_ptr<Table>> tables_;
 };

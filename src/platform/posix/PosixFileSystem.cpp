@@ -57,7 +57,17 @@ class PosixFile final : public File {
       if (errno != EINTR) return LastFileError();
     }
   }
-  FileError Write(const void* buffer, std::size_t size) override { return WriteAllTo(fd_, buffer, size); }
+  FileError Write(const void* buffer, std::size_t size) override {
+    if (FileError e = WriteAllTo(fd_, buffer, size)) return e;
+    written_ += size;
+    // A large file is handed to the disk as it is written, so that the flush
+    // that ends a save waits only for its last part.
+    if (written_ - flushed_ >= kFlushStep) {
+      ::sync_file_range(fd_, off_t(flushed_), off_t(written_ - flushed_), SYNC_FILE_RANGE_WRITE);
+      flushed_ = written_;
+    }
+    return {};
+  }
   FileError Sync() override { return ::fsync(fd_) == 0 ? FileError{} : LastFileError(); }
   FileError Truncate(std::uint64_t size) override {
     return ::ftruncate(fd_, off_t(size)) == 0 ? FileError{} : LastFileError();
@@ -76,7 +86,13 @@ class PosixFile final : public File {
   }
 
  private:
+  static constexpr std::uint64_t kFlushStep = std::uint64_t(8) << 20;
   int fd_;
+  // Bytes written, and handed to the disk, counted as if from the start of
+  // the file, as saves and copies write (for any other use the range is a
+  // mere hint to the kernel, never a promise).
+  std::uint64_t written_ = 0;
+  std::uint64_t flushed_ = 0;
 };
 
 FileKind KindOf(mode_t m) {
