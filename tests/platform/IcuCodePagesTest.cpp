@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,47 @@ TEST(IcuCodePages, CopiedAsciiRunsGiveTheConvertersBytes) {
       bool copiedDefault = false, convertedDefault = false;
       EXPECT_EQ(Encode(copying, page, text, &copiedDefault), Encode(converting, page, text, &convertedDefault));
       EXPECT_EQ(copiedDefault, convertedDefault);
+    }
+  }
+}
+
+// A code page that says it decodes in pieces gives, for pieces cut after
+// every 0x0A byte, the units of the whole text, in both modes, whatever the
+// bytes around the cuts (lead bytes just before them, invalid sequences).
+TEST(IcuCodePages, PiecesCutAfterLineFeedsDecodeAsTheWhole) {
+  IcuCodePages cp(1252);
+  struct Case {
+    int page;
+    bool inPieces;
+  } cases[] = {{936, true},   {950, true},   {949, true},  {932, true},  {1252, true}, {1253, true},
+               {65001, true}, {1200, false}, {1201, false}, {50220, false}, {54936, false}};
+  const unsigned seed = 1213;
+  std::mt19937 random(seed);
+  for (const Case& c : cases) {
+    SCOPED_TRACE("code page " + std::to_string(c.page));
+    if (!cp.IsValidCodePage(c.page)) continue;
+    EXPECT_EQ(cp.DecodesInPieces(c.page), c.inPieces);
+    if (!c.inPieces) continue;
+    for (int round = 0; round < 20; ++round) {
+      SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+      std::string bytes;
+      for (int i = 0; i < 400; ++i) bytes += random() % 5 == 0 ? '\n' : char(random() % 256);
+      for (DecodeMode mode : {DecodeMode::Strict, DecodeMode::Lenient}) {
+        bool wholeOk = false;
+        const std::u16string whole = Decode(cp, c.page, bytes, mode, &wholeOk);
+        std::u16string joined;
+        bool allOk = true;
+        for (std::size_t start = 0; start < bytes.size();) {
+          std::size_t end = bytes.find('\n', start);
+          end = end == std::string::npos ? bytes.size() : end + 1;
+          bool ok = false;
+          joined += Decode(cp, c.page, bytes.substr(start, end - start), mode, &ok);
+          allOk &= ok;
+          start = end;
+        }
+        EXPECT_EQ(allOk, wholeOk);
+        if (wholeOk) EXPECT_EQ(joined, whole);
+      }
     }
   }
 }

@@ -144,6 +144,8 @@ TEST_F(FileLoaderTest, PiecesLoadLikeTheWholeText) {
   struct Case {
     const char* name;
     std::string bytes;
+    std::int32_t encoding = 0;  // the setting for text that is not UTF-8 (0: ANSI, 1252 here)
+    bool invalid = false;       // "characters may be lost", answered No: decoded with U+FFFD
   };
   auto times = [](const std::string& s, int n) {
     std::string out;
@@ -167,18 +169,27 @@ TEST_F(FileLoaderTest, PiecesLoadLikeTheWholeText) {
       {"UTF-16 LE, PC", "\xFF\xFE" + times(std::string("a\0\xE9\0\r\0\n\0", 8), 9)},
       {"UTF-16 BE, mixed", "\xFE\xFF" + times(std::string("\0b\0\n\0c\0\r\0\n", 10), 7)},
       {"ANSI", times("caf\xE9\r\n", 9)},
+      {"GBK", times("\xD6\xD0\xCE\xC4 x\r\n\x81\x40\n", 7), 936},
+      {"GBK with invalid bytes", times("\xD6\xD0\r\n", 5) + "\x81\n" + times("\xCE\xC4\n", 5), 936, true},
+      {"Greek with an undefined byte", times("\xE1\xE2\r\n", 6) + "\xFF\r\n", 1253, true},
   };
   for (bool repair : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (repair ? ", breaks repaired" : ""));
       const std::string path = dir.Write("p.txt", c.bytes);
       env.settings.checkInvalidCrLf = false;
+      env.settings.encoding = c.encoding;
+      auto decodeAnswer = [&] {
+        if (c.invalid) hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::No);
+      };
       CMyEditDoc probe;
+      decodeAnswer();
       ASSERT_TRUE(LoadFile(probe, path, "", env));
       // A mixed text asks for the repair, which is answered Yes.
       env.settings.checkInvalidCrLf = repair;
       const bool asks = repair && probe.mixedLineBreaks;
       auto load = [&](CMyEditDoc& d) {
+        decodeAnswer();
         if (asks) hp.boxes.Expect(ids::kInvalidLineBreaksQuestion, Answer::Yes);
         EXPECT_TRUE(LoadFile(d, path, "", env));
       };
@@ -198,6 +209,7 @@ TEST_F(FileLoaderTest, PiecesLoadLikeTheWholeText) {
       }
     }
   }
+  env.settings = LoadSettings();
 }
 
 TEST_F(FileLoaderTest, RepairOfMixedBreaks) {

@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/SystemInfo.h"
 #include "platform/Utf.h"
@@ -151,14 +153,90 @@ int AnsiCodePageFromEnvironment(SystemInfo& system) {
   return 1252;
 }
 
+namespace {
+
+// Converters lent to one call at a time, kept for the next calls.
+struct ConverterPool {
+  explicit ConverterPool(UConverter* (*opener)(const std::string& name)) : open(opener) {}
+  ConverterPool(const ConverterPool&) = delete;
+  ConverterPool& operator=(const ConverterPool&) = delete;
+  UConverter* (*open)(const std::string& name);
+  std::vector<UConverter*> spare;
+  std::size_t count = 0;  // spare or lent
+  ~ConverterPool() {
+    for (UConverter* c : spare) ucnv_close(c);
+  }
+};
+
+// A converter of one call's own, taken from a pool under the lock and given
+// back under it when the call ends; the call converts outside the lock.
+class LentConverter {
+ public:
+  LentConverter(std::unique_lock<std::mutex>& lock, ConverterPool& pool, const std::string& name)
+      : lock_(lock), pool_(pool) {
+    if (pool.spare.empty()) {
+      // Room for every converter there is, so that giving one back cannot fail.
+      pool.spare.reserve(pool.count + 1);
+      converter_ = pool.open(name);
+      if (converter_) ++pool.count;
+    } else {
+      converter_ = pool.spare.back();
+      pool.spare.pop_back();
+    }
+  }
+  ~LentConverter() {
+    if (!converter_) return;
+    if (!lock_.owns_lock()) lock_.lock();
+    pool_.spare.push_back(converter_);
+  }
+  LentConverter(const LentConverter&) = delete;
+  LentConverter& operator=(const LentConverter&) = delete;
+  UConverter* get() const { return converter_; }
+
+ private:
+  std::unique_lock<std::mutex>& lock_;
+  ConverterPool& pool_;
+  UConverter* converter_ = nullptr;
+};
+
+// Whether a 0x0A byte always stands for itself in a stateless table of at
+// most two bytes a character: it decodes alone, and no byte before it makes
+// a two-byte character with it. Cutting after it then never cuts a
+// character.
+bool LineFeedStandsAlone(UConverter* decoder) {
+  if (!Stateless(decoder) || ucnv_getMaxCharSize(decoder) > 2) return false;
+  auto decodes = [&](const char* in, int32_t n, UChar* out) {
+    UErrorCode e = U_ZERO_ERROR;
+    ucnv_reset(decoder);
+    ucnv_setToUCallBack(decoder, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &e);
+    int32_t got = ucnv_toUChars(decoder, out, 4, in, n, &e);
+    ucnv_reset(decoder);
+    return U_SUCCESS(e) ? got : -1;
+  };
+  UChar u[4];
+  const char lf = '\n';
+  if (decodes(&lf, 1, u) != 1 || u[0] != u'\n') return false;
+  for (int lead = 0x80; lead < 0x100; ++lead) {
+    const char pair[2] = {char(lead), '\n'};
+    // One character from both bytes: 0x0A is a second byte there.
+    if (decodes(pair, 2, u) == 1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 struct IcuCodePages::Table {
   std::string name;
   UConverter* decoder = nullptr;  // converters keep state, so one per direction
   UConverter* encoder = nullptr;
-  // Encoders for FromUtf16, which runs on several threads at once (a large
-  // save encodes pieces in parallel): each call takes one of its own.
-  std::vector<UConverter*> spareEncoders;
-  std::size_t encoderCount = 0;  // spare or in use
+  // Converters for ToUtf16 and FromUtf16, which run on several threads at
+  // once (a large load decodes and a large save encodes pieces in
+  // parallel): each call takes ones of its own.
+  ConverterPool decoders{OpenConverter};
+  ConverterPool encoders{OpenEncoder};
+  // Pieces of a text cut after 0x0A bytes decode as the whole does.
+  bool decodesInPieces = false;
   // Every byte sequence that decodes strictly encodes back to itself, so
   // strict decoding needs no round-trip check (proven for single-byte tables).
   bool roundTripSafe = false;
@@ -167,7 +245,6 @@ struct IcuCodePages::Table {
   ~Table() {
     if (decoder) ucnv_close(decoder);
     if (encoder) ucnv_close(encoder);
-    for (UConverter* c : spareEncoders) ucnv_close(c);
   }
 };
 
@@ -203,6 +280,7 @@ IcuCodePages::Table* IcuCodePages::Find(int codePage) const {
       t.reset();
     } else {
       t->keepsAscii = !t->utf8 && KeepsAscii(t->encoder);
+      t->decodesInPieces = t->utf8 || LineFeedStandsAlone(t->decoder);
       bool unicode = codePage == 65001 || codePage == 1200 || codePage == 1201 || codePage == 12000 ||
                      codePage == 12001;
       if (unicode) {
@@ -252,6 +330,12 @@ bool IcuCodePages::EncodesInPieces(int codePage) const {
   return t && Stateless(t->encoder);
 }
 
+bool IcuCodePages::DecodesInPieces(int codePage) const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  Table* t = Find(Resolve(codePage));
+  return t && t->decodesInPieces;
+}
+
 namespace {
 
 bool Stateless(UConverter* encoder) {
@@ -297,7 +381,7 @@ bool KeepsAscii(UConverter* encoder) {
 
 ConvertResult IcuCodePages::ToUtf16(int codePage, const char* bytes, std::size_t size, DecodeMode mode,
                                     char16_t* dest, std::size_t destCapacity) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   Table* t = Find(Resolve(codePage));
   ConvertResult r;
   if (!t) return r;
@@ -305,6 +389,7 @@ ConvertResult IcuCodePages::ToUtf16(int codePage, const char* bytes, std::size_t
   UErrorCode err = U_ZERO_ERROR;
   int32_t n = 0;
   if (t->utf8) {
+    lock.unlock();  // keeps no state
     // UTF-8 has its own fast path; it never needs more units than bytes.
     std::size_t written = 0;
     if (dest && destCapacity >= size) {
@@ -326,12 +411,20 @@ ConvertResult IcuCodePages::ToUtf16(int codePage, const char* bytes, std::size_t
     }
     return r;
   }
-  ucnv_reset(t->decoder);
+  // Converters of this call's own, converting outside the lock; the encoder
+  // checks that a strict decoding encodes back to the very same bytes.
+  const bool checkBack = mode == DecodeMode::Strict && !t->roundTripSafe && dest;
+  LentConverter decoder(lock, t->decoders, t->name);
+  std::optional<LentConverter> encoder;
+  if (checkBack) encoder.emplace(lock, t->encoders, t->name);
+  if (!decoder.get() || (encoder && !encoder->get())) return r;
+  lock.unlock();
+  ucnv_reset(decoder.get());
   if (mode == DecodeMode::Strict)
-    ucnv_setToUCallBack(t->decoder, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
+    ucnv_setToUCallBack(decoder.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &err);
   else
-    ucnv_setToUCallBack(t->decoder, ToUReplacement, nullptr, nullptr, nullptr, &err);
-  n = ucnv_toUChars(t->decoder, reinterpret_cast<UChar*>(dest), int32_t(destCapacity), bytes, int32_t(size), &err);
+    ucnv_setToUCallBack(decoder.get(), ToUReplacement, nullptr, nullptr, nullptr, &err);
+  n = ucnv_toUChars(decoder.get(), reinterpret_cast<UChar*>(dest), int32_t(destCapacity), bytes, int32_t(size), &err);
   if (err == U_BUFFER_OVERFLOW_ERROR) {
     r.length = std::size_t(n);
     r.overflow = true;
@@ -341,8 +434,7 @@ ConvertResult IcuCodePages::ToUtf16(int codePage, const char* bytes, std::size_t
   if (err == U_STRING_NOT_TERMINATED_WARNING) err = U_ZERO_ERROR;
   if (U_FAILURE(err)) return r;
   r.length = std::size_t(n);
-  if (mode == DecodeMode::Strict && !t->roundTripSafe && dest && !EncodesBackTo(t->encoder, dest, r.length, bytes, size))
-    return {};
+  if (checkBack && !EncodesBackTo(encoder->get(), dest, r.length, bytes, size)) return {};
   r.ok = true;
   return r;
 }
@@ -372,28 +464,10 @@ ConvertResult IcuCodePages::FromUtf16(int codePage, const char16_t* units, std::
     return r;
   }
   // An encoder of this call's own, converting outside the lock.
-  struct Borrowed {
-    std::unique_lock<std::mutex>& lock;
-    Table* table;
-    UConverter* encoder = nullptr;
-    ~Borrowed() {
-      if (!encoder) return;
-      lock.lock();
-      table->spareEncoders.push_back(encoder);  // room was reserved when it was opened
-    }
-  } borrowed{lock, t};
-  if (t->spareEncoders.empty()) {
-    // Room for every encoder there is, so that giving one back cannot fail.
-    t->spareEncoders.reserve(t->encoderCount + 1);
-    borrowed.encoder = OpenEncoder(t->name);
-    if (!borrowed.encoder) return r;
-    ++t->encoderCount;
-  } else {
-    borrowed.encoder = t->spareEncoders.back();
-    t->spareEncoders.pop_back();
-  }
+  LentConverter lent(lock, t->encoders, t->name);
+  if (!lent.get()) return r;
   lock.unlock();
-  UConverter* encoder = borrowed.encoder;
+  UConverter* encoder = lent.get();
   // Convert piece by piece so that an unmappable unit can be replaced by the
   // default character '?' (in the code page's own bytes) and reported,
   // without ICU's best fit.

@@ -46,6 +46,7 @@ class IcuCodePages final : public CodePages {
   ConvertResult FromUtf16(int codePage, const char16_t* units, std::size_t count, char* dest,
                           std::size_t destCapacity) override;
   bool EncodesInPieces(int codePage) const override;
+  bool DecodesInPieces(int codePage) const override;
 
   // Off: every unit goes through the converter, runs of ASCII too (tests
   // compare the two ways).
