@@ -549,6 +549,9 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction int
       // before anything is written. UTF-8 counts too: a lone surrogate has no
       // UTF-8 form.
       lacking.push_back(encoding);
+      // The question is no part of the writing: the status bar drops the
+      // progress while it is asked (a write that goes on shows it again).
+      if (env.status) env.status->ProgressDone();
       std::string q = FormatString(LoadString(ids::kCharactersMayBeLostQuestion), {path});
       Answer a = ShowMessage(ids::kCharactersMayBeLostQuestion, q, Buttons::YesNoCancel, Icon::Question).answer;
       if (a == Answer::No) {

@@ -128,12 +128,23 @@ TEST_F(FileSaveTest, UnmappableCharacterQuestion) {
   env.chooser = &chooser;
   SetText(doc, u"x\u4E2D");
 
-  // Cancel: nothing written, the save counts as cancelled.
+  // Cancel: nothing written, the save counts as cancelled. The status bar's
+  // progress is gone before the question is asked.
+  struct Status final : LoadStatus {
+    const FakeMessageBoxes* boxes = nullptr;
+    std::vector<std::size_t> boxesAtDone;
+    void ProgressDone() override { boxesAtDone.push_back(boxes->Shown().size()); }
+  } status;
+  status.boxes = &hp.boxes;
+  env.status = &status;
   doc.encoding = 1252;
   hp.boxes.Expect({ids::kCharactersMayBeLostQuestion, Answer::Cancel, false, Buttons::YesNoCancel, Icon::Question, {}});
   EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
   EXPECT_TRUE(doc.saveCancelled);
   EXPECT_EQ(TempDir::Read(path), "old");
+  ASSERT_FALSE(status.boxesAtDone.empty());
+  EXPECT_EQ(status.boxesAtDone.front(), 0u);
+  env.status = nullptr;
 
   // No: written with the default character.
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::No);
