@@ -113,7 +113,7 @@ int RunConvert(int argc, char** argv) {
                    doc.encoding, out.c_str());
     return 1;
   }
-  return 0;
+  EndWithoutTeardown(0);
 }
 
 }  // namespace kastrell::cli
