@@ -56,3 +56,24 @@ free_display() {
     [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { echo "$n"; return; }
   done
 }
+
+# start_editor STDERR PROGRAM ARGS...: starts the editor in the background
+# with its standard error in STDERR (its pid in $pid), waits for its main
+# window (its id in $win) and gives that window the X focus: shortcuts need
+# the window active, and without a window manager nobody makes it so.
+start_editor() {
+  local errors=$1
+  shift
+  "$@" 2>"$errors" & pid=$!
+  win=$(wait_for_window $pid) || return 1
+  sleep 1.5
+  xdotool windowfocus --sync "$win"
+}
+
+# stop_editor: ends the editor start_editor started, by force if it lingers.
+stop_editor() {
+  kill $pid 2>/dev/null
+  sleep 0.3
+  kill -9 $pid 2>/dev/null
+  return 0
+}

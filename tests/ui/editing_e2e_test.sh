@@ -34,11 +34,7 @@ run_once() {
     xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
       . "$6/e2e_support.sh"
       wait_for_display
-      "$1" "$2" 2>"$3/stderr-$4" & pid=$!
-      win=$(wait_for_window $pid) || exit 1
-      sleep 1.5
-      # Shortcuts need the window active: the X focus on the main window.
-      xdotool windowfocus --sync "$win"
+      start_editor "$3/stderr-$4" "$1" "$2" || exit 1
       # To the end of the text, then a new line with Chinese text; Backspace
       # takes the "x" back.
       xdotool key --delay 40 ctrl+End Return
@@ -55,10 +51,7 @@ run_once() {
         sleep 0.1
       done
       if [ -n "$5" ]; then import -window root "$5"; fi
-      kill $pid 2>/dev/null
-      sleep 0.3
-      kill -9 $pid 2>/dev/null
-      exit 0
+      stop_editor
     ' _ "$bin" "$file" "$tmp" "$name" "$shot" "$(dirname "$0")" >"$tmp/xvfb-$name" 2>&1
 }
 

@@ -16,10 +16,7 @@ XDG_CONFIG_HOME="$tmp/cfg" KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8 \
   xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
     . "$5/e2e_support.sh"
     wait_for_display
-    "$1" "$2" 2>"$3/stderr" & pid=$!
-    win=$(wait_for_window $pid) || exit 1
-    sleep 1.5
-    xdotool windowfocus --sync "$win"
+    start_editor "$3/stderr" "$1" "$2" || exit 1
     xdotool key --delay 60 ctrl+h
     sleep 1
     # The find field has the focus; two tabs (past its helper button) lead
@@ -33,10 +30,7 @@ XDG_CONFIG_HOME="$tmp/cfg" KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8 \
     # Escape closes the dialog; Ctrl+S then saves the document.
     xdotool key --delay 100 Escape ctrl+s
     sleep 1
-    kill $pid 2>/dev/null
-    sleep 0.3
-    kill -9 $pid 2>/dev/null
-    exit 0
+    stop_editor
   ' _ "$bin" "$tmp/sum.c" "$tmp" "$shot" "$(dirname "$0")" >"$tmp/xvfb" 2>&1
 
 if cmp -s "$tmp/sum.c" "$tmp/want.c"; then
