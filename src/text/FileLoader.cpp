@@ -249,60 +249,92 @@ bool PiecesEndLines(const std::vector<TextPiece>& pieces, LineStyle style) {
   return true;
 }
 
+// Writes a new line record. A load writes hundreds of megabytes of records
+// that nothing reads before the load ends: stores that bypass the caches save
+// reading each cache line in before it is overwritten, and keep the units
+// being split in the caches. StoresDone makes them visible.
+#if defined(__SSE2__) && defined(__x86_64__)
+static_assert(sizeof(LineRecord) % 8 == 0 && alignof(LineRecord) >= 8);
+inline void StoreRecord(LineRecord* to, const LineRecord& rec) {
+  long long words[sizeof(LineRecord) / 8];
+  std::memcpy(words, &rec, sizeof rec);
+  auto* out = reinterpret_cast<long long*>(to);
+  for (std::size_t k = 0; k < sizeof(LineRecord) / 8; ++k) _mm_stream_si64(out + k, words[k]);
+}
+inline void StoresDone() { _mm_sfence(); }
+#else
+inline void StoreRecord(LineRecord* to, const LineRecord& rec) { *to = rec; }
+inline void StoresDone() {}
+#endif
+
 // Writes the records of the piece's lines: one for each break of style and,
 // for the last piece, one for the text after the last break. Each points into
 // the units, its separator's first unit overwritten by the terminating 0.
 // progress(unit) is called every 202 lines. Returns the records written,
-// never more than piece.lines.
-template <class Progress>
-std::int64_t SplitLines(TextPiece& piece, LineStyle style, bool last, const Progress& progress) {
+// never more than piece.lines. kPc: the breaks are CR LF (sepUnit is CR);
+// else sepUnit alone. Millions of lines go through the loop, which keeps its
+// state in locals and calls nothing but the rare progress.
+template <bool kPc, class Progress>
+std::int64_t SplitLinesOf(TextPiece& piece, char16_t sepUnit, bool last, const Progress& progress) {
   char16_t* const units = piece.units;
   const std::size_t count = piece.count;
-  const char16_t sepUnit = style == LineStyle::Unix ? u'\n' : u'\r';
-  std::int64_t written = 0;
+  LineRecord* record = piece.records;
+  LineRecord* const recordsEnd = record + piece.lines;
   std::size_t lineStart = 0;
+  int untilProgress = 202;
   auto append = [&](std::size_t end) {
-    if (written == piece.lines) return false;
+    if (record == recordsEnd) return false;
     LineRecord rec;
     rec.text = units + lineStart;
     rec.length = std::int32_t(end - lineStart + 1);
     rec.capacity = rec.length;
     rec.storeInBlock = 1;
-    piece.records[written++] = rec;
+    StoreRecord(record++, rec);
     units[end] = 0;
-    if (written % 202 == 0) progress(end);
+    if (--untilProgress == 0) [[unlikely]] {
+      untilProgress = 202;
+      progress(end);
+    }
     return true;
   };
   // A break of the style at i: CR LF for PC (its CR at i), else the unit.
   auto atBreak = [&](std::size_t i) {
-    if (style == LineStyle::Pc) {
+    if constexpr (kPc) {
       if (i + 1 >= count || units[i + 1] != u'\n') return true;
-      if (!append(i)) return false;
-      lineStart = i + 2;
-    } else {
-      if (!append(i)) return false;
-      lineStart = i + 1;
     }
+    if (!append(i)) return false;
+    lineStart = i + (kPc ? 2 : 1);
     return true;
   };
   std::size_t i = 0;
+  bool full = false;
 #if defined(__SSE2__)
   // Sixteen units a step; each separator unit of the step's mask is handled
   // in turn, so a line costs no new search.
   const __m128i sep = _mm_set1_epi16(short(sepUnit));
-  for (; i + 16 <= count; i += 16) {
+  for (; i + 16 <= count && !full; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 8));
     for (unsigned m = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(a, sep), _mm_cmpeq_epi16(b, sep))));
          m != 0; m &= m - 1) {
-      if (!atBreak(i + std::size_t(__builtin_ctz(m)))) return written;
+      if (!atBreak(i + std::size_t(__builtin_ctz(m)))) {
+        full = true;
+        break;
+      }
     }
   }
 #endif
-  for (; i < count; ++i)
-    if (units[i] == sepUnit && !atBreak(i)) return written;
-  if (last) append(count);  // the last line, empty after a final separator
-  return written;
+  for (; i < count && !full; ++i)
+    if (units[i] == sepUnit && !atBreak(i)) full = true;
+  if (!full && last) append(count);  // the last line, empty after a final separator
+  StoresDone();
+  return record - piece.records;
+}
+
+template <class Progress>
+std::int64_t SplitLines(TextPiece& piece, LineStyle style, bool last, const Progress& progress) {
+  if (style == LineStyle::Pc) return SplitLinesOf<true>(piece, u'\r', last, progress);
+  return SplitLinesOf<false>(piece, style == LineStyle::Unix ? u'\n' : u'\r', last, progress);
 }
 
 // Converts a text in code page cp (which decodes in pieces) piece by piece in

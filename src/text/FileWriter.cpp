@@ -112,85 +112,113 @@ Encoded MakeRoom(EncodedText& out, std::size_t bytes) {
   return out.block.Resize(want) ? Encoded::Ok : Encoded::OutOfMemory;
 }
 
-// Writes whole lines from line on in UTF-8 or UTF-16 at the end of out, up to
-// about g_pieceUnits units (at least one line) or up to the line stop when
-// one is given (>= 0), and sets next to the line after them. lone tells that
-// UTF-8 met a surrogate without its partner. The line records are read once:
-// each line's room is checked as it comes.
-Encoded WriteUnits(const TextBuffer& buf, std::int32_t line, std::int32_t stop, bool rowBreaks, LineStyle separator,
-                   UnitForm form, EncodedText& out, bool& lone, std::int32_t& next) {
-  const std::size_t perUnit = form == UnitForm::Utf8 ? 3 : 2;
-  if (Encoded e = MakeRoom(out, (g_pieceUnits + 2) * perUnit); e != Encoded::Ok) return e;
-  const std::u16string_view sep = SeparatorUnits(separator);
-  const std::int32_t lines = stop >= 0 ? stop : buf.LineCount();
-  const std::size_t budget = stop >= 0 ? SIZE_MAX : g_pieceUnits;
+// Writes whole lines from line on in form (UTF-8 or UTF-16) at the end of
+// out, up to the line end and while they stay within budget units (at least
+// one line; a line counts two units for its separator), and sets next to the
+// line after them and units to their units. The piece also ends where the
+// room made for the budget runs out. lone tells that UTF-8 met a surrogate
+// without its partner. The line records are read once: each line's room is
+// checked as it comes. A whole document goes through here a line at a time,
+// so the loop keeps its state in locals and knows its form at compile time.
+template <UnitForm kForm>
+Encoded WriteUnitsOf(const TextBuffer& buf, std::int32_t line, std::int32_t end, std::size_t budget, bool rowBreaks,
+                     LineStyle separator, EncodedText& out, bool& lone, std::int32_t& next, std::size_t& units) {
+  constexpr std::size_t kPerUnit = kForm == UnitForm::Utf8 ? 3 : 2;
+  if (Encoded e = MakeRoom(out, (budget + 2) * kPerUnit); e != Encoded::Ok) return e;
+  // Locals, not the caller's variables: the bytes written through at could
+  // alias those, and would make every line store and reload them.
   char* at = out.block.Data() + out.size;
-  auto units = [&](const char16_t* u, std::size_t n) {
-    switch (form) {
-      case UnitForm::Utf8: at += EncodeUtf8(u, n, at, lone); break;
-      case UnitForm::Utf16Le:
-        std::memcpy(at, u, n * 2);
-        at += n * 2;
-        break;
-      default:
-        for (std::size_t i = 0; i < n; ++i, at += 2) {
-          at[0] = char(u[i] >> 8);
-          at[1] = char(u[i] & 0xFF);
-        }
-        break;
+  char* limit = out.block.Data() + out.block.Size();
+  bool loneUnit = false;
+  auto encode = [&](const char16_t* u, std::size_t n) {
+    if (n == 0) return;
+    if constexpr (kForm == UnitForm::Utf8) {
+      at += EncodeUtf8(u, n, at, loneUnit);
+    } else if constexpr (kForm == UnitForm::Utf16Le) {
+      std::memcpy(at, u, n * 2);
+      at += n * 2;
+    } else {
+      for (std::size_t i = 0; i < n; ++i, at += 2) {
+        at[0] = char(u[i] >> 8);
+        at[1] = char(u[i] & 0xFF);
+      }
     }
   };
   // The separator's bytes, copied four at a time (a line's room always has
   // four bytes for it).
   char sepBytes[4] = {};
   std::size_t sepSize = 0;
-  for (char16_t c : sep) {
-    if (form == UnitForm::Utf16Be) sepBytes[sepSize++] = 0;
+  for (char16_t c : SeparatorUnits(separator)) {
+    if (kForm == UnitForm::Utf16Be) sepBytes[sepSize++] = 0;
     sepBytes[sepSize++] = char(c);
-    if (form == UnitForm::Utf16Le) sepBytes[sepSize++] = 0;
+    if (kForm == UnitForm::Utf16Le) sepBytes[sepSize++] = 0;
   }
   auto separators = [&] {
     std::memcpy(at, sepBytes, sizeof sepBytes);
     at += sepSize;
   };
-  // Locals, not the caller's variables: the bytes written through at could
-  // alias those, and would make every line store and reload them.
+  const std::int32_t lastLine = buf.LineCount() - 1;
   std::size_t written = 0;
   std::int32_t l = line;
   do {
-    const std::size_t length = std::size_t(buf.LineLength(l));
+    const LineRecord& record = buf.Line(l);
+    const std::size_t length = std::size_t(record.VisibleLength());
     // Every wrap point may add a separator.
-    const std::size_t most = (length + 2) * (rowBreaks ? 3 : 1) * perUnit;
-    if (out.block.Data() + out.block.Size() - at < std::ptrdiff_t(most)) {
-      if (l > line && stop < 0) break;  // the next piece makes room for it
+    const std::size_t most = (length + 2) * (rowBreaks ? 3 : 1) * kPerUnit;
+    if (limit - at < std::ptrdiff_t(most)) {
+      if (l > line) break;  // the next piece makes room for it
       out.size = std::size_t(at - out.block.Data());
       if (Encoded e = MakeRoom(out, most); e != Encoded::Ok) {
         next = l;
+        lone |= loneUnit;
         return e;
       }
       at = out.block.Data() + out.size;
+      limit = out.block.Data() + out.block.Size();
     }
-    ForEachRun(buf, l, l + 1, rowBreaks, units, separators);
+    if (rowBreaks) {
+      ForEachRun(buf, l, l + 1, rowBreaks, encode, separators);
+    } else {
+      if (l + 16 < end) __builtin_prefetch(buf.Line(l + 16).text);
+      encode(record.text, length);
+      if (l < lastLine) separators();
+    }
     written += length + 2;
     ++l;
-  } while (l < lines && written < budget);
+  } while (l < end && written < budget);
   next = l;
+  units = written;
+  lone |= loneUnit;
   out.size = std::size_t(at - out.block.Data());
   return Encoded::Ok;
+}
+
+Encoded WriteUnits(const TextBuffer& buf, std::int32_t line, std::int32_t end, std::size_t budget, bool rowBreaks,
+                   LineStyle separator, UnitForm form, EncodedText& out, bool& lone, std::int32_t& next,
+                   std::size_t& units) {
+  switch (form) {
+    case UnitForm::Utf8:
+      return WriteUnitsOf<UnitForm::Utf8>(buf, line, end, budget, rowBreaks, separator, out, lone, next, units);
+    case UnitForm::Utf16Le:
+      return WriteUnitsOf<UnitForm::Utf16Le>(buf, line, end, budget, rowBreaks, separator, out, lone, next, units);
+    default:
+      return WriteUnitsOf<UnitForm::Utf16Be>(buf, line, end, budget, rowBreaks, separator, out, lone, next, units);
+  }
 }
 
 }  // namespace
 
 namespace {
 
-// The line after the piece that starts at line: whole lines up to
-// g_pieceUnits units (at least one line).
-std::int32_t PieceEnd(const TextBuffer& buf, std::int32_t line) {
-  const std::int32_t lines = buf.LineCount();
-  std::size_t units = 0;
+// The line after the piece that starts at line: whole lines up to end while
+// they stay within budget units (at least one line; a line counts two units
+// for its separator); units is set to their units.
+std::int32_t PieceEnd(const TextBuffer& buf, std::int32_t line, std::int32_t end, std::size_t budget,
+                      std::size_t& units) {
+  units = 0;
   std::int32_t next = line;
   do units += std::size_t(buf.LineLength(next++)) + 2;
-  while (next < lines && units + std::size_t(buf.LineLength(next)) <= g_pieceUnits);
+  while (next < end && units < budget);
   return next;
 }
 
@@ -205,19 +233,22 @@ struct PieceJob {
   CodePages& pages;
 };
 
-// Encodes the piece from line on at the end of out: up to stop when it is
-// given (>= 0), else whole lines up to about g_pieceUnits units; next is set
-// to the line after it. scratch holds the units a code page converter needs.
-Encoded EncodePiece(const PieceJob& job, std::int32_t line, std::int32_t stop, EncodedText& out,
-                    ExtractedText& scratch, bool& usedDefault, std::int32_t& next) {
+// Encodes the piece from line on at the end of out: whole lines up to end
+// while they stay within budget units (at least one line); a code page that
+// cannot be encoded in pieces takes every line up to end. next is set to the
+// line after the piece and units to its units. scratch holds the units a code
+// page converter needs.
+Encoded EncodePiece(const PieceJob& job, std::int32_t line, std::int32_t end, std::size_t budget, EncodedText& out,
+                    ExtractedText& scratch, bool& usedDefault, std::int32_t& next, std::size_t& units) {
   const TextBuffer& buf = job.buf;
   if (job.form != UnitForm::CodePage)
-    return WriteUnits(buf, line, stop, job.rowBreaks, job.separator, job.form, out, usedDefault, next);
+    return WriteUnits(buf, line, end, budget, job.rowBreaks, job.separator, job.form, out, usedDefault, next, units);
   const std::int32_t lines = buf.LineCount();
-  next = stop >= 0 ? stop : job.pages.EncodesInPieces(job.encoding) ? PieceEnd(buf, line) : lines;
+  next = job.pages.EncodesInPieces(job.encoding) ? PieceEnd(buf, line, end, budget, units) : end;
   const TextPos to = next >= lines ? buf.EndPos() : TextPos{next, 0};
   if (!buf.ExtractText(scratch, TextPos{line, 0}, to, job.separator, job.wrapPoints)) return Encoded::NoText;
   const std::size_t count = std::size_t(scratch.length);
+  units = count;
   if (Encoded e = MakeRoom(out, count * kMaxBytesPerUnit); e != Encoded::Ok) return e;
   if (count == 0) return Encoded::Ok;
   ConvertResult r = job.pages.FromUtf16(job.encoding, scratch.units.get(), count, out.block.Data() + out.size,
@@ -243,19 +274,31 @@ Encoded DeliverPiece(EncodedText& piece, EncodedText& out, std::uint64_t& total,
   return Encoded::Ok;
 }
 
+// Lines a worker claims at most at once.
+constexpr std::int64_t kMaxClaimLines = std::int64_t(1) << 18;
+
 // The pieces encoded on workers threads at once and handed on in order on
-// this one. A worker claims the next piece (finding where it ends) under the
-// lock, encodes it into a slot of its own and marks it done; slots are
-// reused once handed on, so at most twice as many pieces as workers are in
-// memory. nullopt: no thread could be started (nothing was handed on). Converters are the platform's to keep apart (CodePages::FromUtf16
-// may run on several threads).
-std::optional<Encoded> EncodeInParallel(const PieceJob& job, unsigned workers, EncodedText& out, bool& usedDefault,
-                         const std::function<bool(EncodedText&)>& drain,
-                         const std::function<void(int percent)>& progress) {
+// this one. A worker claims the next lines under the lock, as many as make
+// about g_pieceUnits units by the lengths of the lines encoded so far (the
+// first piece, firstEnd lines of firstUnits units, gives the first guess):
+// claiming counts no units, so the workers never wait for each other's
+// walks over the line records. It encodes them into a slot of its own, up
+// to four times g_pieceUnits (lines much longer than the guess leave the
+// rest to this thread, which encodes it in pieces as it hands the slot on),
+// and marks the slot done; slots are reused once handed on, so at most
+// twice as many pieces as workers are in memory. nullopt: no thread could
+// be started (nothing was handed on). Converters are the platform's to keep
+// apart (CodePages::FromUtf16 may run on several threads).
+std::optional<Encoded> EncodeInParallel(const PieceJob& job, unsigned workers, std::int32_t firstEnd,
+                                        std::size_t firstUnits, EncodedText& out, bool& usedDefault,
+                                        const std::function<bool(EncodedText&)>& drain,
+                                        const std::function<void(int percent)>& progress) {
   struct Slot {
     EncodedText out;
     ExtractedText scratch;
-    std::int32_t next = 0;
+    std::int32_t end = 0;   // the lines claimed end here
+    std::int32_t next = 0;  // the lines encoded end here
+    std::size_t units = 0;
     bool lone = false;
     bool done = false;
     Encoded result = Encoded::Ok;
@@ -267,6 +310,8 @@ std::optional<Encoded> EncodeInParallel(const PieceJob& job, unsigned workers, E
   const std::int32_t lines = job.buf.LineCount();
   std::int32_t cursor = 0;
   std::size_t claimed = 0, handedOn = 0;
+  // The lines and units encoded so far, for the size of the next claim.
+  std::uint64_t linesSeen = std::uint64_t(firstEnd), unitsSeen = std::max<std::size_t>(firstUnits, 1);
   bool stop = false;
   auto work = [&] {
     while (true) {
@@ -275,17 +320,23 @@ std::optional<Encoded> EncodeInParallel(const PieceJob& job, unsigned workers, E
       if (stop || cursor >= lines) return;
       Slot& slot = slots[claimed++ % slotCount];
       const std::int32_t first = cursor;
-      cursor = PieceEnd(job.buf, first);
-      const std::int32_t end = cursor;
+      const std::int64_t claim =
+          std::clamp(std::int64_t(g_pieceUnits * linesSeen / unitsSeen), std::int64_t(1), kMaxClaimLines);
+      cursor = std::int32_t(std::min<std::int64_t>(lines, first + claim));
+      slot.end = cursor;
       lock.unlock();
       slot.out.size = 0;
+      slot.units = 0;
       slot.lone = false;
       try {
-        slot.result = EncodePiece(job, first, end, slot.out, slot.scratch, slot.lone, slot.next);
+        slot.result = EncodePiece(job, first, slot.end, 4 * g_pieceUnits, slot.out, slot.scratch, slot.lone,
+                                  slot.next, slot.units);
       } catch (...) {
         slot.result = Encoded::OutOfMemory;  // a shortage thrown on a worker
       }
       lock.lock();
+      linesSeen += std::uint64_t(slot.next - first);
+      unitsSeen += slot.units;
       slot.done = true;
       changed.notify_all();
     }
@@ -322,10 +373,19 @@ std::optional<Encoded> EncodeInParallel(const PieceJob& job, unsigned workers, E
       changed.wait(lock, [&] { return slot.done; });
     }
     if (slot.result != Encoded::Ok) return slot.result;
-    usedDefault |= slot.lone;
-    if (Encoded e = DeliverPiece(slot.out, out, total, drain); e != Encoded::Ok) return e;
-    if (progress) progress(int(std::int64_t(slot.next) * 100 / lines));
-    const bool last = slot.next >= lines;
+    while (true) {
+      usedDefault |= slot.lone;
+      if (Encoded e = DeliverPiece(slot.out, out, total, drain); e != Encoded::Ok) return e;
+      if (progress) progress(int(std::int64_t(slot.next) * 100 / lines));
+      if (slot.next >= slot.end) break;
+      // The rest of the claim, in pieces of the usual size.
+      slot.lone = false;
+      if (Encoded e = EncodePiece(job, slot.next, slot.end, g_pieceUnits, slot.out, slot.scratch, slot.lone,
+                                  slot.next, slot.units);
+          e != Encoded::Ok)
+        return e;
+    }
+    const bool last = slot.end >= lines;
     {
       std::lock_guard<std::mutex> lock(mutex);
       slot.done = false;
@@ -350,15 +410,22 @@ Encoded EncodeText(const TextBuffer& buf, LineStyle separator, WrapPoints wrapPo
   // Texts of more than one piece are encoded on every processor.
   const unsigned workers = g_workers ? g_workers : std::min(4u, std::thread::hardware_concurrency());
   const bool inPieces = form != UnitForm::CodePage || pages.EncodesInPieces(encoding);
-  if (workers > 1 && inPieces && PieceEnd(buf, 0) < lines)
-    if (std::optional<Encoded> e = EncodeInParallel(job, workers, out, usedDefault, drain, progress)) return *e;
+  std::size_t firstUnits = 0;
+  if (const std::int32_t firstEnd = PieceEnd(buf, 0, lines, g_pieceUnits, firstUnits);
+      workers > 1 && inPieces && firstEnd < lines)
+    if (std::optional<Encoded> e =
+            EncodeInParallel(job, workers, firstEnd, firstUnits, out, usedDefault, drain, progress))
+      return *e;
   ExtractedText scratch;
   std::uint64_t total = 0;  // the bytes of all pieces, drained ones too
   std::int32_t line = 0;
   while (true) {
     std::int32_t next = lines;
+    std::size_t units = 0;
     const std::size_t before = out.size;
-    if (Encoded e = EncodePiece(job, line, -1, out, scratch, usedDefault, next); e != Encoded::Ok) return e;
+    if (Encoded e = EncodePiece(job, line, lines, g_pieceUnits, out, scratch, usedDefault, next, units);
+        e != Encoded::Ok)
+      return e;
     if (out.size > before) {
       total += out.size - before;
       if (total >= g_maxSize) return Encoded::TooLarge;

@@ -197,6 +197,12 @@ TEST_F(FileSaveTest, DirectEncodingsMatchTheJoinedText) {
   std::u16string large;
   for (int i = 0; large.size() < (std::size_t(1) << 21) + 1000; ++i)
     large += i % 97 == 0 ? std::u16string(1, hi) : i % 5 == 0 ? u"\u4E2D\u6587" : u"text ";
+  // Threads claim as many lines as the lines before made a piece of: long
+  // lines after many empty ones overrun a claim, whose rest is encoded as
+  // it is handed on.
+  std::vector<std::u16string> longAfterShort(30, u"");
+  for (int i = 0; i < 6; ++i) longAfterShort.push_back(std::u16string(100, char16_t(u'a' + i)) + u"\u00E9");
+  longAfterShort.resize(longAfterShort.size() + 30);
   struct Case {
     const char* name;
     std::vector<std::u16string> lines;
@@ -216,6 +222,7 @@ TEST_F(FileSaveTest, DirectEncodingsMatchTheJoinedText) {
       {"a wrap point at every unit", {u"abc", u"de"}, 1},
       {"wrap points on a last line that fills its rows", {u"abcdef"}, 3},
       {"more than one piece", {large, large, u"end"}, 0},
+      {"long lines after many empty ones", longAfterShort, 0},
   };
   struct Pieces {
     const char* name;
