@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -15,6 +16,10 @@ namespace kastrell {
 namespace {
 
 FileError ErrorOf(int code) { return FileError{code, std::strerror(code)}; }
+
+// Old files from this size on have their cache let go of on a thread of its
+// own while a replace writes; for smaller ones the thread costs more.
+constexpr std::uint64_t kForgetCacheSize = std::uint64_t(8) << 20;
 
 // Removes a temporary file on every way out of a replace, a shortage thrown
 // on the way included, unless it was disarmed: the file became the target,
@@ -173,7 +178,24 @@ FileError ReplaceFileContents(FileSystem& fs, const std::string& linkOrPath, con
     guard.Disarm();  // WriteInPlace removes its copy, or keeps it when it holds the old contents
     e = WriteInPlace(fs, path, old, temp, *file, options.head, contents);
   } else {
+    // A large old file's cached pages are freed while the new contents are
+    // written, instead of by the rename that lets go of the old file (about
+    // half a second per gigabyte).
+    std::thread forget;
+    if (exists && old.size >= kForgetCacheSize) {
+      try {
+        forget = std::thread([&fs, &path] { fs.ForgetCachedContents(path); });
+      } catch (const std::exception&) {
+      }
+    }
+    struct Joiner {
+      std::thread& t;
+      ~Joiner() {
+        if (t.joinable()) t.join();
+      }
+    } joiner{forget};
     e = WriteContents(*file, options.head, contents);
+    if (forget.joinable()) forget.join();
     if (!e) e = file->Sync();
     if (!e) e = fs.SetMode(temp, exists ? old.mode & 07777 : options.newFileMode);
     // Renamed while still open, so that no cleanup of leftovers takes it for one.

@@ -118,6 +118,10 @@ class FileSystem {
   }
   // The permission bits a newly created file gets (0666 less the umask).
   virtual std::uint32_t NewFileMode() { return 0644; }
+  // Lets go of what the system keeps in memory of the file's contents (its
+  // page cache), as for a file about to be replaced: the contents stay as
+  // they are. A hint; nothing is reported.
+  virtual void ForgetCachedContents(const std::string& /*path*/) {}
 };
 
 // Reads a whole file into bytes.

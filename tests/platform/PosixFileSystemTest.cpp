@@ -122,6 +122,24 @@ TEST_F(PosixFileSystemTest, AtomicWriteReplacesWholeFile) {
   EXPECT_TRUE(ReplaceFileContents(fs, "", "x", 1));
 }
 
+// A replace lets go of the old file's cached pages while it writes: the
+// hint never changes a file, and paths that are not files are let be.
+TEST_F(PosixFileSystemTest, ForgettingCachedContentsKeepsThem) {
+  const std::string p = path::Join(dir, "old.txt"), fifo = path::Join(dir, "fifo");
+  ASSERT_FALSE(ReplaceFileContents(fs, p, "old contents", 12));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& target : {p, fifo, dir, path::Join(dir, "missing")}) fs.ForgetCachedContents(target);
+  std::string bytes;
+  ASSERT_FALSE(ReadWholeFile(fs, p, bytes));
+  EXPECT_EQ(bytes, "old contents");
+  // Large enough for the replace to let go of the cache on a thread.
+  const std::string large(std::size_t(9) << 20, 'x');
+  ASSERT_FALSE(ReplaceFileContents(fs, p, large.data(), large.size()));
+  ASSERT_FALSE(ReplaceFileContents(fs, p, "new", 3));
+  ASSERT_FALSE(ReadWholeFile(fs, p, bytes));
+  EXPECT_EQ(bytes, "new");
+}
+
 TEST_F(PosixFileSystemTest, AtomicWriteThroughLinkKeepsTheLink) {
   ASSERT_EQ(::mkdir(path::Join(dir, "real").c_str(), 0755), 0);
   std::string target = path::Join(dir, "real/settings"), link = path::Join(dir, "settings");

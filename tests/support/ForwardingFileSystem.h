@@ -35,6 +35,7 @@ class ForwardingFileSystem : public FileSystem {
   std::string ResolveLinks(const std::string& p) override { return real_.ResolveLinks(p); }
   std::string TempDirectory() override { return real_.TempDirectory(); }
   std::uint32_t NewFileMode() override { return real_.NewFileMode(); }
+  void ForgetCachedContents(const std::string& p) override { real_.ForgetCachedContents(p); }
 
  protected:
   FileSystem& real_;

@@ -227,6 +227,13 @@ std::uint32_t PosixFileSystem::NewFileMode() {
 }
 
 
+void PosixFileSystem::ForgetCachedContents(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return;
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+  ::close(fd);
+}
+
 FileError PosixFileSystem::Remove(const std::string& path) {
   return ::unlink(path.c_str()) == 0 ? FileError{} : LastFileError();
 }

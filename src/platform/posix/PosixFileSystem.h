@@ -18,6 +18,7 @@ class PosixFileSystem final : public FileSystem {
   FileError RemoveUnused(const std::string& path) override;
   FileError Rename(const std::string& from, const std::string& to) override;
   std::uint32_t NewFileMode() override;
+  void ForgetCachedContents(const std::string& path) override;
   FileError SetOwner(const std::string& path, std::uint32_t uid, std::uint32_t gid) override;
   FileError Remove(const std::string& path) override;
   FileError SetMode(const std::string& path, std::uint32_t mode) override;
