@@ -133,7 +133,7 @@ Encoded WriteUnitsOf(const TextBuffer& buf, std::int32_t line, std::int32_t end,
   auto encode = [&](const char16_t* u, std::size_t n) {
     if (n == 0) return;
     if constexpr (kForm == UnitForm::Utf8) {
-      at += EncodeUtf8(u, n, at, loneUnit);
+      at += EncodeUtf8Line(u, n, at, loneUnit);
     } else if constexpr (kForm == UnitForm::Utf16Le) {
       std::memcpy(at, u, n * 2);
       at += n * 2;
@@ -163,8 +163,9 @@ Encoded WriteUnitsOf(const TextBuffer& buf, std::int32_t line, std::int32_t end,
   do {
     const LineRecord& record = buf.Line(l);
     const std::size_t length = std::size_t(record.VisibleLength());
-    // Every wrap point may add a separator.
-    const std::size_t most = (length + 2) * (rowBreaks ? 3 : 1) * kPerUnit;
+    // Every wrap point may add a separator; UTF-8 may write past its bytes.
+    const std::size_t most =
+        (length + 2) * (rowBreaks ? 3 : 1) * kPerUnit + (kForm == UnitForm::Utf8 ? kEncodeUtf8LineSlack : 0);
     if (limit - at < std::ptrdiff_t(most)) {
       if (l > line) break;  // the next piece makes room for it
       out.size = std::size_t(at - out.block.Data());

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+
 #include <random>
 #include <string>
 
 #include "platform/StringData.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
+#include "platform/Utf8Encoder.h"
 
 namespace kastrell {
 namespace {
@@ -88,6 +91,40 @@ TEST(Utf, CountingDecoderCountsEveryLineBreak) {
   std::size_t count = 0;
   BreakCounts counts;
   EXPECT_FALSE(Utf8ToUtf16Counting("ab\xC3", 3, std::u16string(4, u'\0').data(), count, counts)) << "strict";
+}
+
+// The line encoder writes what EncodeUtf8 writes. Its lines here end right
+// before a page that cannot be read: a read past the line's page would end
+// the test with a fault.
+TEST(Utf, LineEncoderEncodesLikeTheWholeAndStaysInItsPage) {
+  const std::size_t page = 4096;
+  void* map = ::mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  ASSERT_EQ(::mprotect(static_cast<char*>(map) + page, page, PROT_NONE), 0);
+  auto* const pageEnd = reinterpret_cast<char16_t*>(static_cast<char*>(map) + page);
+  const std::u16string pieces[] = {u"a", u"bcdefgh", u"0123456789abcdef", u"\u00E9", u"\u4E2D",
+                                   u"\U0001F600", std::u16string(1, char16_t(0xD800)),
+                                   std::u16string(1, char16_t(0xDC00)), std::u16string(1, u'\0')};
+  const unsigned seed = 20261213;
+  std::mt19937 random(seed);
+  for (int round = 0; round < 400; ++round) {
+    std::u16string line;
+    const int n = round < 40 ? 0 : int(random() % 12);
+    if (round < 40) line.assign(std::size_t(round), u'x');  // every length of ASCII up to 40
+    for (int i = 0; i < n; ++i) line += pieces[random() % std::size(pieces)];
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
+    std::string want(line.size() * 3, '\0');
+    bool wantLone = false;
+    want.resize(EncodeUtf8(line.data(), line.size(), want.data(), wantLone));
+    char16_t* const at = pageEnd - line.size();
+    std::copy(line.begin(), line.end(), at);
+    std::string got(line.size() * 3 + kEncodeUtf8LineSlack, '\0');
+    bool lone = false;
+    got.resize(EncodeUtf8Line(at, line.size(), got.data(), lone));
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(lone, wantLone);
+  }
+  ::munmap(map, 2 * page);
 }
 
 }  // namespace
