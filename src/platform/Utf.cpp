@@ -33,11 +33,24 @@ namespace {
 // The decoder behind both entry points; with kCount it also counts the line
 // break bytes (all ASCII, so they are counted in the ASCII paths only), which
 // saves a load a second pass over the decoded text.
-template <bool kCount>
+template <bool kCount, bool kNotes = false>
 bool DecodeUtf8(const char* bytes, std::size_t n, char16_t* dest, bool strict, std::size_t& written,
-                BreakCounts* counts) {
+                BreakCounts* counts, LineFeedNotes* notes = nullptr) {
   const auto* s = reinterpret_cast<const unsigned char*>(bytes);
   std::size_t o = 0;
+  // Notes the line feed at bytes[at], decoded at dest[unit].
+  [[maybe_unused]] std::uint32_t* noteAt = kNotes ? notes->notes + notes->count : nullptr;
+  [[maybe_unused]] std::uint32_t* const notesEnd = kNotes ? notes->notes + notes->capacity : nullptr;
+  [[maybe_unused]] auto note = [&](std::size_t at, std::size_t unit) {
+    if (noteAt == notesEnd) return;
+    if (at > 0 && s[at - 1] == '\r') {
+      *noteAt++ = (notes->first + std::uint32_t(unit)) | LineFeedNotes::kAfterCr;
+      dest[unit - 1] = 0;
+    } else {
+      *noteAt++ = notes->first + std::uint32_t(unit);
+      dest[unit] = 0;
+    }
+  };
   // A CR LF pair is counted at its CR, so no state crosses a step.
   std::int64_t cr = 0, lf = 0, crlf = 0, nul = 0;
   auto countByte = [&](std::size_t at) {
@@ -83,8 +96,31 @@ bool DecodeUtf8(const char* bytes, std::size_t n, char16_t* dest, bool strict, s
         if constexpr (kCount) {
           const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 1));
           const __m128i isCr = _mm_cmpeq_epi8(v, vcr);
+          const __m128i isLf = _mm_cmpeq_epi8(v, vlf);
           crs = _mm_sub_epi8(crs, isCr);
-          lfs = _mm_sub_epi8(lfs, _mm_cmpeq_epi8(v, vlf));
+          lfs = _mm_sub_epi8(lfs, isLf);
+          if constexpr (kNotes) {
+            unsigned m = unsigned(_mm_movemask_epi8(isLf));
+            if (notesEnd - noteAt >= 16) [[likely]] {
+              // The first line feed without a branch (most steps have none
+              // or one, at no foreseeable place): without one, the note is
+              // not kept and the 0 goes to the unit after the sixteen, which
+              // the decoding writes later.
+              const unsigned has = m != 0;
+              const unsigned k = unsigned(__builtin_ctz(m | 0x10000u));
+              const unsigned crBefore =
+                  (unsigned(_mm_movemask_epi8(isCr)) << 1) | unsigned(i > 0 && s[i - 1] == '\r');
+              const unsigned pair = (crBefore >> k) & has;
+              *noteAt = (notes->first + std::uint32_t(o + k)) | (pair ? LineFeedNotes::kAfterCr : 0u);
+              dest[o + k - pair] = 0;
+              noteAt += has;
+              m &= m - 1;
+            }
+            for (; m != 0; m &= m - 1) {
+              const unsigned k = unsigned(__builtin_ctz(m));
+              note(i + k, o + k);
+            }
+          }
           nuls = _mm_sub_epi8(nuls, _mm_cmpeq_epi8(v, zero));
           pairs = _mm_sub_epi8(pairs, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, vlf)));
           if (++steps == 255) addLanes();
@@ -95,7 +131,11 @@ bool DecodeUtf8(const char* bytes, std::size_t n, char16_t* dest, bool strict, s
 #endif
       while (i < n && s[i] < 0x80) {
         if constexpr (kCount) countByte(i);
-        dest[o++] = char16_t(s[i++]);
+        dest[o] = char16_t(s[i]);
+        if constexpr (kNotes)
+          if (s[i] == '\n') note(i, o);
+        ++o;
+        ++i;
       }
       continue;
     }
@@ -143,6 +183,7 @@ bool DecodeUtf8(const char* bytes, std::size_t n, char16_t* dest, bool strict, s
   if constexpr (kCount) addLanes();
 #endif
   if constexpr (kCount) *counts = BreakCounts{cr, lf, crlf, nul};
+  if constexpr (kNotes) notes->count = std::size_t(noteAt - notes->notes);
   return true;
 }
 
@@ -155,6 +196,11 @@ bool Utf8ToUtf16(const char* bytes, std::size_t n, char16_t* dest, bool strict, 
 bool Utf8ToUtf16Counting(const char* bytes, std::size_t n, char16_t* dest, std::size_t& written,
                          BreakCounts& counts) {
   return DecodeUtf8<true>(bytes, n, dest, true, written, &counts);
+}
+
+bool Utf8ToUtf16Counting(const char* bytes, std::size_t n, char16_t* dest, std::size_t& written,
+                         BreakCounts& counts, LineFeedNotes& notes) {
+  return DecodeUtf8<true, true>(bytes, n, dest, true, written, &counts, &notes);
 }
 
 std::u16string Utf8ToUtf16(std::string_view in) {

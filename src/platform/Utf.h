@@ -23,6 +23,22 @@ struct BreakCounts {
 // when it succeeds): a load learns its line style in the decoding pass.
 bool Utf8ToUtf16Counting(const char* bytes, std::size_t n, char16_t* dest, std::size_t& written,
                          BreakCounts& counts);
+// Where the counting decoder notes the line feeds it meets, for a caller
+// that cuts the text into lines without reading its units again: each as
+// first + its unit's index in dest, with kAfterCr set when a CR comes right
+// before it (a CR at bytes[-1] is not seen). Noting a line feed also writes 0
+// over the first unit of its break (the CR of a CR LF, else the LF), where a
+// line's terminator most likely goes; the notes tell the caller what to put
+// back. Noting stops when count reaches capacity (the decoding goes on).
+struct LineFeedNotes {
+  static constexpr std::uint32_t kAfterCr = 0x80000000u;
+  std::uint32_t* notes = nullptr;
+  std::size_t capacity = 0;
+  std::size_t count = 0;
+  std::uint32_t first = 0;
+};
+bool Utf8ToUtf16Counting(const char* bytes, std::size_t n, char16_t* dest, std::size_t& written,
+                         BreakCounts& counts, LineFeedNotes& notes);
 // The well-formed UTF-8 sequence at s[i]: its length (1-4) with its code
 // point in c, or 0 when the bytes there are not one (a stray continuation
 // byte, a cut, overlong or surrogate form, a value above U+10FFFF).

@@ -129,6 +129,11 @@ struct TextPiece {
   LineRecord* records = nullptr;  // where its lines go
   std::int64_t lines = 0;         // how many
   std::int64_t written = 0;       // how many the line pass wrote
+  // Its line feeds, noted as it was decoded (see kPairFlag); endsKnown
+  // tells that every one was noted and its guessed terminator written.
+  LargeBuffer ends;
+  std::size_t endCount = 0;
+  bool endsKnown = false;
 };
 
 TextPiece MakePiece(const char* bytes, std::size_t size, char16_t* units = nullptr, std::size_t count = 0) {
@@ -141,6 +146,7 @@ TextPiece MakePiece(const char* bytes, std::size_t size, char16_t* units = nullp
 }
 
 std::size_t g_pieceLimit = 0;  // testing: the most pieces (0: one per processor)
+bool g_lineFeedNotes = true;   // testing: false finds the lines by reading the units
 std::size_t g_pieceBytes = std::size_t(4) << 20;  // the least bytes a piece is worth
 
 // The pieces size bytes are worth: one per processor, each of some megabytes.
@@ -267,6 +273,125 @@ inline void StoreRecord(LineRecord* to, const LineRecord& rec) { *to = rec; }
 inline void StoresDone() {}
 #endif
 
+// The line feeds of a UTF-8 text are noted by the decoder, which writes the
+// terminator each line will most likely get (over the CR of a CR LF, else
+// over the LF) while the units are in the caches, so that a text that breaks
+// at CR LF (or at LF) has its lines cut from the notes alone, without reading
+// its units again. Units whose guess was wrong are put back (PutBackLineEnds,
+// FitLineEnds) before anything else reads them.
+constexpr std::uint32_t kPairFlag = LineFeedNotes::kAfterCr;
+
+// Puts back the units the guesses of the piece's notes overwrote.
+void PutBackLineEnds(char16_t* base, TextPiece& piece) {
+  const auto* notes = piece.ends.As<const std::uint32_t>();
+  for (std::size_t k = 0; k < piece.endCount; ++k) {
+    const std::uint32_t at = notes[k] & ~kPairFlag;
+    if (notes[k] & kPairFlag) base[at - 1] = u'\r';
+    else base[at] = u'\n';
+  }
+  piece.endCount = 0;
+  piece.endsKnown = false;
+}
+
+// Makes the guessed terminators right for style (PC or Unix): a lone LF of a
+// PC text is part of its line; a CR LF of a Unix text ends its line at the LF.
+void FitLineEnds(char16_t* base, TextPiece& piece, LineStyle style) {
+  const auto* notes = piece.ends.As<const std::uint32_t>();
+  for (std::size_t k = 0; k < piece.endCount; ++k) {
+    const std::uint32_t at = notes[k] & ~kPairFlag;
+    const bool pair = notes[k] & kPairFlag;
+    if (style == LineStyle::Pc && !pair) {
+      base[at] = u'\n';
+    } else if (style == LineStyle::Unix && pair) {
+      base[at - 1] = u'\r';
+      base[at] = 0;
+    }
+  }
+}
+
+// Decodes a UTF-8 piece into its units (at piece.units, in the block at
+// base), noting its line feeds when room for the notes can be had. False
+// when the bytes are not strict UTF-8.
+bool DecodeUtf8Piece(TextPiece& piece, char16_t* base) {
+  piece.endCount = 0;
+  // A note holds a unit's index in 31 bits; a piece has at most one line
+  // feed per byte (room never touched costs no memory).
+  const std::size_t first = std::size_t(piece.units - base);
+  const std::size_t room = (piece.size + 1) * sizeof(std::uint32_t);
+  piece.endsKnown = g_lineFeedNotes && first + piece.size < kPairFlag && AllocationAllowed(g_alloc, room) &&
+                    piece.ends.Allocate(room);
+  if (!piece.endsKnown)
+    return Utf8ToUtf16Counting(piece.bytes, piece.size, piece.units, piece.count, piece.breaks);
+  LineFeedNotes notes;
+  notes.notes = piece.ends.As<std::uint32_t>();
+  notes.capacity = piece.size + 1;
+  notes.first = std::uint32_t(first);
+  const bool ok = Utf8ToUtf16Counting(piece.bytes, piece.size, piece.units, piece.count, piece.breaks, notes);
+  piece.endCount = notes.count;
+  return ok;
+}
+
+// Whether every piece has its line feeds noted and all but the last end with
+// a break of style (PC or Unix) at their last unit, so that each piece's
+// lines can be cut from its own notes.
+bool NotesEndLines(const std::vector<TextPiece>& pieces, const char16_t* base, LineStyle style) {
+  for (std::size_t p = 0; p < pieces.size(); ++p) {
+    const TextPiece& piece = pieces[p];
+    if (!piece.endsKnown) return false;
+    if (p + 1 == pieces.size()) break;
+    if (piece.endCount == 0) return false;
+    const std::uint32_t lastNote = piece.ends.As<const std::uint32_t>()[piece.endCount - 1];
+    if ((lastNote & ~kPairFlag) + 1 != std::size_t(piece.units - base) + piece.count) return false;
+    if (style == LineStyle::Pc && !(lastNote & kPairFlag)) return false;
+  }
+  return true;
+}
+
+// Writes the records of the piece's lines from its notes, as SplitLines does
+// from its units, for a text that breaks at CR LF (PC) or LF (Unix) and
+// whose terminators FitLineEnds made right.
+template <class Progress>
+std::int64_t SplitAtNotedEnds(TextPiece& piece, char16_t* base, LineStyle style, bool last,
+                              const Progress& progress) {
+  LineRecord* record = piece.records;
+  LineRecord* const recordsEnd = record + piece.lines;
+  const std::size_t pieceStart = std::size_t(piece.units - base);
+  std::size_t lineStart = pieceStart;
+  int untilProgress = 202;
+  auto append = [&](std::size_t end) {
+    if (record == recordsEnd) return false;
+    LineRecord rec;
+    rec.text = base + lineStart;
+    rec.length = std::int32_t(end - lineStart + 1);
+    rec.capacity = rec.length;
+    rec.storeInBlock = 1;
+    StoreRecord(record++, rec);
+    if (--untilProgress == 0) [[unlikely]] {
+      untilProgress = 202;
+      progress(end - pieceStart);
+    }
+    return true;
+  };
+  const auto* notes = piece.ends.As<const std::uint32_t>();
+  bool full = false;
+  for (std::size_t k = 0; k < piece.endCount && !full; ++k) {
+    const std::size_t at = notes[k] & ~kPairFlag;
+    if (style == LineStyle::Pc) {
+      if (!(notes[k] & kPairFlag)) continue;  // a lone LF is part of its line
+      full = !append(at - 1);
+    } else {
+      full = !append(at);
+    }
+    lineStart = at + 1;
+  }
+  if (!full && last) {
+    base[pieceStart + piece.count] = 0;
+    append(pieceStart + piece.count);  // the last line, empty after a final separator
+  }
+  StoresDone();
+  return record - piece.records;
+}
+
 // Writes the records of the piece's lines: one for each break of style and,
 // for the last piece, one for the text after the last break. Each points into
 // the units, its separator's first unit overwritten by the terminating 0.
@@ -383,6 +508,7 @@ void SetLoadPieces(std::size_t most, std::size_t leastBytes) {
   g_pieceLimit = most;
   g_pieceBytes = leastBytes ? leastBytes : std::size_t(4) << 20;
 }
+void SetLineFeedNotes(bool on) { g_lineFeedNotes = on; }
 }  // namespace testing_hooks
 
 char* AllocateDecodeBuffer(std::size_t size) {
@@ -570,7 +696,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
     RunPieces(pieces.size(), [&](std::size_t i) {
       TextPiece& piece = pieces[i];
       piece.units = base + (piece.bytes - bytes.Data());
-      piece.ok = Utf8ToUtf16Counting(piece.bytes, piece.size, piece.units, piece.count, piece.breaks);
+      piece.ok = DecodeUtf8Piece(piece, base);
     });
     std::size_t total = 0;
     for (const TextPiece& piece : pieces) {
@@ -720,9 +846,18 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
     LineSeparatorDetection d = ClassifyLineBreaks(all, settings.pcFormat);
     style = d.style;
     mixed = d.mixed;
+    // Lines are cut from the notes of a UTF-8 text when it breaks at CR LF
+    // or LF and stays as it is; otherwise the guessed terminators go.
+    char16_t* const unitsBase = unitsBlock.As<char16_t>();
+    const bool fromNotes = (style == LineStyle::Pc || style == LineStyle::Unix) &&
+                           !(settings.checkInvalidCrLf && mixed) && NotesEndLines(pieces, unitsBase, style);
+    if (!fromNotes)
+      for (TextPiece& piece : pieces)
+        if (piece.endsKnown) PutBackLineEnds(unitsBase, piece);
     // A piece's lines are its own only when it ends with a break of the
     // style; otherwise (and before a repair) the text becomes one piece.
-    if (pieces.size() > 1 && (!PiecesEndLines(pieces, style) || (settings.checkInvalidCrLf && mixed)))
+    if (!fromNotes && pieces.size() > 1 &&
+        (!PiecesEndLines(pieces, style) || (settings.checkInvalidCrLf && mixed)))
       JoinPieces(pieces);
     if (settings.checkInvalidCrLf && mixed) {
       std::string question(LoadString(ids::kInvalidLineBreaksQuestion));
@@ -780,7 +915,13 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
         } catch (const std::exception&) {
         }
       };
-      pieces[i].written = SplitLines(pieces[i], style, i + 1 == pieces.size(), progress);
+      const bool last = i + 1 == pieces.size();
+      if (fromNotes) {
+        FitLineEnds(unitsBase, pieces[i], style);
+        pieces[i].written = SplitAtNotedEnds(pieces[i], unitsBase, style, last, progress);
+      } else {
+        pieces[i].written = SplitLines(pieces[i], style, last, progress);
+      }
     });
     for (const TextPiece& piece : pieces) {
       if (piece.written != piece.lines) {

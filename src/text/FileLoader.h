@@ -139,6 +139,9 @@ void SetLoadAllocator(ByteAllocator alloc);
 // least leastBytes each (0: the default, 4 MiB), so tests reach the parallel
 // decoding with small texts.
 void SetLoadPieces(std::size_t most, std::size_t leastBytes);
+// Whether the decoding of UTF-8 notes the line feeds for cutting the lines
+// (the default) or the lines are found by reading the units again.
+void SetLineFeedNotes(bool on);
 }  // namespace testing_hooks
 
 }  // namespace kastrell

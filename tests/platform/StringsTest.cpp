@@ -4,6 +4,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/StringData.h"
 #include "platform/Strings.h"
@@ -87,6 +88,31 @@ TEST(Utf, CountingDecoderCountsEveryLineBreak) {
     EXPECT_EQ(got.lf, want.lf);
     EXPECT_EQ(got.crlf, want.crlf);
     EXPECT_EQ(got.nul, want.nul);
+    // With notes: every line feed's unit (offset by first), flagged after a
+    // CR, and a 0 over the CR of each pair and over each lone LF; room for
+    // fewer notes keeps the first ones.
+    for (std::size_t room : {text.size() + 1, std::size_t(2)}) {
+      std::vector<std::uint32_t> wantNotes;
+      std::u16string marked = plain.substr(0, plainCount);
+      for (std::size_t u = 0; u < marked.size() && wantNotes.size() < room; ++u) {
+        if (marked[u] != u'\n') continue;
+        const bool pair = u > 0 && plain[u - 1] == u'\r';
+        wantNotes.push_back(std::uint32_t(u + 7) | (pair ? LineFeedNotes::kAfterCr : 0u));
+        marked[pair ? u - 1 : u] = 0;
+      }
+      std::vector<std::uint32_t> noted(room);
+      LineFeedNotes notes;
+      notes.notes = noted.data();
+      notes.capacity = room;
+      notes.first = 7;
+      std::u16string units2(text.size() + 1, u'\0');
+      BreakCounts got2;
+      ASSERT_TRUE(Utf8ToUtf16Counting(text.data(), text.size(), units2.data(), count, got2, notes));
+      noted.resize(notes.count);
+      EXPECT_EQ(noted, wantNotes);
+      EXPECT_EQ(units2.substr(0, count), marked);
+      EXPECT_EQ(got2.crlf, want.crlf);
+    }
   }
   std::size_t count = 0;
   BreakCounts counts;

@@ -195,6 +195,16 @@ TEST_F(FileLoaderTest, PiecesLoadLikeTheWholeText) {
       };
       CMyEditDoc whole;
       load(whole);
+      // The lines cut from the decoder's notes of the line feeds are the
+      // lines found by reading the units.
+      {
+        testing_hooks::SetLineFeedNotes(false);
+        CMyEditDoc read;
+        load(read);
+        testing_hooks::SetLineFeedNotes(true);
+        EXPECT_EQ(LinesOf(read), LinesOf(whole));
+        EXPECT_EQ(read.lineStyle, whole.lineStyle);
+      }
       for (std::size_t most : {2u, 3u, 5u}) {
         SCOPED_TRACE(std::to_string(most) + " pieces");
         testing_hooks::SetLoadPieces(most, 1);
