@@ -314,20 +314,24 @@ void FitLineEnds(char16_t* base, TextPiece& piece, LineStyle style) {
 // when the bytes are not strict UTF-8.
 bool DecodeUtf8Piece(TextPiece& piece, char16_t* base) {
   piece.endCount = 0;
-  // A note holds a unit's index in 31 bits; a piece has at most one line
-  // feed per byte (room never touched costs no memory).
+  // A note holds a unit's index in 31 bits. Room for a line feed every eight
+  // bytes is more than text has; a text of shorter lines fills it and has
+  // its lines found by reading the units.
   const std::size_t first = std::size_t(piece.units - base);
-  const std::size_t room = (piece.size + 1) * sizeof(std::uint32_t);
+  const std::size_t capacity = piece.size / 8 + 64;
+  const std::size_t room = capacity * sizeof(std::uint32_t);
   piece.endsKnown = g_lineFeedNotes && first + piece.size < kPairFlag && AllocationAllowed(g_alloc, room) &&
                     piece.ends.Allocate(room);
   if (!piece.endsKnown)
     return Utf8ToUtf16Counting(piece.bytes, piece.size, piece.units, piece.count, piece.breaks);
   LineFeedNotes notes;
   notes.notes = piece.ends.As<std::uint32_t>();
-  notes.capacity = piece.size + 1;
+  notes.capacity = capacity;
   notes.first = std::uint32_t(first);
   const bool ok = Utf8ToUtf16Counting(piece.bytes, piece.size, piece.units, piece.count, piece.breaks, notes);
   piece.endCount = notes.count;
+  // Notes that missed a line feed are no use: their guesses go.
+  if (ok && std::int64_t(notes.count) != piece.breaks.lf) PutBackLineEnds(base, piece);
   return ok;
 }
 

@@ -166,6 +166,7 @@ TEST_F(FileLoaderTest, PiecesLoadLikeTheWholeText) {
       {"emoji at the cuts", times("\xF0\x9F\x98\x80\n", 10)},
       {"invalid in the last piece", times("ok \xE4\xB8\xAD\n", 8) + "\xFF\n"},
       {"only line feeds", std::string(40, '\n')},
+      {"more line feeds than the notes have room for", times("\r\n", 300) + times("x\n", 200)},
       {"UTF-16 LE, PC", "\xFF\xFE" + times(std::string("a\0\xE9\0\r\0\n\0", 8), 9)},
       {"UTF-16 BE, mixed", "\xFE\xFF" + times(std::string("\0b\0\n\0c\0\r\0\n", 10), 7)},
       {"ANSI", times("caf\xE9\r\n", 9)},
