@@ -95,7 +95,9 @@ __attribute__((no_sanitize_address)) std::size_t EncodeUtf8Line(const char16_t* 
     const char16_t* at = in + i;
     // A block that runs past the line must stay in the page of its first unit.
     if (i + 16 > n && (reinterpret_cast<std::uintptr_t>(at) & (kPage - 1)) > kPage - 32) break;
-    const __m128i a = Load(at), b = Load(at + 8);
+    // The intrinsics themselves, not Load: a helper would be instrumented.
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8));
     const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
     const __m128i zero = _mm_setzero_si128();
     const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, notAscii), zero),

@@ -273,6 +273,38 @@ inline void StoreRecord(LineRecord* to, const LineRecord& rec) { *to = rec; }
 inline void StoresDone() {}
 #endif
 
+// Writes a piece's line records in order, moving the progress every 202
+// lines. Millions of lines go through Append, which calls nothing but the
+// rare progress.
+template <class Progress>
+struct RecordWriter {
+  RecordWriter(TextPiece& piece, const Progress& progress)
+      : record(piece.records), end(piece.records + piece.lines), progress(progress) {}
+  // Writes the record of the length units at text (its terminator follows
+  // them); progressAt goes to the progress. False when the piece's records
+  // are all written.
+  bool Append(char16_t* text, std::size_t length, std::size_t progressAt) {
+    if (record == end) return false;
+    LineRecord rec;
+    rec.text = text;
+    rec.length = std::int32_t(length + 1);
+    rec.capacity = rec.length;
+    rec.storeInBlock = 1;
+    StoreRecord(record++, rec);
+    if (--untilProgress == 0) [[unlikely]] {
+      untilProgress = 202;
+      progress(progressAt);
+    }
+    return true;
+  }
+  std::int64_t Written(const TextPiece& piece) const { return record - piece.records; }
+
+  LineRecord* record;
+  LineRecord* const end;
+  const Progress& progress;
+  int untilProgress = 202;
+};
+
 // The line feeds of a UTF-8 text are noted by the decoder, which writes the
 // terminator each line will most likely get (over the CR of a CR LF, else
 // over the LF) while the units are in the caches, so that a text that breaks
@@ -357,24 +389,11 @@ bool NotesEndLines(const std::vector<TextPiece>& pieces, const char16_t* base, L
 template <class Progress>
 std::int64_t SplitAtNotedEnds(TextPiece& piece, char16_t* base, LineStyle style, bool last,
                               const Progress& progress) {
-  LineRecord* record = piece.records;
-  LineRecord* const recordsEnd = record + piece.lines;
+  RecordWriter<Progress> records(piece, progress);
   const std::size_t pieceStart = std::size_t(piece.units - base);
   std::size_t lineStart = pieceStart;
-  int untilProgress = 202;
   auto append = [&](std::size_t end) {
-    if (record == recordsEnd) return false;
-    LineRecord rec;
-    rec.text = base + lineStart;
-    rec.length = std::int32_t(end - lineStart + 1);
-    rec.capacity = rec.length;
-    rec.storeInBlock = 1;
-    StoreRecord(record++, rec);
-    if (--untilProgress == 0) [[unlikely]] {
-      untilProgress = 202;
-      progress(end - pieceStart);
-    }
-    return true;
+    return records.Append(base + lineStart, end - lineStart, end - pieceStart);
   };
   const auto* notes = piece.ends.As<const std::uint32_t>();
   bool full = false;
@@ -393,7 +412,7 @@ std::int64_t SplitAtNotedEnds(TextPiece& piece, char16_t* base, LineStyle style,
     append(pieceStart + piece.count);  // the last line, empty after a final separator
   }
   StoresDone();
-  return record - piece.records;
+  return records.Written(piece);
 }
 
 // Writes the records of the piece's lines: one for each break of style and,
@@ -407,23 +426,11 @@ template <bool kPc, class Progress>
 std::int64_t SplitLinesOf(TextPiece& piece, char16_t sepUnit, bool last, const Progress& progress) {
   char16_t* const units = piece.units;
   const std::size_t count = piece.count;
-  LineRecord* record = piece.records;
-  LineRecord* const recordsEnd = record + piece.lines;
+  RecordWriter<Progress> records(piece, progress);
   std::size_t lineStart = 0;
-  int untilProgress = 202;
   auto append = [&](std::size_t end) {
-    if (record == recordsEnd) return false;
-    LineRecord rec;
-    rec.text = units + lineStart;
-    rec.length = std::int32_t(end - lineStart + 1);
-    rec.capacity = rec.length;
-    rec.storeInBlock = 1;
-    StoreRecord(record++, rec);
+    if (!records.Append(units + lineStart, end - lineStart, end)) return false;
     units[end] = 0;
-    if (--untilProgress == 0) [[unlikely]] {
-      untilProgress = 202;
-      progress(end);
-    }
     return true;
   };
   // A break of the style at i: CR LF for PC (its CR at i), else the unit.
@@ -457,7 +464,7 @@ std::int64_t SplitLinesOf(TextPiece& piece, char16_t sepUnit, bool last, const P
     if (units[i] == sepUnit && !atBreak(i)) full = true;
   if (!full && last) append(count);  // the last line, empty after a final separator
   StoresDone();
-  return record - piece.records;
+  return records.Written(piece);
 }
 
 template <class Progress>
