@@ -191,7 +191,9 @@ TEST(IcuCodePages, PiecesCutAfterLineFeedsDecodeAsTheWhole) {
           start = end;
         }
         EXPECT_EQ(allOk, wholeOk);
-        if (wholeOk) EXPECT_EQ(joined, whole);
+        if (wholeOk) {
+          EXPECT_EQ(joined, whole);
+        }
       }
     }
   }

@@ -20,9 +20,10 @@ std::string PosixProcessLauncher::FindProgram(const std::string& name) {
   while (i <= dirs.size()) {
     std::size_t end = dirs.find(':', i);
     if (end == std::string::npos) end = dirs.size();
-    std::string dir = dirs.substr(i, end - i);
-    if (dir.empty()) dir = ".";
-    std::string full = dir + "/" + name;
+    // An empty entry is the current folder.
+    std::string full = end > i ? dirs.substr(i, end - i) : std::string(".");
+    full += '/';
+    full += name;
     struct stat st;
     if (::stat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(full.c_str(), X_OK) == 0) return full;
     i = end + 1;
