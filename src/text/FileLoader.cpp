@@ -310,7 +310,7 @@ struct RecordWriter {
 // over the LF) while the units are in the caches, so that a text that breaks
 // at CR LF (or at LF) has its lines cut from the notes alone, without reading
 // its units again. Units whose guess was wrong are put back (PutBackLineEnds,
-// FitLineEnds) before anything else reads them.
+// SplitAtNotedEnds) before anything else reads them.
 constexpr std::uint32_t kPairFlag = LineFeedNotes::kAfterCr;
 
 // Puts back the units the guesses of the piece's notes overwrote.
@@ -323,22 +323,6 @@ void PutBackLineEnds(char16_t* base, TextPiece& piece) {
   }
   piece.endCount = 0;
   piece.endsKnown = false;
-}
-
-// Makes the guessed terminators right for style (PC or Unix): a lone LF of a
-// PC text is part of its line; a CR LF of a Unix text ends its line at the LF.
-void FitLineEnds(char16_t* base, TextPiece& piece, LineStyle style) {
-  const auto* notes = piece.ends.As<const std::uint32_t>();
-  for (std::size_t k = 0; k < piece.endCount; ++k) {
-    const std::uint32_t at = notes[k] & ~kPairFlag;
-    const bool pair = notes[k] & kPairFlag;
-    if (style == LineStyle::Pc && !pair) {
-      base[at] = u'\n';
-    } else if (style == LineStyle::Unix && pair) {
-      base[at - 1] = u'\r';
-      base[at] = 0;
-    }
-  }
 }
 
 // Decodes a UTF-8 piece into its units (at piece.units, in the block at
@@ -384,8 +368,10 @@ bool NotesEndLines(const std::vector<TextPiece>& pieces, const char16_t* base, L
 }
 
 // Writes the records of the piece's lines from its notes, as SplitLines does
-// from its units, for a text that breaks at CR LF (PC) or LF (Unix) and
-// whose terminators FitLineEnds made right.
+// from its units, for a text that breaks at CR LF (PC) or LF (Unix). The few
+// guesses that are wrong for the style are put right on the way: a lone LF of
+// a PC text is part of its line; a CR LF of a Unix text ends its line at the
+// LF.
 template <class Progress>
 std::int64_t SplitAtNotedEnds(TextPiece& piece, char16_t* base, LineStyle style, bool last,
                               const Progress& progress) {
@@ -399,10 +385,18 @@ std::int64_t SplitAtNotedEnds(TextPiece& piece, char16_t* base, LineStyle style,
   bool full = false;
   for (std::size_t k = 0; k < piece.endCount && !full; ++k) {
     const std::size_t at = notes[k] & ~kPairFlag;
+    const bool pair = notes[k] & kPairFlag;
     if (style == LineStyle::Pc) {
-      if (!(notes[k] & kPairFlag)) continue;  // a lone LF is part of its line
+      if (!pair) {
+        base[at] = u'\n';
+        continue;
+      }
       full = !append(at - 1);
     } else {
+      if (pair) {
+        base[at - 1] = u'\r';
+        base[at] = 0;
+      }
       full = !append(at);
     }
     lineStart = at + 1;
@@ -928,7 +922,6 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
       };
       const bool last = i + 1 == pieces.size();
       if (fromNotes) {
-        FitLineEnds(unitsBase, pieces[i], style);
         pieces[i].written = SplitAtNotedEnds(pieces[i], unitsBase, style, last, progress);
       } else {
         pieces[i].written = SplitLines(pieces[i], style, last, progress);

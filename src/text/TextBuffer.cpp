@@ -14,15 +14,10 @@ namespace kastrell {
 namespace {
 testing_hooks::UnitAllocator g_extractAlloc = nullptr;
 
-std::int32_t SeparatorLength(LineStyle separator) { return separator == LineStyle::Pc ? 2 : 1; }
+std::int32_t SeparatorLength(LineStyle separator) { return std::int32_t(SeparatorUnits(separator).size()); }
 
 char16_t* WriteSeparator(char16_t* p, LineStyle separator) {
-  if (separator == LineStyle::Pc) {
-    *p++ = u'\r';
-    *p++ = u'\n';
-  } else {
-    *p++ = separator == LineStyle::Unix ? u'\n' : u'\r';
-  }
+  for (char16_t unit : SeparatorUnits(separator)) *p++ = unit;
   return p;
 }
 }  // namespace
