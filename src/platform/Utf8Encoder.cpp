@@ -77,6 +77,17 @@ std::size_t EncodeUtf8(const char16_t* in, std::size_t n, char* dest, bool& lone
       }
     }
 #endif
+    // Runs of units that take three bytes (most CJK text) in a loop of their
+    // own: one test a unit, and no turn through the ASCII tests between them.
+    while (i < n) {
+      const char16_t c = in[i];
+      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF)) break;
+      out[0] = static_cast<unsigned char>(0xE0 | (c >> 12));
+      out[1] = static_cast<unsigned char>(0x80 | ((c >> 6) & 0x3F));
+      out[2] = static_cast<unsigned char>(0x80 | (c & 0x3F));
+      out += 3;
+      ++i;
+    }
     // Eight units one by one, then the fast path again.
     const std::size_t stop = i + 8 < n ? i + 8 : n;
     while (i < stop) EncodeOne(in, n, i, out, lone);

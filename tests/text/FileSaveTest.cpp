@@ -212,6 +212,9 @@ TEST_F(FileSaveTest, DirectEncodingsMatchTheJoinedText) {
       {"empty lines", {u"", u"", u""}, 0},
       {"ASCII longer than a block", {u"The quick brown fox jumps over the lazy dog 0123456789", u"", u"x"}, 0},
       {"two- and three-byte forms", {u"caf\u00E9 \u0080\u07FF\u0800\u4E2D\uFFFF\uE000"}, 0},
+      {"runs of three-byte forms ended by pairs, lone halves and the forms around them",
+       {u"\u4E2D\u6587" + std::u16string(1, hi) + u"\u0800\uFFFF\U0001F600\uD7FF\uE000" + std::u16string(1, lo) +
+            u"\u4E2D\u07FF\u4E2Dx\u6587"}, 0},
       {"pairs", {u"\U0001F600a\U00010000\U0010FFFF"}, 0},
       {"a pair cut by the line break", {std::u16string(u"ab") + hi, std::u16string(1, lo) + u"cd"}, 0},
       {"lone low, reversed pair, lone high last", {std::u16string{lo, u'x', lo, hi, u'y', hi}}, 0},
