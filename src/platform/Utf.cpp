@@ -90,7 +90,20 @@ bool DecodeUtf8(const char* bytes, std::size_t n, char16_t* dest, bool strict, s
       // Sixteen ASCII bytes at a time, widened as they are tested.
       while (i + kStep <= n) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-        if (_mm_movemask_epi8(v) != 0) break;
+        std::size_t advance = 16;
+        if (const unsigned high = unsigned(_mm_movemask_epi8(v)); high != 0) {
+          // The ASCII bytes before the first that is not (as in a line of
+          // text followed by CJK) go the same way: the bytes after them are
+          // made a neutral 'a' in the vector, and their units are written
+          // over by what follows. Enough text must follow for that (at most
+          // three bytes a unit), else the bytes go one by one below.
+          const unsigned p = unsigned(__builtin_ctz(high));
+          if (p == 0 || i + p + 48 > n) break;
+          const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+          const __m128i keep = _mm_cmplt_epi8(lanes, _mm_set1_epi8(static_cast<char>(p)));
+          v = _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, _mm_set1_epi8('a')));
+          advance = p;
+        }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + o), _mm_unpacklo_epi8(v, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + o + 8), _mm_unpackhi_epi8(v, zero));
         if constexpr (kCount) {
@@ -125,8 +138,8 @@ bool DecodeUtf8(const char* bytes, std::size_t n, char16_t* dest, bool strict, s
           pairs = _mm_sub_epi8(pairs, _mm_and_si128(isCr, _mm_cmpeq_epi8(next, vlf)));
           if (++steps == 255) addLanes();
         }
-        i += 16;
-        o += 16;
+        i += advance;
+        o += advance;
       }
 #endif
       while (i < n && s[i] < 0x80) {

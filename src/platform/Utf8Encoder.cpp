@@ -20,6 +20,13 @@ bool Ascii(__m128i v) {
   return _mm_movemask_epi8(_mm_cmpeq_epi16(notAscii, _mm_setzero_si128())) == 0xFFFF;
 }
 __m128i Load(const char16_t* u) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(u)); }
+// One bit for each of the sixteen units in a and b that is below 0x80.
+unsigned AsciiMask(__m128i a, __m128i b) {
+  const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i zero = _mm_setzero_si128();
+  return unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, notAscii), zero),
+                                                    _mm_cmpeq_epi16(_mm_and_si128(b, notAscii), zero))));
+}
 #endif
 
 // Encodes the unit at in[i] (with its partner when it starts a pair) at out.
@@ -62,8 +69,17 @@ std::size_t EncodeUtf8(const char16_t* in, std::size_t n, char* dest, bool& lone
     // ASCII sixteen and eight units at a time.
     while (i + 16 <= n) {
       const __m128i a = Load(in + i), b = Load(in + i + 8);
-      if (!Ascii(_mm_or_si128(a, b))) break;
+      const unsigned ascii = AsciiMask(a, b);
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(a, b));
+      if (ascii != 0xFFFF) {
+        // The ASCII units before the first that is not were written with the
+        // block; the bytes after them are written over by the rest, which
+        // takes at least as many bytes as it has units.
+        const unsigned p = unsigned(__builtin_ctz(~ascii));
+        i += p;
+        out += p;
+        break;
+      }
       i += 16;
       out += 16;
     }
@@ -109,14 +125,16 @@ __attribute__((no_sanitize_address)) std::size_t EncodeUtf8Line(const char16_t* 
     // The intrinsics themselves, not Load: a helper would be instrumented.
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8));
-    const __m128i notAscii = _mm_set1_epi16(static_cast<short>(0xFF80));
-    const __m128i zero = _mm_setzero_si128();
-    const unsigned ascii = unsigned(_mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(_mm_and_si128(a, notAscii), zero),
-                                                                       _mm_cmpeq_epi16(_mm_and_si128(b, notAscii), zero))));
+    const unsigned ascii = AsciiMask(a, b);  // touches no memory: no check is lost
     // Units past the line do not count.
     const unsigned wanted = n - i >= 16 ? 0xFFFFu : (1u << (n - i)) - 1;
-    if ((ascii & wanted) != wanted) break;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dest + i), _mm_packus_epi16(a, b));
+    if ((ascii & wanted) != wanted) {
+      // The line's ASCII units before the first that is not were written
+      // with the block.
+      i += unsigned(__builtin_ctz(~ascii & wanted));
+      break;
+    }
     i += 16;
   }
   if (i >= n) return n;

@@ -60,10 +60,12 @@ TEST(Utf, RoundTripsAndReplacesIllFormedInput) {
 
 // The counting decoder counts what a byte-by-byte count finds, with CR LF
 // pairs split across its sixteen-byte steps and next to multi-byte
-// characters, and decodes what the plain decoder decodes.
+// characters, and both decoders decode what a character-by-character
+// decoding gives (ASCII runs long enough to end inside a step included).
 TEST(Utf, CountingDecoderCountsEveryLineBreak) {
-  const std::string pieces[] = {"\r", "\n", "\r\n", std::string(1, '\0'), "a", "bcdefgh", "\xC3\xA9",
-                                "\xE4\xB8\xAD", "\xF0\x9F\x98\x80"};
+  const std::string pieces[] = {"\r", "\n", "\r\n", std::string(1, '\0'), "a", "bcdefgh",
+                                "0123456789abcdefghijklmnopqrstuvwxyz", "\xC3\xA9", "\xE4\xB8\xAD",
+                                "\xF0\x9F\x98\x80"};
   const unsigned seed = 20261213;
   std::mt19937 random(seed);
   for (int round = 0; round < 300; ++round) {
@@ -83,7 +85,21 @@ TEST(Utf, CountingDecoderCountsEveryLineBreak) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
     ASSERT_TRUE(Utf8ToUtf16Counting(text.data(), text.size(), units.data(), count, got));
     ASSERT_TRUE(Utf8ToUtf16(text.data(), text.size(), plain.data(), true, plainCount));
-    EXPECT_EQ(units.substr(0, count), plain.substr(0, plainCount));
+    std::u16string reference;
+    for (std::size_t i = 0; i < text.size();) {
+      char32_t c = 0;
+      const std::size_t length = Utf8SequenceAt(text, i, c);
+      ASSERT_GT(length, 0u);
+      if (c >= 0x10000) {
+        reference += char16_t(0xD800 + ((c - 0x10000) >> 10));
+        reference += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+      } else {
+        reference += char16_t(c);
+      }
+      i += length;
+    }
+    EXPECT_EQ(plain.substr(0, plainCount), reference);
+    EXPECT_EQ(units.substr(0, count), reference);
     EXPECT_EQ(got.cr, want.cr);
     EXPECT_EQ(got.lf, want.lf);
     EXPECT_EQ(got.crlf, want.crlf);
