@@ -43,13 +43,9 @@ bool DecodeUtf8(const char* bytes, std::size_t n, char16_t* dest, bool strict, s
   [[maybe_unused]] std::uint32_t* const notesEnd = kNotes ? notes->notes + notes->capacity : nullptr;
   [[maybe_unused]] auto note = [&](std::size_t at, std::size_t unit) {
     if (noteAt == notesEnd) return;
-    if (at > 0 && s[at - 1] == '\r') {
-      *noteAt++ = (notes->first + std::uint32_t(unit)) | LineFeedNotes::kAfterCr;
-      dest[unit - 1] = 0;
-    } else {
-      *noteAt++ = notes->first + std::uint32_t(unit);
-      dest[unit] = 0;
-    }
+    const unsigned pair = at > 0 && s[at - 1] == '\r';
+    *noteAt++ = (notes->first + std::uint32_t(unit)) | (pair ? LineFeedNotes::kAfterCr : 0u);
+    dest[unit - pair] = 0;
   };
   // A CR LF pair is counted at its CR, so no state crosses a step.
   std::int64_t cr = 0, lf = 0, crlf = 0, nul = 0;
