@@ -2,6 +2,9 @@
 
 #include "app/IniFiles.h"
 #include "app/IniStore.h"
+#include "platform/Platform.h"
+#include "platform/SystemInfo.h"
+#include "text/Encoding.h"
 #include "platform/Utf.h"
 
 namespace kastrell {
@@ -26,8 +29,14 @@ auto WithMainIni(Read read) {
 LoadSettings ReadLoadSettings(const IniBuffer* ini) {
   LoadSettings s;
   s.encoding = IniStore::GetInt(ini, kFiles, u"Encoding", 0);
-  const int pcFormat = IniStore::GetInt(ini, kFiles, u"PC format", 1);
-  s.pcFormat = pcFormat >= 0 && pcFormat <= 2 ? static_cast<LineStyle>(pcFormat) : LineStyle::Pc;
+  // On a UTF-8 desktop the ANSI code page is only what files that are not
+  // UTF-8 are read in: new documents and pure ASCII files are UTF-8 (which
+  // is what 65001 means here), so a character typed later needs no question.
+  SystemInfo* system = CurrentPlatform().system;
+  if (s.encoding == 0 && system && LocaleCharsetIsUtf8(*system)) s.encoding = kEncodingUtf8;
+  // Text without line breaks (a new document included) is UNIX text here.
+  const int pcFormat = IniStore::GetInt(ini, kFiles, u"PC format", 0);
+  s.pcFormat = pcFormat >= 0 && pcFormat <= 2 ? static_cast<LineStyle>(pcFormat) : LineStyle::Unix;
   s.checkInvalidCrLf = Flag(ini, u"Check invalid CR/LF", 0);
   s.backupRemote = Flag(ini, u"Backup Remote", 1);
   s.disconnect = IniStore::GetInt(ini, u"Options", u"Disconnect", 0) != 0;

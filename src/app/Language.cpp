@@ -30,10 +30,11 @@ int LanguageForLocale(SystemInfo& system) {
     locale = system.GetEnv(name);
     if (locale && !locale->empty()) break;
   }
-  if (!locale) return kBuiltInLanguage;
-  const std::string& l = *locale;
-  bool english = l.rfind("en", 0) == 0 && (l.size() == 2 || l[2] == '_' || l[2] == '.' || l[2] == '@');
-  return english ? kEnglishLanguage : kBuiltInLanguage;
+  // The built-in texts are Chinese; every other language reads English
+  // better than Chinese.
+  const std::string l = locale.value_or(std::string());
+  const bool chinese = l.rfind("zh", 0) == 0 && (l.size() == 2 || l[2] == '_' || l[2] == '.' || l[2] == '@');
+  return chinese ? kBuiltInLanguage : kEnglishLanguage;
 }
 
 int StoredLanguage(UserValues& values, SystemInfo& system) {
@@ -75,9 +76,9 @@ int StartLanguage(UserValues& values, const std::string& installDir) {
   Platform& p = CurrentPlatform();
   SetLanguageStrings(nullptr);
   int language = StoredLanguage(values, *p.system);
-  if (language == kBuiltInLanguage || language != p.codePages->AnsiCodePage() ||
-      !p.codePages->IsValidCodePage(language))
-    return kBuiltInLanguage;
+  // The number only names the table's folder: on this system the language
+  // does not depend on the code page files are read in.
+  if (language == kBuiltInLanguage) return kBuiltInLanguage;
   std::string own = DefaultInstallDirectory(*p.system, *p.files);
   std::string dirs[] = {own, installDir};
   if (StripTrailingSeparator(installDir) == StripTrailingSeparator(own)) dirs[1].clear();

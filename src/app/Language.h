@@ -1,7 +1,7 @@
 // The interface language: which string table the program shows its texts
 // from. The built-in table is Chinese; another language is a table file
-// <data folder>/lang/<code page>/strings.txt, used when `Install` / `Language`
-// names that code page and it is also the system ANSI code page.
+// <data folder>/lang/<number>/strings.txt, used when `Install` / `Language`
+// names that number (1252 is English).
 #pragma once
 #include <string>
 #include <string_view>
@@ -19,7 +19,8 @@ inline constexpr int kBuiltInLanguage = 0;
 inline constexpr int kEnglishLanguage = 1252;
 
 // The language of the user's messages locale (LC_ALL, else LC_MESSAGES, else
-// LANG): kEnglishLanguage for "en" and "en_*", else kBuiltInLanguage.
+// LANG): kBuiltInLanguage for "zh" and "zh_*", else (no locale and "C"
+// included) kEnglishLanguage.
 int LanguageForLocale(SystemInfo& system);
 
 // `Install` / `Language`. When no value is stored yet (the first start), the
@@ -40,7 +41,7 @@ LanguageLoad LoadLanguageTable(const std::string& path, std::string_view version
 std::string_view ProgramVersion();
 
 // Chooses the language at start: `Install` / `Language` (StoredLanguage) when
-// it is not 0, is the system ANSI code page and a valid code page. Its table is
+// it is not 0, whatever the system ANSI code page. Its table is
 // looked for in the program's own data folder, then in `installDir`. A table
 // of another version shows 21627, a malformed one the file error; either way,
 // and when no table exists, the built-in texts stay. Installs the chosen texts

@@ -22,4 +22,11 @@ class SystemInfo {
 // unset variable, "%%" and a lone '%' stay as written.
 std::string ExpandEnvironmentReferences(std::string_view text, SystemInfo& system);
 
+// Whether the locale's character set is UTF-8: the first of LC_ALL, LC_CTYPE
+// and LANG that is set decides, whether or not that locale is installed; no
+// locale, "C" and "POSIX" count as UTF-8 (what a terminal and the desktop
+// write today), a name without a character set ("de_DE") does not.
+bool LocaleCharsetIsUtf8(SystemInfo& system);
+bool LocaleCharsetIsUtf8(std::string_view locale);
+
 }  // namespace kastrell

@@ -17,7 +17,7 @@ namespace kastrell {
 // The "Files" settings that loading reads.
 struct LoadSettings {
   std::int32_t encoding = 0;         // "Encoding": default for undetected files
-  LineStyle pcFormat = LineStyle::Pc;  // "PC format": style of text without breaks
+  LineStyle pcFormat = LineStyle::Unix;  // "PC format": style of text without breaks
   bool checkInvalidCrLf = false;     // "Check invalid CR/LF"
   bool backupRemote = true;          // "Backup Remote": keep remote cache files
   bool disconnect = false;           // "Options" / "Disconnect" after remote transfers

@@ -17,10 +17,41 @@ class FileSettingsTest : public test::PlatformTest {
   test::TempDir dir;
 };
 
+// Without a stored "Encoding", new documents and pure ASCII files are UTF-8
+// where the locale's character set is; the locale need not be installed.
+TEST_F(FileSettingsTest, AbsentEncodingFollowsTheLocalesCharacterSet) {
+  struct Case {
+    const char* lcAll;
+    const char* lcCtype;
+    const char* lang;
+    std::int32_t encoding;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, 65001},           {nullptr, nullptr, "C", 65001},
+      {nullptr, nullptr, "POSIX", 65001},           {nullptr, nullptr, "de_DE.UTF-8", 65001},
+      {nullptr, nullptr, "zh_CN.utf8", 65001},      {nullptr, nullptr, "ja_JP.eucJP", 0},
+      {nullptr, nullptr, "de_DE", 0},               {nullptr, nullptr, "sr_RS.UTF-8@latin", 65001},
+      {"fr_FR.ISO-8859-1", nullptr, "en_US.UTF-8", 0}, {nullptr, "ru_RU.KOI8-R", "en_US.UTF-8", 0},
+      {"", nullptr, "en_US.UTF-8", 65001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.lcAll ? c.lcAll : "-") + " " + (c.lcCtype ? c.lcCtype : "-") + " " + (c.lang ? c.lang : "-"));
+    for (const auto& [name, value] : {std::pair{"LC_ALL", c.lcAll}, {"LC_CTYPE", c.lcCtype}, {"LANG", c.lang}}) {
+      if (value) hp.system.SetEnv(name, value);
+      else hp.system.UnsetEnv(name);
+    }
+    EXPECT_EQ(ReadLoadSettings().encoding, c.encoding);
+  }
+  // A stored value is kept whatever the locale.
+  hp.system.SetEnv("LANG", "en_US.UTF-8");
+  ASSERT_TRUE(SetIniInt(kMainIni, u"Files", u"Encoding", 1252));
+  EXPECT_EQ(ReadLoadSettings().encoding, 1252);
+}
+
 TEST_F(FileSettingsTest, DefaultsWithoutAFile) {
+  hp.system.SetEnv("LANG", "en_US.ISO-8859-1");
   LoadSettings l = ReadLoadSettings();
   EXPECT_EQ(l.encoding, 0);
-  EXPECT_EQ(l.pcFormat, LineStyle::Pc);
+  EXPECT_EQ(l.pcFormat, LineStyle::Unix);
   EXPECT_FALSE(l.checkInvalidCrLf);
   EXPECT_TRUE(l.backupRemote);
   SaveSettings s = ReadSaveSettings();
@@ -32,7 +63,7 @@ TEST_F(FileSettingsTest, DefaultsWithoutAFile) {
 
 TEST_F(FileSettingsTest, StoredValuesAreRead) {
   ASSERT_TRUE(SetIniInt(kMainIni, u"Files", u"Encoding", 936));
-  ASSERT_TRUE(SetIniInt(kMainIni, u"Files", u"PC format", 0));
+  ASSERT_TRUE(SetIniInt(kMainIni, u"Files", u"PC format", 1));
   ASSERT_TRUE(SetIniInt(kMainIni, u"Files", u"Check invalid CR/LF", 1));
   ASSERT_TRUE(SetIniInt(kMainIni, u"Files", u"Backup Remote", 0));
   ASSERT_TRUE(SetIniInt(kMainIni, u"Options", u"Disconnect", 1));
@@ -43,7 +74,7 @@ TEST_F(FileSettingsTest, StoredValuesAreRead) {
   ASSERT_TRUE(SetIniInt(kMainIni, u"Files", u"Auto Save Dec", 3));
   LoadSettings l = ReadLoadSettings();
   EXPECT_EQ(l.encoding, 936);
-  EXPECT_EQ(l.pcFormat, LineStyle::Unix);
+  EXPECT_EQ(l.pcFormat, LineStyle::Pc);
   EXPECT_TRUE(l.checkInvalidCrLf);
   EXPECT_FALSE(l.backupRemote);
   EXPECT_TRUE(l.disconnect);

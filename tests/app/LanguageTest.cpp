@@ -42,7 +42,7 @@ class LanguageTest : public test::PlatformTest {
   UserValues values{std::string()};
 };
 
-TEST_F(LanguageTest, LocaleGivesEnglishOnlyForEnglishMessages) {
+TEST_F(LanguageTest, LocaleGivesChineseOnlyForChineseMessages) {
   struct Row {
     const char* name;
     const char* lcAll;
@@ -51,16 +51,20 @@ TEST_F(LanguageTest, LocaleGivesEnglishOnlyForEnglishMessages) {
     int language;
   };
   const Row rows[] = {
-      {"nothing set", nullptr, nullptr, nullptr, kBuiltInLanguage},
+      {"nothing set", nullptr, nullptr, nullptr, kEnglishLanguage},
       {"en_US", nullptr, nullptr, "en_US.UTF-8", kEnglishLanguage},
       {"en_GB", nullptr, nullptr, "en_GB", kEnglishLanguage},
       {"bare en", nullptr, nullptr, "en", kEnglishLanguage},
+      {"de_DE", nullptr, nullptr, "de_DE.UTF-8", kEnglishLanguage},
+      {"ja_JP", nullptr, nullptr, "ja_JP.eucJP", kEnglishLanguage},
       {"zh_CN", nullptr, nullptr, "zh_CN.UTF-8", kBuiltInLanguage},
-      {"C", nullptr, nullptr, "C", kBuiltInLanguage},
-      {"eno is not en", nullptr, nullptr, "eno_XX", kBuiltInLanguage},
+      {"zh_TW", nullptr, nullptr, "zh_TW.Big5", kBuiltInLanguage},
+      {"bare zh", nullptr, nullptr, "zh", kBuiltInLanguage},
+      {"C", nullptr, nullptr, "C", kEnglishLanguage},
+      {"zho is not zh", nullptr, nullptr, "zho_XX", kEnglishLanguage},
       {"LC_MESSAGES before LANG", nullptr, "zh_TW", "en_US", kBuiltInLanguage},
       {"LC_ALL before all", "en_AU", "zh_TW", "zh_CN", kEnglishLanguage},
-      {"empty LC_ALL is skipped", "", "en_IE", "zh_CN", kEnglishLanguage},
+      {"empty LC_ALL is skipped", "", "zh_SG", "en_US", kBuiltInLanguage},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -79,13 +83,13 @@ TEST_F(LanguageTest, FirstStartStoresTheLocaleLanguageAndLaterStartsKeepTheUsers
   // The user switched back to the built-in language; the English locale no longer decides.
   ASSERT_TRUE(values.SetInt(user_values::kInstall, user_values::kLanguage, 0));
   EXPECT_EQ(StoredLanguage(values, hp.system), kBuiltInLanguage);
-  hp.system.SetEnv("LANG", "de_DE.UTF-8");
+  hp.system.SetEnv("LANG", "zh_CN.UTF-8");
   ASSERT_TRUE(values.DeleteValue(user_values::kInstall, user_values::kLanguage));
   EXPECT_EQ(StoredLanguage(values, hp.system), kBuiltInLanguage);
   EXPECT_EQ(values.GetInt(user_values::kInstall, user_values::kLanguage, -1), kBuiltInLanguage);
 }
 
-TEST_F(LanguageTest, ChoosesTheTableOnlyWhenLanguageAndAnsiCodePageAgree) {
+TEST_F(LanguageTest, ChoosesTheStoredLanguagesTableWhateverTheAnsiCodePage) {
   WriteTable(Own(), Versioned("20070\tFile\n"));
   struct Row {
     const char* name;
@@ -97,8 +101,8 @@ TEST_F(LanguageTest, ChoosesTheTableOnlyWhenLanguageAndAnsiCodePageAgree) {
   const Row rows[] = {
       {"language and code page agree", kTestLanguage, kTestLanguage, kTestLanguage, "File"},
       {"built-in language", 0, kTestLanguage, 0, "文件"},
-      {"other system code page", kTestLanguage, 65001, 0, "文件"},
-      {"not a valid code page", 1, 1, 0, "文件"},
+      {"other system code page", kTestLanguage, 936, kTestLanguage, "File"},
+      {"a number without a table", 1, 1, 0, "文件"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

@@ -84,30 +84,30 @@ TEST_F(FileLoaderTest, DetectionAndSplitting) {
   LoadSettings defaults;
   LoadSettings utf8Default;
   utf8Default.encoding = 65001;
-  LoadSettings unixDefault;
-  unixDefault.pcFormat = LineStyle::Unix;
+  LoadSettings pcDefault;
+  pcDefault.pcFormat = LineStyle::Pc;
   LoadSettings greek;
   greek.encoding = 1253;
   const Case cases[] = {
-      {"empty file", "", defaults, 1252, LineStyle::Pc, false, false, {u""}},
-      {"empty file, UNIX default", "", unixDefault, 1252, LineStyle::Unix, false, false, {u""}},
-      {"empty file, UTF-8 default", "", utf8Default, 65001, LineStyle::Pc, false, false, {u""}},
-      {"FF FE alone", "\xFF\xFE", defaults, 1200, LineStyle::Pc, false, false, {u""}},
+      {"empty file", "", defaults, 1252, LineStyle::Unix, false, false, {u""}},
+      {"empty file, PC format", "", pcDefault, 1252, LineStyle::Pc, false, false, {u""}},
+      {"empty file, UTF-8 default", "", utf8Default, 65001, LineStyle::Unix, false, false, {u""}},
+      {"FF FE alone", "\xFF\xFE", defaults, 1200, LineStyle::Unix, false, false, {u""}},
       {"UTF-16 LE", std::string("\xFF\xFE" "a\0\r\0\n\0b\0", 10), defaults, 1200, LineStyle::Pc, false, false,
        {u"a", u"b"}},
       {"UTF-16 BE", std::string("\xFE\xFF\0a\0\n\0\xE9", 8), defaults, 1201, LineStyle::Unix, false, false,
        {u"a", u"\u00E9"}},
-      {"abc, UTF-8 default", "abc", utf8Default, 65001, LineStyle::Pc, false, false, {u"abc"}},
-      {"abc, ANSI default", "abc", defaults, 1252, LineStyle::Pc, false, false, {u"abc"}},
-      {"non-ASCII, UTF-8 default falls back to ANSI", "caf\xE9 x", utf8Default, 1252, LineStyle::Pc, false,
+      {"abc, UTF-8 default", "abc", utf8Default, 65001, LineStyle::Unix, false, false, {u"abc"}},
+      {"abc, ANSI default", "abc", defaults, 1252, LineStyle::Unix, false, false, {u"abc"}},
+      {"non-ASCII, UTF-8 default falls back to ANSI", "caf\xE9 x", utf8Default, 1252, LineStyle::Unix, false,
        false, {u"caf\u00E9 x"}},
-      {"C3 A9 is UTF-8", "\xC3\xA9", defaults, 65001, LineStyle::Pc, false, false, {u"\u00E9"}},
-      {"C3 41 is not", "\xC3\x41", defaults, 1252, LineStyle::Pc, false, false, {u"\u00C3A"}},
-      {"last byte not examined", "ab\xC3", defaults, 1252, LineStyle::Pc, false, false, {u"ab\u00C3"}},
+      {"C3 A9 is UTF-8", "\xC3\xA9", defaults, 65001, LineStyle::Unix, false, false, {u"\u00E9"}},
+      {"C3 41 is not", "\xC3\x41", defaults, 1252, LineStyle::Unix, false, false, {u"\u00C3A"}},
+      {"last byte not examined", "ab\xC3", defaults, 1252, LineStyle::Unix, false, false, {u"ab\u00C3"}},
       {"emoji file is UTF-8", "\xF0\x9F\x98\x80\n", defaults, 65001, LineStyle::Unix, false, false,
        {u"\U0001F600", u""}},
       {"UTF-8 signature", "\xEF\xBB\xBFx\r\n", defaults, 65001, LineStyle::Pc, false, true, {u"x", u""}},
-      {"other default code page", "\xE1", greek, 1253, LineStyle::Pc, false, false, {u"\u03B1"}},
+      {"other default code page", "\xE1", greek, 1253, LineStyle::Unix, false, false, {u"\u03B1"}},
       {"mixed, not repaired", "a\rb\r\nc\r\n", defaults, 1252, LineStyle::Pc, true, false,
        {u"a\rb", u"c", u""}},
       {"UNIX with a CR LF inside", "a\nb\r\nc\n", defaults, 1252, LineStyle::Unix, true, false,
@@ -115,9 +115,9 @@ TEST_F(FileLoaderTest, DetectionAndSplitting) {
       {"MAC with a CR LF inside", "a\rb\r\nc\r", defaults, 1252, LineStyle::Mac, true, false,
        {u"a", u"b", u"\nc", u""}},
       {"LF and CR equal", "a\nb\rc", defaults, 1252, LineStyle::Unix, true, false, {u"a", u"b\rc"}},
-      {"NUL is kept and makes the text mixed", std::string("a\0b", 3), defaults, 1252, LineStyle::Pc, true,
+      {"NUL is kept and makes the text mixed", std::string("a\0b", 3), defaults, 1252, LineStyle::Unix, true,
        false, {std::u16string(u"a\0b", 3)}},
-      {"no break: PC format", "abc", unixDefault, 1252, LineStyle::Unix, false, false, {u"abc"}},
+      {"no break: PC format", "abc", pcDefault, 1252, LineStyle::Pc, false, false, {u"abc"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/UserValues.h"
 #include "platform/qt/QtPlatform.h"
 #include "support/TempDir.h"
 #include "ui/ChildFrame.h"
@@ -32,6 +33,8 @@ class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
     ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+    // The tests read the built-in (Chinese) texts whatever the locale.
+    UserValues(home / "kastrell/registry_u.ini").SetInt(user_values::kInstall, user_values::kLanguage, 0);
     PrepareStart();
     LoadWindowSettings();
   }
