@@ -3,6 +3,7 @@
 // with the button chosen and whether Shift was held, which batch operations use
 // to reuse one answer for the remaining files.
 #pragma once
+#include <optional>
 #include <string>
 
 namespace kastrell {
@@ -17,6 +18,9 @@ struct MessageRequest {
   Buttons buttons = Buttons::Ok;
   Icon icon = Icon::None;
   std::string caption;  // empty: the application's name
+  // The button Enter presses; none: the first of the set. A question whose
+  // Yes throws work away defaults to No.
+  std::optional<Answer> defaultAnswer;
 };
 
 struct MessageResult {
@@ -46,5 +50,7 @@ Answer DefaultAnswer(Buttons buttons);
 // answers match.
 MessageResult ShowMessage(unsigned id, Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
 MessageResult ShowMessage(unsigned id, std::string text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
+// A request made in full (a default button, a caption).
+MessageResult ShowMessage(MessageRequest request);
 
 }  // namespace kastrell

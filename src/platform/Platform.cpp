@@ -51,11 +51,13 @@ MessageResult ShowMessage(unsigned id, Buttons buttons, Icon icon) {
 }
 
 MessageResult ShowMessage(unsigned id, std::string text, Buttons buttons, Icon icon) {
-  return CurrentPlatform().boxes->Show(MessageRequest{id, std::move(text), buttons, icon, {}});
+  return ShowMessage(MessageRequest{id, std::move(text), buttons, icon, {}, {}});
 }
 
+MessageResult ShowMessage(MessageRequest request) { return CurrentPlatform().boxes->Show(request); }
+
 void MessageBoxDiagnostics::UnexpectedError(std::string_view text) {
-  boxes_.Show(MessageRequest{0, std::string(text), Buttons::Ok, Icon::None, {}});
+  boxes_.Show(MessageRequest{0, std::string(text), Buttons::Ok, Icon::None, {}, {}});
 }
 
 FileError ReadInChunks(FileSystem& fs, const std::string& path,
@@ -78,6 +80,26 @@ FileError ReadWholeFile(FileSystem& fs, const std::string& path, std::string& by
     bytes.append(data, size);
     return FileError{};
   });
+}
+
+bool LocaleCharsetIsUtf8(std::string_view locale) {
+  if (locale.empty() || locale == "C" || locale == "POSIX") return true;
+  const std::size_t dot = locale.find('.');
+  if (dot == std::string_view::npos) return false;
+  std::string_view charset = locale.substr(dot + 1);
+  charset = charset.substr(0, charset.find('@'));
+  std::string folded;
+  for (char c : charset)
+    if (c != '-' && c != '_') folded += char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return folded == "utf8";
+}
+
+bool LocaleCharsetIsUtf8(SystemInfo& system) {
+  for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    std::optional<std::string> v = system.GetEnv(name);
+    if (v && !v->empty()) return LocaleCharsetIsUtf8(*v);
+  }
+  return true;
 }
 
 std::string ExpandEnvironmentReferences(std::string_view value, SystemInfo& system) {

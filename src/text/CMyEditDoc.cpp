@@ -7,6 +7,8 @@
 #include "platform/Strings.h"
 #include "platform/SystemInfo.h"
 #include "text/DocumentEnvironment.h"
+#include "text/FileErrors.h"
+#include "text/FileLoader.h"
 #include "text/FileWriter.h"
 
 namespace kastrell {
@@ -139,11 +141,8 @@ bool CMyEditDoc::OnOpenDocument(const std::string& p, DocumentEnvironment& env) 
 // ---- Outside changes
 
 void CMyEditDoc::StoreStamp(const FileInfo& info) {
-  stamp_.known = true;
-  stamp_.mtimeNs = info.mtimeNs;
-  stamp_.size = info.size;
-  stamp_.inode = info.inode;
-  stamp_.device = info.device;
+  stamp_ = StampOf(info);
+  declined_ = {};
   lastWriteTimeNs = info.mtimeNs;
 }
 
@@ -186,15 +185,20 @@ CMyEditDoc::FileChange CMyEditDoc::CheckFileChanged(const DocumentEnvironment& e
     StoreStamp(info);
     return kUnchanged;
   }
-  bool same = stamp_.mtimeNs == info.mtimeNs && stamp_.size == info.size && stamp_.inode == info.inode &&
-              stamp_.device == info.device;
-  return same ? kUnchanged : kChanged;
+  return SameFile(stamp_, info) || SameFile(declined_, info) ? kUnchanged : kChanged;
+}
+
+void CMyEditDoc::DeclineReload() {
+  FileInfo info;
+  if (path_.empty() || CurrentPlatform().files->Stat(path_, info) || info.kind == FileKind::Missing) return;
+  declined_ = StampOf(info);
 }
 
 // ---- Reload
 
 bool CMyEditDoc::Reload(DocumentEnvironment& env, CodePage forcedEncoding) {
   if (path_.empty()) return false;
+  if (IsModified()) return ReloadAsUndoStep(env, forcedEncoding);
   DropSelection();
   std::vector<std::int32_t> marks = MarkedLines();
   bool ok;
@@ -208,6 +212,50 @@ bool CMyEditDoc::Reload(DocumentEnvironment& env, CodePage forcedEncoding) {
   if (readOnly) buffer_.SetEditingPrevented(env.settings.preventEditing);
   for (std::int32_t line : marks) buffer_.SetMark(line, true);
   SetModified(false);
+  HooksOf(env).TextReplaced(*this);
+  HooksOf(env).UpdateTab(*this);
+  return true;
+}
+
+bool CMyEditDoc::ReloadAsUndoStep(DocumentEnvironment& env, CodePage forcedEncoding) {
+  // The file is read into a document of its own: a load that fails or is
+  // cancelled leaves this one as it was.
+  CMyEditDoc fresh;
+  bool ok;
+  {
+    ScopedEncodingOverride scoped(forcedEncoding);
+    ok = LoadFile(fresh, path_, path_, env.load);
+  }
+  if (!ok) return false;
+  const ExtractedText text = fresh.Buffer().GetAllText(LineStyle::Pc, WrapPoints::Joined);
+  if (!text.ok) {
+    ReportOutOfMemory();
+    return false;
+  }
+  DropSelection();
+  std::vector<std::int32_t> marks = MarkedLines();
+  edits_.CloseTypingStep(TypingStep::Closed, HistoryList::Undo);
+  if (!edits_.ReplaceRange(TextPos{0, 0}, buffer_.EndPos(),
+                           std::u16string_view(text.units.get(), std::size_t(text.length)), kUndoUser))
+    return false;
+  encoding = fresh.encoding;
+  encodingBeforeChange = fresh.encoding;
+  lineStyle = fresh.lineStyle;
+  mixedLineBreaks = fresh.mixedLineBreaks;
+  utf8Signature = fresh.utf8Signature;
+  logFile = fresh.logFile;
+  if (fresh.readOnlyBecauseUnwritable) {
+    readOnly = true;
+    readOnlyBecauseUnwritable = true;
+  }
+  SetPathName(path_);
+  StoreFileTime(path_, false, env);
+  if (readOnly) buffer_.SetEditingPrevented(env.settings.preventEditing);
+  for (std::int32_t line : marks)
+    if (line < buffer_.LineCount()) buffer_.SetMark(line, true);
+  // The text is the file's again: unmodified, and Undo leads back to the
+  // unsaved text, modified.
+  edits_.MarkSaved();
   HooksOf(env).TextReplaced(*this);
   HooksOf(env).UpdateTab(*this);
   return true;

@@ -84,7 +84,9 @@ class CMyEditDoc {
   // restore entry. The document is empty and untitled afterwards.
   void OnCloseDocument(DocumentEnvironment& env);
   // Reloads the file with `encoding` forced (number 0: none), keeping the
-  // marked lines that still exist; on failure the text stays.
+  // marked lines that still exist; on failure the text stays. A modified
+  // document takes the file's text as one undo step, so Undo gives its
+  // unsaved text back (modified); an unmodified one starts a new history.
   bool Reload(DocumentEnvironment& env, CodePage encoding);
   // Save through the document: its lock, file type and file stamp follow.
   bool DoFileSave(DocumentEnvironment& env);
@@ -96,6 +98,10 @@ class CMyEditDoc {
   // those stored at load or save; a missing file clears them, so a file that
   // reappears counts as changed.
   FileChange CheckFileChanged(const DocumentEnvironment& env);
+  // The user kept the text when the file had changed: the file as it is now
+  // no longer counts as changed, until it changes again (time, size, inode).
+  // The check before a save still compares with the file that was loaded.
+  void DeclineReload();
   // Stores the file's stamp (nothing for remote documents); onlyWhenChecking
   // with "Check Mofify" off only clears it.
   void StoreFileTime(const std::string& path, bool onlyWhenChecking, const DocumentEnvironment& env);
@@ -193,6 +199,12 @@ class CMyEditDoc {
   };
   void ApplyReadOnlyAttribute(bool attribute, const DocumentEnvironment& env);
   void StoreStamp(const FileInfo& info);
+  static bool SameFile(const FileStamp& stamp, const FileInfo& info) {
+    return stamp.known && stamp.mtimeNs == info.mtimeNs && stamp.size == info.size && stamp.inode == info.inode &&
+           stamp.device == info.device;
+  }
+  static FileStamp StampOf(const FileInfo& info) { return FileStamp{true, info.mtimeNs, info.size, info.inode, info.device}; }
+  bool ReloadAsUndoStep(DocumentEnvironment& env, CodePage encoding);
 
   TextBuffer buffer_;
   EditOps edits_{*this};
@@ -200,6 +212,7 @@ class CMyEditDoc {
   std::string path_;
   std::string title_;
   FileStamp stamp_;
+  FileStamp declined_;  // the changed file whose reload the user declined
   Selection selection_;
   bool readOnlyAttribute_ = false;
   std::unique_ptr<File> lock_;

@@ -23,12 +23,13 @@ bool Exists(const std::string& p) {
   return !CurrentPlatform().files->Stat(p, info) && info.kind != FileKind::Missing;
 }
 
-// Reloading drops the undo lists: a modified document asks first.
+// Reloading replaces unsaved changes (one undo step brings them back): a
+// modified document asks first, and Enter keeps the changes.
 bool ConfirmReload(const CMyEditDoc& doc) {
   if (!doc.IsModified()) return true;
-  return ShowMessage(ids::kReloadDiscardsChangesQuestion,
-                     FormatString(LoadString(ids::kReloadDiscardsChangesQuestion), {doc.PathName()}), Buttons::YesNo,
-                     Icon::Question)
+  return ShowMessage(MessageRequest{ids::kReloadDiscardsChangesQuestion,
+                                    FormatString(LoadString(ids::kReloadDiscardsChangesQuestion), {doc.PathName()}),
+                                    Buttons::YesNo, Icon::Question, {}, Answer::No})
              .answer == Answer::Yes;
 }
 

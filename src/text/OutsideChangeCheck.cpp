@@ -21,11 +21,12 @@ class RunningFlag {
 
 // Shows a Yes/No question, with the batch note when several documents are
 // concerned; a Shift answer to a noted question answers all later ones.
-Answer Ask(unsigned id, const std::string& text, bool withNote, std::optional<Answer>& remembered) {
+Answer Ask(unsigned id, const std::string& text, bool withNote, std::optional<Answer>& remembered,
+           std::optional<Answer> defaultAnswer = std::nullopt) {
   if (remembered) return *remembered;
   std::string shown = text;
   if (withNote) shown += LoadString(ids::kShiftRepeatsAnswerHint);
-  MessageResult r = ShowMessage(id, shown, Buttons::YesNo, Icon::Question);
+  MessageResult r = ShowMessage(MessageRequest{id, shown, Buttons::YesNo, Icon::Question, {}, defaultAnswer});
   if (withNote && r.shift) remembered = r.answer;
   return r.answer;
 }
@@ -55,7 +56,17 @@ void RunOutsideChangeCheck(DocumentSet& docs, DocumentEnvironment& env) {
       const CodePage enc(doc.IsModified() ? doc.encodingBeforeChange : doc.encoding);
       if (!env.settings.reload || doc.IsModified()) {
         std::string q = FormatString(LoadString(ids::kChangedOutsideReloadQuestion), {doc.PathName()});
-        if (Ask(ids::kChangedOutsideReloadQuestion, q, changed > 1, remembered) == Answer::Yes) doc.Reload(env, enc);
+        // Unsaved changes make Yes the costly answer: the question says so,
+        // and Enter keeps them.
+        std::optional<Answer> keep;
+        if (doc.IsModified()) {
+          q += LoadString(ids::kReloadReplacesChangesNote);
+          keep = Answer::No;
+        }
+        if (Ask(ids::kChangedOutsideReloadQuestion, q, changed > 1, remembered, keep) == Answer::Yes)
+          doc.Reload(env, enc);
+        else
+          doc.DeclineReload();  // asked again only when the file changes again
       } else if (doc.Reload(env, enc)) {
         silentReload = true;
       }

@@ -19,8 +19,8 @@ TEST(FakeMessageBoxes, PlaysScriptedAnswersInOrder) {
   FakeMessageBoxes boxes;
   boxes.Expect(101, Answer::Yes, true);
   boxes.Expect(ExpectedBox{102, Answer::No, false, Buttons::YesNoCancel, Icon::Question, "/a/file"});
-  MessageResult a = boxes.Show({101, "the first question", Buttons::YesNo, Icon::Question, {}});
-  MessageResult b = boxes.Show({102, "/a/file: the second question", Buttons::YesNoCancel, Icon::Question, {}});
+  MessageResult a = boxes.Show({101, "the first question", Buttons::YesNo, Icon::Question, {}, {}});
+  MessageResult b = boxes.Show({102, "/a/file: the second question", Buttons::YesNoCancel, Icon::Question, {}, {}});
   EXPECT_EQ(a.answer, Answer::Yes);
   EXPECT_TRUE(a.shift);
   EXPECT_EQ(b.answer, Answer::No);
@@ -30,16 +30,16 @@ TEST(FakeMessageBoxes, PlaysScriptedAnswersInOrder) {
 
 TEST(FakeMessageBoxes, UnexpectedOrMismatchedBoxFailsAndCancels) {
   FakeMessageBoxes boxes;
-  EXPECT_EQ(boxes.Show({1, "surprise", Buttons::YesNoCancel, Icon::Question, {}}).answer, Answer::Cancel);
+  EXPECT_EQ(boxes.Show({1, "surprise", Buttons::YesNoCancel, Icon::Question, {}, {}}).answer, Answer::Cancel);
   struct Row {
     const char* name;
     ExpectedBox expected;
     MessageRequest shown;
   };
   const Row rows[] = {
-      {"other buttons", {2, Answer::Yes, false, Buttons::YesNo, {}, {}}, {2, "text", Buttons::OkCancel, Icon::None, {}}},
-      {"other number, same text", {3, Answer::Yes, false, {}, {}, {}}, {4, "text", Buttons::YesNo, Icon::None, {}}},
-      {"text lacks the part", {5, Answer::Yes, false, {}, {}, "/b"}, {5, "/a", Buttons::YesNo, Icon::None, {}}},
+      {"other buttons", {2, Answer::Yes, false, Buttons::YesNo, {}, {}}, {2, "text", Buttons::OkCancel, Icon::None, {}, {}}},
+      {"other number, same text", {3, Answer::Yes, false, {}, {}, {}}, {4, "text", Buttons::YesNo, Icon::None, {}, {}}},
+      {"text lacks the part", {5, Answer::Yes, false, {}, {}, "/b"}, {5, "/a", Buttons::YesNo, Icon::None, {}, {}}},
   };
   for (const Row& r : rows) {
     boxes.Expect(r.expected);

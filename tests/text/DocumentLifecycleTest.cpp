@@ -195,8 +195,13 @@ TEST_F(DocumentLifecycleTest, DeclinedQuestionsComeBackAndAMissingFileIsAskedOnc
   test::SetMtime(p, 1000000000);
   hp.boxes.Expect(ids::kChangedOutsideReloadQuestion, Answer::No);
   Check();
+  Check();  // after No, the same file asks nothing at the next activation
+  test::SetMtime(p, 1100000000);
   hp.boxes.Expect(ids::kChangedOutsideReloadQuestion, Answer::No);
-  Check();  // a No does not store the new time
+  Check();  // it changed again
+  RewriteKeepingTime(p, "one!\n", true);
+  hp.boxes.Expect(ids::kChangedOutsideReloadQuestion, Answer::No);
+  Check();  // a new inode and size with the same time is a change too
 
   ::unlink(p.c_str());
   hp.boxes.Expect(ids::kDeletedOutsideSaveQuestion, Answer::No);
@@ -243,6 +248,34 @@ TEST_F(DocumentLifecycleTest, OneShiftAnswerAnswersTheRestOfTheCheck) {
   Check();
 }
 
+// A file changed outside under unsaved changes: the question says they
+// would be lost and Enter keeps them; Yes is one step that Undo takes back.
+TEST_F(DocumentLifecycleTest, OutsideReloadOfModifiedDocumentIsOneUndoStep) {
+  CMyEditDoc& d = Open("u.txt", "old line\nsecond\n");
+  Type(d, u"typed ");
+  test::WriteBytes(d.PathName(), "outside\r\nchange\r\n");
+  test::SetMtime(d.PathName(), 1000000000);
+  hp.boxes.Expect(ExpectedBox{ids::kChangedOutsideReloadQuestion, Answer::Yes, false, Buttons::YesNo, Icon::Question,
+                              std::string(LoadString(ids::kReloadReplacesChangesNote))});
+  Check();
+  EXPECT_EQ(hp.boxes.Shown().back().defaultAnswer, Answer::No);
+  EXPECT_EQ(Text(d), "outside\nchange\n");
+  EXPECT_EQ(d.lineStyle, LineStyle::Pc) << "the file's line style is taken";
+  EXPECT_FALSE(d.IsModified());
+  Check();  // the stamp is the reloaded file's: nothing more to ask
+  ASSERT_TRUE(d.Edits().Undo());
+  EXPECT_EQ(Text(d), "typed old line\nsecond\n");
+  EXPECT_TRUE(d.IsModified());
+
+  // An unmodified document's question has no note and no default.
+  CMyEditDoc& e = Open("v.txt", "v\n");
+  test::SetMtime(e.PathName(), 1000000000);
+  hp.boxes.Expect(ids::kChangedOutsideReloadQuestion, Answer::No);
+  Check();
+  EXPECT_EQ(hp.boxes.Shown().back().text.find(LoadString(ids::kReloadReplacesChangesNote)), std::string::npos);
+  EXPECT_FALSE(hp.boxes.Shown().back().defaultAnswer);
+}
+
 TEST_F(DocumentLifecycleTest, ReloadCommandAsksForModifiedDocumentsAndKeepsMarks) {
   CMyEditDoc& d = Open("r.txt", "l1\nl2\nl3\n");
   d.Buffer().SetMark(1, true);
@@ -254,9 +287,19 @@ TEST_F(DocumentLifecycleTest, ReloadCommandAsksForModifiedDocumentsAndKeepsMarks
   EXPECT_EQ(Text(d), "xl1\nl2\nl3\n");
   hp.boxes.Expect(ids::kReloadDiscardsChangesQuestion, Answer::Yes);
   EXPECT_TRUE(ReloadCommand(d, env));
+  EXPECT_EQ(hp.boxes.Shown().back().defaultAnswer, Answer::No);
   EXPECT_EQ(Text(d), "n1\nn2\n");
   EXPECT_EQ(d.MarkedLines(), (std::vector<std::int32_t>{1})) << "line 3 no longer exists";
   EXPECT_FALSE(d.IsModified());
+  // The reload of a modified document is one undo step.
+  ASSERT_TRUE(d.Edits().Undo());
+  EXPECT_EQ(Text(d), "xl1\nl2\nl3\n");
+  EXPECT_TRUE(d.IsModified());
+  ASSERT_TRUE(d.Edits().Redo());
+  EXPECT_EQ(Text(d), "n1\nn2\n");
+  // An unmodified document reloads with a new history.
+  ASSERT_FALSE(d.IsModified());
+  EXPECT_TRUE(ReloadCommand(d, env));
   EXPECT_FALSE(d.Edits().CanUndo());
 
   // Unmodified: no question. With another encoding: the chooser decides.

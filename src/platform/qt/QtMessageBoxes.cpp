@@ -67,6 +67,17 @@ MessageResult QtMessageBoxes::Show(const MessageRequest& request) {
   QMessageBox box(ToQt(request.icon), caption, QString::fromStdString(request.text), ToQt(request.buttons),
                   parent_);
   NameButtons(box);
+  if (request.defaultAnswer) {
+    static constexpr struct {
+      Answer answer;
+      QMessageBox::StandardButton button;
+    } kButtons[] = {{Answer::Ok, QMessageBox::Ok},       {Answer::Cancel, QMessageBox::Cancel},
+                    {Answer::Yes, QMessageBox::Yes},     {Answer::No, QMessageBox::No},
+                    {Answer::Retry, QMessageBox::Retry}, {Answer::Abort, QMessageBox::Abort},
+                    {Answer::Ignore, QMessageBox::Ignore}};
+    for (const auto& b : kButtons)
+      if (b.answer == *request.defaultAnswer) box.setDefaultButton(b.button);
+  }
   int button = box.exec();
   bool shift = QGuiApplication::queryKeyboardModifiers().testFlag(Qt::ShiftModifier);
   return MessageResult{FromQt(button, request.buttons), shift};
