@@ -1,6 +1,7 @@
 #include "app/CommandHandler.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "app/RecentLists.h"
 #include "lang/FileTypes.h"
@@ -102,8 +103,13 @@ std::size_t CommandHandler::RunQueued() {
 }
 
 bool CommandHandler::Execute(const std::string& text, const std::string& activationToken, OpenBatch& batch) {
-  std::optional<ExecuteCommand> c = ParseExecuteString(text);
-  if (!c) return false;
+  std::string refusal;
+  std::optional<ExecuteCommand> c = ParseExecuteString(text, &refusal);
+  if (!c) {
+    // Nothing is opened or created; the person who sent it can read why.
+    if (!refusal.empty()) std::fprintf(stderr, "kastrell: an execute string was refused: %s\n", refusal.c_str());
+    return false;
+  }
   switch (c->verb) {
     case ExecuteVerb::Open:
     case ExecuteVerb::OpenRead:

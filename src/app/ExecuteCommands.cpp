@@ -1,6 +1,7 @@
 #include "app/ExecuteCommands.h"
 
 #include <array>
+#include <cstdio>
 
 #include "app/CommandLine.h"
 #include "platform/Utf.h"
@@ -152,7 +153,10 @@ std::string CursorCommand(int line, int column) {
 
 std::string TypeCommand(std::string_view typeName) { return Command("type", typeName); }
 
-std::optional<ExecuteCommand> ParseExecuteString(std::string_view text) {
+namespace {
+
+// The grammar alone, without the checks of the arguments.
+std::optional<ExecuteCommand> ParseExecuteGrammar(std::string_view text) {
   std::string normal;
   if (!text.starts_with('[')) normal += '[';
   normal.append(text);
@@ -190,6 +194,37 @@ std::optional<ExecuteCommand> ParseExecuteString(std::string_view text) {
     }
   }
   return c;
+}
+
+// A control character other than tab in an argument: a file system name cut
+// at a NUL would open another file than the one named.
+std::optional<unsigned char> ControlCharacterIn(std::string_view argument) {
+  for (char c : argument) {
+    const auto b = static_cast<unsigned char>(c);
+    if ((b < 0x20 && b != '\t') || b == 0x7F) return b;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<ExecuteCommand> ParseExecuteString(std::string_view text, std::string* refusal) {
+  auto refuse = [&](std::string why) -> std::optional<ExecuteCommand> {
+    if (refusal) *refusal = std::move(why);
+    return std::nullopt;
+  };
+  if (text.size() > kMaxExecuteStringBytes)
+    return refuse("longer than " + std::to_string(kMaxExecuteStringBytes) + " bytes");
+  std::optional<ExecuteCommand> parsed = ParseExecuteGrammar(text);
+  if (!parsed) return parsed;
+  for (const std::string* argument : {&parsed->name, &parsed->printer, &parsed->driver, &parsed->port}) {
+    if (std::optional<unsigned char> b = ControlCharacterIn(*argument)) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", unsigned(*b));
+      return refuse(std::string("an argument holds the control character ") + hex);
+    }
+  }
+  return parsed;
 }
 
 std::vector<std::string> HandOverCommands(const CommandLineInfo& info) {

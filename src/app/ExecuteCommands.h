@@ -42,7 +42,11 @@ std::string TypeCommand(std::string_view typeName);
 // supplied; the verb is compared ignoring case. Anything that is not a
 // command of the grammar (an unknown verb, a missing quote or separator, an
 // empty name, a cursor without a line number) gives nullopt and is ignored.
-std::optional<ExecuteCommand> ParseExecuteString(std::string_view text);
+// A string longer than kMaxExecuteStringBytes, and one whose name or other
+// argument holds NUL or another control character than tab (written or
+// escaped), is refused as a whole: nullopt, with the reason in `refusal`.
+inline constexpr std::size_t kMaxExecuteStringBytes = 1 << 20;
+std::optional<ExecuteCommand> ParseExecuteString(std::string_view text, std::string* refusal = nullptr);
 
 // What a start hands to the running copy, in order: one open (or print) per
 // file name, the cursor when a line was given, the type when one was given,

@@ -349,9 +349,11 @@ void EditorWidget::contextMenuEvent(QContextMenuEvent* e) {
 // ---------------------------------------------------------------- drag and drop
 
 CMyEditView::DropEffect EditorWidget::DoDragDrop(const ClipboardFill& fill, bool columnBlock, bool allowMove) {
-  auto* data = new QMimeData;
+  // The text first: when its block cannot be had, the shortage reaches the
+  // view before anything else was made.
   QString text(qsizetype(fill.length), Qt::Uninitialized);
   fill.write(reinterpret_cast<char16_t*>(text.data()));
+  auto* data = new QMimeData;
   data->setText(text);
   if (columnBlock)
     data->setData(QString::fromLatin1(kColumnBlockMimeType.data(), qsizetype(kColumnBlockMimeType.size())), QByteArray());

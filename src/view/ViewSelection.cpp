@@ -4,6 +4,7 @@
 // drag and drop of text, and the marked-line commands.
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 #include <span>
 
 #include "app/GlobalOptions.h"
@@ -15,6 +16,7 @@
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "text/CMyEditDoc.h"
+#include "text/FileErrors.h"
 #include "view/CMyEditView.h"
 #include "view/DocumentSession.h"
 #include "view/FontMetrics.h"
@@ -454,7 +456,7 @@ void CMyEditView::OnLButtonDblClk(std::int32_t x, std::int32_t y, KeyMods mods) 
 
 void CMyEditView::OnMouseMove(std::int32_t x, std::int32_t y, KeyMods mods, bool leftDown) {
   if (keyboardColumn_) {
-    ExtendBand(PointOf(x, y));
+    ExtendKeyboardBand(PointOf(x, y));
     return;
   }
   if (!leftDown || !dragging_) {
@@ -665,8 +667,15 @@ bool CMyEditView::ColumnSelectionKey(int key, KeyMods) {
     case vk::kEnd: SetCaretPos(TextPos{caret_.line, n}); break;
     default: return false;
   }
-  ExtendBand(BandPoint{AbsoluteCaretX(), caretRow_});
+  ExtendKeyboardBand(BandPoint{AbsoluteCaretX(), caretRow_});
   return true;
+}
+
+void CMyEditView::ExtendKeyboardBand(BandPoint to) {
+  // The block is made at every step, not only at Enter: what is shown is
+  // what Copy, Cut and Delete take while the keys still move the corner.
+  ExtendBand(to);
+  FinishColumnSelection();
 }
 
 // ---------------------------------------------------------------- editing the selection
@@ -815,20 +824,45 @@ bool CMyEditView::ReplaceSelection(std::u16string_view text, bool asColumn, bool
 
 // ---------------------------------------------------------------- the clipboard
 
+namespace {
+
+// Puts the fill on the clipboard. The copy for the clipboard is made in one
+// block of its final size; when that cannot be had the user is told and the
+// caller changes nothing (a Cut keeps its text), instead of the program ending.
+bool SetClipboard(Clipboard& cb, const ClipboardFill& fill, bool column, const void* origin) {
+  try {
+    return cb.SetText(fill, column, origin);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+    return false;
+  }
+}
+
+}  // namespace
+
 bool CMyEditView::CopySelection(bool append) {
   Clipboard* cb = SystemClipboard();
   const Selection& sel = Doc().Sel();
   if (!cb || sel.Empty()) return false;
   const ClipboardFill fill = SelectionFill(Doc().Buffer(), sel, LineStyle::Unix, true);
   if (append) {
-    // Directly after the text already there, without the column marker.
-    std::u16string both;
-    if (cb->ReadText([&](std::u16string_view old, bool) { both = old; })) {
-      both += FillText(fill);
-      return cb->SetText(both, false, &Doc());
+    // Directly after the text already there, without the column marker: the
+    // old text is copied out first (the clipboard may drop it when set).
+    std::u16string old;
+    try {
+      if (cb->ReadText([&](std::u16string_view text, bool) { old = text; })) {
+        const ClipboardFill both{std::int64_t(old.size()) + fill.length, [&](char16_t* d) {
+                                   std::char_traits<char16_t>::copy(d, old.data(), old.size());
+                                   fill.write(d + old.size());
+                                 }};
+        return SetClipboard(*cb, both, false, &Doc());
+      }
+    } catch (const std::bad_alloc&) {
+      ReportOutOfMemory();
+      return false;
     }
   }
-  return cb->SetText(fill, sel.IsColumn(), &Doc());
+  return SetClipboard(*cb, fill, sel.IsColumn(), &Doc());
 }
 
 bool CMyEditView::CutSelection(bool append) {
@@ -884,7 +918,7 @@ void CMyEditView::MarkedLines(bool copy, bool remove) {
   if (remove && !Editable()) return;
   if (copy) {
     Clipboard* cb = SystemClipboard();
-    if (!cb || !cb->SetText(MarkedLinesFill(b, LineStyle::Unix), false, &Doc())) return;
+    if (!cb || !SetClipboard(*cb, MarkedLinesFill(b, LineStyle::Unix), false, &Doc())) return;
   }
   if (!remove) return;
   ClearSelection();
@@ -926,8 +960,16 @@ void CMyEditView::StartDrag() {
   EditCounter counter;
   ScopedDocWatcher watch(Doc().Watchers(), counter, WatchOrder::Status);
   sel.dragFromHere = true;
-  const DropEffect effect =
-      dragHost_->DoDragDrop(SelectionFill(Doc().Buffer(), dragged, LineStyle::Unix, true), dragged.IsColumn(), allowMove);
+  DropEffect effect = DropEffect::None;
+  try {
+    effect = dragHost_->DoDragDrop(SelectionFill(Doc().Buffer(), dragged, LineStyle::Unix, true), dragged.IsColumn(),
+                                   allowMove);
+  } catch (const std::bad_alloc&) {
+    // The dragged text could not be copied: no drag, nothing moved.
+    Doc().Sel().dragFromHere = false;
+    ReportOutOfMemory();
+    return;
+  }
   Selection& now = Doc().Sel();
   const bool droppedElsewhere = now.dragFromHere;
   now.dragFromHere = false;

@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         ParseRow{"Type", R"([type("Perl")])", true, ExecuteVerb::Type, "Perl"},
         ParseRow{"EmptyTypeIsAllowed", R"([type("")])", true, ExecuteVerb::Type, ""},
         ParseRow{"EscapedQuoteAndBackslash", R"([open("/a\"b\\c")])", true, ExecuteVerb::Open, "/a\"b\\c"},
-        ParseRow{"HexEscape", R"([open("/a\xFF\x0Ab")])", true, ExecuteVerb::Open, "/a\xff\nb"},
+        ParseRow{"HexEscape", R"([open("/a\xFF\x09b")])", true, ExecuteVerb::Open, "/a\xff\tb"},
         ParseRow{"LoneBackslashStands", R"([open("/a\qb")])", true, ExecuteVerb::Open, "/a\\qb"},
         // A name cannot end early and start a second command.
         ParseRow{"InjectionStaysInTheName", R"([open("/a\")][new][open(\"/b")])", true, ExecuteVerb::Open,
@@ -86,16 +86,17 @@ TEST(ExecuteCommands, PrintToFields) {
   EXPECT_EQ(c->port, "ipp://h:631/p");
 }
 
-// Every name a Linux file system allows, as a byte string, comes back whole,
+// Every name without control characters, as a byte string, comes back whole,
 // and the text on the wire is UTF-8 without control characters.
 TEST(ExecuteCommands, NamesTravelByteForByte) {
   std::vector<std::string> names = {
       "/plain.txt",         "/with blank/and\ttab",  "/quote\"s/and\\back\\slashes\\", "/ends with backslash\\",
-      "/[brackets](x)*?.c", "/\")][new][open(\"",    "/line\nbreak\r",                 "/latin1-\xe9t\xe9",
+      "/[brackets](x)*?.c", "/\")][new][open(\"",    "/latin1-\xe9t\xe9",
       "/utf8-\xc3\xa9t\xc3\xa9-\xe4\xb8\xad", "/cut-\xe4\xb8", "/overlong-\xc0\xaf", "/surrogate-\xed\xa0\x80",
-      "/\x7f\x01", "/\xf0\x9f\x98\x80 emoji"};
-  std::string all;
-  for (int c = 1; c < 256; ++c) all += char(c);
+      "/\xf0\x9f\x98\x80 emoji"};
+  std::string all = "\t";
+  for (int c = 0x20; c < 256; ++c)
+    if (c != 0x7F) all += char(c);
   names.push_back("/" + all);
   for (const std::string& name : names) {
     for (bool readOnly : {false, true}) {
@@ -111,6 +112,39 @@ TEST(ExecuteCommands, NamesTravelByteForByte) {
     EXPECT_EQ(t->name, name);
   }
   EXPECT_EQ(OpenCommand("/a\"\\\xff", false, false), R"([open("/a\"\\\xFF")])");
+}
+
+// A NUL or another control character than tab in any argument, escaped or
+// written, refuses the whole string (a name cut at a NUL would create or open
+// another file); so does a string over 1 MiB, before it is read.
+TEST(ExecuteCommands, ControlCharactersAndHugeStringsAreRefused) {
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* reason;
+  };
+  const std::vector<Case> cases = {
+      {"escaped NUL in a name", R"([open("new\x00.txt")])", "0x00"},
+      {"written NUL in a name", std::string("[open(\"new") + '\0' + ".txt\")]", "0x00"},
+      {"line break", OpenCommand("/line\nbreak", false, false), "0x0A"},
+      {"carriage return", OpenCommand("/cr\r", true, false), "0x0D"},
+      {"escape character", TypeCommand("c\x1b[31m"), "0x1B"},
+      {"DEL", PrintCommand("/a\x7f"), "0x7F"},
+      {"in a printer field", PrintToCommand("/a.txt", "lp\x01", "d", "p"), "0x01"},
+      {"over 1 MiB", "[open(\"/" + std::string(kMaxExecuteStringBytes, 'a') + "\")]", "longer than"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string refusal;
+    EXPECT_FALSE(ParseExecuteString(c.text, &refusal));
+    EXPECT_NE(refusal.find(c.reason), std::string::npos) << refusal;
+  }
+  // A tab is a character of names, and a string of the grammar's own faults
+  // is ignored without a refusal.
+  EXPECT_TRUE(ParseExecuteString(OpenCommand("/a\tb", false, false)));
+  std::string refusal;
+  EXPECT_FALSE(ParseExecuteString("[frobnicate]", &refusal));
+  EXPECT_TRUE(refusal.empty());
 }
 
 struct HandOverRow {

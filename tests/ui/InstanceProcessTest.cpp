@@ -198,6 +198,51 @@ TEST_F(InstanceProcessTest, KillingTheFirstLeavesNoStaleMarker) {
   EXPECT_EQ(LogText(), "[new]\n" + OpenCommand(dir / "files/b.txt", false, false) + "\n[activate]\n");
 }
 
+// Hostile execute strings through the real socket: a name with a NUL or a
+// control character is refused as a whole (nothing is created or opened, the
+// receiver says why on standard error), and a 2 MiB frame ends its
+// connection before anything is read; the copy keeps serving others.
+TEST_F(InstanceProcessTest, HostileExecuteStringsAreRefusedAndNothingIsCreated) {
+  Process first = StartFirst({});
+  const std::string files = dir / "files";
+  const std::vector<std::string> hostile = {
+      "[open(\"" + files + "/new\\x00.txt\")]",
+      "[open(\"" + files + "/bell\\x07.txt\")]",
+      OpenCommand(files + "/line\nbreak.txt", false, false),
+  };
+  std::string error;
+  PosixInstanceLink link(LinkPlace{dir / "rt/kastrell", dir / "rt/kastrell/instance.lock", Socket()});
+  ASSERT_EQ(link.Send(hostile, "", LinkSendOptions{3, 100, 5000}, error), LinkSendResult::Delivered) << error;
+
+  // A raw client announces a 2 MiB frame: the connection is closed unread.
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, Socket().c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  auto frame = [](std::string_view payload, std::uint32_t length) {
+    std::string f(4, '\0');
+    for (int i = 0; i < 4; ++i) f[std::size_t(i)] = char((length >> (8 * i)) & 0xFF);
+    return f + std::string(payload);
+  };
+  const std::string big = frame(kLinkGreeting, std::uint32_t(kLinkGreeting.size())) +
+                          frame("[open(\"" + files + "/" + std::string(2u << 20, 'a') + "\")]", (2u << 20) + 20);
+  (void)!::send(fd, big.data(), big.size(), MSG_NOSIGNAL);
+  ::close(fd);
+
+  ASSERT_EQ(link.Send({"[activate]"}, "", LinkSendOptions{3, 100, 5000}, error), LinkSendResult::Delivered) << error;
+  ASSERT_TRUE(WaitUntil([&] { return LogHas("[activate]"); })) << LogText();
+  EXPECT_EQ(LogText(), "[activate]\n") << "no hostile command was carried out";
+  for (const char* name : {"new", "new.txt", "bell\x07.txt", "line"}) {
+    struct stat st {};
+    EXPECT_NE(::stat((files + "/" + name).c_str(), &st), 0) << name << " was created";
+  }
+  const std::string output = test::ReadBytes(dir / "output.txt");
+  EXPECT_NE(output.find("execute string was refused"), std::string::npos) << output;
+  EXPECT_TRUE(first.Running());
+}
+
 TEST_F(InstanceProcessTest, CommandsSentWhileAQuestionIsOpenAreTakenNotDropped) {
   // The first copy asks whether to create a missing file and waits for an
   // answer nobody gives; a second start is still answered at once.

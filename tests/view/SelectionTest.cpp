@@ -5,6 +5,7 @@
 // monitor and the marked-line commands.
 #include <gtest/gtest.h>
 
+#include "support/MemoryLimit.h"
 #include "support/TempDir.h"
 #include "view/SelectionCommands.h"
 #include "view/SelectionText.h"
@@ -133,7 +134,8 @@ TEST_F(SelectionTest, KeyboardColumnSelectionExtendsWithArrowsAndEndsInsideTheLi
   EXPECT_TRUE(v.OnKeyDown(vk::kDown, {}));
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(v.OnKeyDown(vk::kRight, {}));
   EXPECT_EQ(v.VirtualCols(), 2);  // past the end of "ab"
-  EXPECT_TRUE(Sel().band.active);
+  // The block exists while the keys move its corner, not only after Enter.
+  EXPECT_EQ(Sel().ranges, (std::vector<ColumnRange>{{1, 4, 0}, {1, 2, 2}}));
   EXPECT_TRUE(v.OnKeyDown(vk::kReturn, {}));
   EXPECT_FALSE(v.KeyboardColumnSelection());
   ASSERT_TRUE(Sel().IsColumn());
@@ -149,6 +151,67 @@ TEST_F(SelectionTest, KeyboardColumnSelectionExtendsWithArrowsAndEndsInsideTheLi
   hp.boxes.Expect(ids::kRefusedInWordWrap, Answer::Ok);
   v.OnCommand(cmd::kColumnSelect);
   EXPECT_FALSE(v.KeyboardColumnSelection());
+}
+
+// Alt+C, then Shift+arrows: the block drawn is the block Copy, Cut and
+// Delete take, without Enter first.
+TEST_F(SelectionTest, KeyboardColumnBlockIsWhatCopyCutAndDeleteTake) {
+  const KeyMods shift{true, false, false};
+  struct Case {
+    const char* name;
+    int command;
+    std::u16string clipboard;
+    std::vector<std::u16string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"copy", cmd::kCopy, u"bcd\nfgh\n", {u"abcde", u"efghi", u"ijk"}},
+      {"cut", cmd::kCut, u"bcd\nfgh\n", {u"ae", u"ei", u"ijk"}},
+      {"delete", cmd::kDeleteSelection, u"", {u"ae", u"ei", u"ijk"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetText({u"abcde", u"efghi", u"ijk"});
+    clip.text.clear();
+    CMyEditView& v = Pane();
+    v.SetCaretPos({0, 1});
+    ASSERT_TRUE(v.OnCommand(cmd::kColumnSelect));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(v.OnKeyDown(vk::kRight, shift));
+    ASSERT_TRUE(v.OnKeyDown(vk::kDown, shift));
+    ASSERT_TRUE(v.UpdateCommand(c.command)->enabled);
+    ASSERT_TRUE(v.OnCommand(c.command));
+    EXPECT_FALSE(v.KeyboardColumnSelection());
+    EXPECT_EQ(std::u16string_view(clip.text), c.clipboard);
+    EXPECT_EQ(Lines(), c.lines);
+  }
+}
+
+// A selection whose copy for the clipboard does not fit in memory: the
+// out-of-memory message, the clipboard and the document as they were (a Cut
+// keeps its text), and the program goes on. Without the limit it copies.
+TEST_F(SelectionTest, CopyAndCutWithoutMemoryForTheCopyChangeNothing) {
+  // 4,096 lines of 8,192 units: 64 MiB of UTF-16 for the clipboard.
+  SetText(std::vector<std::u16string>(4096, std::u16string(8192, u'x')));
+  CMyEditView& v = Pane();
+  struct Case {
+    const char* name;
+    int command;
+  } cases[] = {{"copy", cmd::kCopy}, {"cut", cmd::kCut}, {"append copy", cmd::kAppendCopy},
+               {"append cut", cmd::kAppendCut}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    clip.text = u"before";
+    clip.hasText = true;
+    v.OnCommand(cmd::kSelectAll);
+    EXPECT_TRUE(HoldsUnderLimit(24 * kMiB, [&] {
+      hp.boxes.Expect({ids::kOutOfMemory, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
+      v.OnCommand(c.command);
+      const TextBuffer& b = session.Doc().Buffer();
+      return hp.boxes.Failures().empty() && clip.text == u"before" && b.LineCount() == 4096 &&
+             b.LineLength(4095) == 8192 && !session.Doc().IsModified();
+    }));
+  }
+  ASSERT_TRUE(v.OnCommand(cmd::kCopy));
+  EXPECT_EQ(clip.text.size(), 4096u * 8193u - 1);
 }
 
 TEST_F(SelectionTest, BeginEndCommandsSelectFromTheStoredPlace) {

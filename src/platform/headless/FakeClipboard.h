@@ -2,11 +2,31 @@
 // selection that is made only when read, and a way to play another program
 // that copies something.
 #pragma once
+#include <cstdlib>
+#include <new>
 #include <string>
 
 #include "platform/Clipboard.h"
 
 namespace kastrell {
+
+// Memory from malloc: a shortage is a std::bad_alloc, as the desktop
+// clipboard's own copy reports it, also under the address checker, whose
+// operator new ends the program instead of throwing.
+template <typename T>
+struct MallocAllocator {
+  using value_type = T;
+  MallocAllocator() = default;
+  template <typename U>
+  MallocAllocator(const MallocAllocator<U>&) {}
+  T* allocate(std::size_t n) {
+    if (void* p = std::malloc(n * sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, std::size_t) { std::free(p); }
+  friend bool operator==(const MallocAllocator&, const MallocAllocator&) { return true; }
+};
+using ClipboardText = std::basic_string<char16_t, std::char_traits<char16_t>, MallocAllocator<char16_t>>;
 
 class FakeClipboard final : public Clipboard {
  public:
@@ -59,7 +79,7 @@ class FakeClipboard final : public Clipboard {
     NotifyChanged(nullptr);
   }
 
-  std::u16string text;
+  ClipboardText text;
   bool hasText = false;
   bool columnBlock = false;
   bool refuse = false;  // the clipboard cannot be opened

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QString>
+#include <new>
 
 namespace kastrell {
 
@@ -44,7 +45,12 @@ class LazySelectionData final : public QMimeData {
     if (!made_) {
       made_ = true;
       ClipboardFill fill;
-      if (source_ && source_->Make(fill)) text_ = Fill(fill);
+      // Another program asked: a text too large for memory gives it nothing.
+      try {
+        if (source_ && source_->Make(fill)) text_ = Fill(fill);
+      } catch (const std::bad_alloc&) {
+        text_.clear();
+      }
       source_.reset();
     }
     return text_;
