@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 #include "platform/Clock.h"
 #include "platform/CodePages.h"
@@ -34,6 +35,12 @@ StatusPane SamplePane(unsigned id) {
 constexpr unsigned kTextPaneIds[kTextPaneCount - 1] = {
     ids::kLinePaneSample,     ids::kColumnPaneSample,   ids::kLineCountPaneSample, ids::kCharCodePaneSample,
     ids::kLineStylePaneSample, ids::kEncodingPaneSample, ids::kInsertPane,          ids::kReadOnlyPane,
+};
+
+// What each of those panes shows, for its tool tip.
+constexpr unsigned kTextPaneTips[kTextPaneCount - 1] = {
+    ids::kLinePaneTip,      ids::kColumnPaneTip,   ids::kLineCountPaneTip, ids::kCharCodePaneTip,
+    ids::kLineStylePaneTip, ids::kEncodingPaneTip, ids::kInsertPaneTip,    ids::kReadOnlyPaneTip,
 };
 
 // The double-click commands of the text panes; 0: the information beep.
@@ -86,8 +93,9 @@ bool CMyStatusBar::SetMode(StatusMode mode, bool force) {
   if (progress_) message.text = Message().text;
   panes_.assign(1, message);
   if (mode == StatusMode::Text) {
-    for (unsigned id : kTextPaneIds) {
-      StatusPane p = SamplePane(id);
+    for (std::size_t i = 0; i < std::size(kTextPaneIds); ++i) {
+      StatusPane p = SamplePane(kTextPaneIds[i]);
+      p.tip = kTextPaneTips[i];
       p.centred = true;
       panes_.push_back(std::move(p));
     }

@@ -60,6 +60,7 @@ struct StatusPane {
   bool popOut = false;
   bool highlighted = false;
   bool centred = false;   // the text is centred in the pane
+  unsigned tip = 0;       // the string number of its tool tip (what it shows); 0: none
   friend bool operator==(const StatusPane&, const StatusPane&) = default;
 };
 

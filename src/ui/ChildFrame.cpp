@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/WindowTitle.h"
 #include "platform/Clipboard.h"
 #include "platform/Platform.h"
 #include "ui/EditorWidget.h"
@@ -122,8 +123,11 @@ CMyEditView& ChildFrame::ActiveView() { return ActivePane().View(); }
 void ChildFrame::FocusActivePane() { ActivePane().setFocus(Qt::OtherFocusReason); }
 
 void ChildFrame::UpdateTitle() {
-  const std::string& title = session_->Doc().Title();
-  setWindowTitle(QString::fromStdString(title));
+  const CMyEditDoc& doc = session_->Doc();
+  setWindowTitle(QString::fromStdString(ChildWindowTitle(doc)));
+  // The whole path on the child window's title bar.
+  const QString tip = QString::fromStdString(doc.DisplayName());
+  if (QWidget* sub = parentWidget(); sub && sub->toolTip() != tip) sub->setToolTip(tip);
 }
 
 void ChildFrame::TitleChanged(CMyEditDoc&) {

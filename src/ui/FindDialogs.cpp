@@ -106,8 +106,15 @@ void SearchDialog::Build() {
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMinimumWidth(280);
     combo->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    if (!AppComboboxSettings().autoCompletion) combo->setCompleter(nullptr);
-    else if (combo->completer()) combo->completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    // Matching history entries drop down below the field for the user to
+    // pick; nothing is completed into the field, so Enter searches exactly
+    // what was typed.
+    if (!AppComboboxSettings().autoCompletion) {
+      combo->setCompleter(nullptr);
+    } else if (QCompleter* completer = combo->completer()) {
+      completer->setCompletionMode(QCompleter::PopupCompletion);
+      completer->setCaseSensitivity(Qt::CaseInsensitive);
+    }
     edit = new QPlainTextEdit(this);
     edit->setObjectName(QLatin1String(editName));
     edit->setTabChangesFocus(true);

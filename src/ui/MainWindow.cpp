@@ -22,15 +22,19 @@
 #include "app/IniFiles.h"
 #include "app/InstanceTempFiles.h"
 #include "app/MainMenu.h"
+#include "app/WindowTitle.h"
 #include "lang/DocumentFileTypes.h"
 #include "lang/FileTypes.h"
 #include "platform/Platform.h"
+#include "platform/SystemInfo.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtFontMeasurer.h"
 #include "text/DocumentEnvironment.h"
+#include "text/DocumentCommands.h"
 #include "ui/ChildFrame.h"
+#include "ui/DocumentDialogs.h"
 #include "ui/EditDialogs.h"
 #include "ui/EditorWidget.h"
 #include "ui/EncodingDialogs.h"
@@ -196,10 +200,21 @@ void MainWindow::BuildMenus() {
       action = new QAction(this);
       connect(action, &QAction::triggered, this, [this, id = id] { RouteCommand(id); });
     }
-    action->setShortcuts(list);
+    // Keypad keys are not shortcuts: X11's matching would take them for
+    // their main-keyboard twins. The event filter runs them, and the menu
+    // shows them after a tab.
+    QList<QKeySequence> shortcuts;
+    QStringList keypad;
+    for (const QKeySequence& seq : list) {
+      keyActions_.emplace(seq[0].toCombined(), id);
+      if (seq[0].keyboardModifiers() & Qt::KeypadModifier) keypad.push_back(seq.toString(QKeySequence::NativeText));
+      else shortcuts.push_back(seq);
+    }
+    action->setShortcuts(shortcuts);
     action->setShortcutContext(Qt::WindowShortcut);
+    if (shortcuts.isEmpty() && !keypad.isEmpty() && !action->text().isEmpty())
+      action->setText(action->text() + QLatin1Char('\t') + keypad.join(QStringLiteral(", ")));
     addAction(action);
-    for (const QKeySequence& seq : list) keyActions_.emplace(seq[0].toCombined(), id);
   }
   UpdateCommandStates();
 }
@@ -255,24 +270,49 @@ void MainWindow::UpdateKeyCommandStates(const QKeyEvent& key) {
   if (withoutKeypad != combined) update(withoutKeypad);
 }
 
+namespace {
+
+// A key of the numeric keypad that has a code of its own (digits and
+// operators), as opposed to the keypad's arrows, Home or Enter, which act as
+// their main-keyboard twins.
+bool KeypadOwnKey(const QKeyEvent& key) {
+  if (!(key.modifiers() & Qt::KeypadModifier)) return false;
+  const int vk = VirtualKeyOf(key.key(), true);
+  return vk >= 0x60 && vk <= 0x6F;
+}
+
+}  // namespace
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   // Focus moves change what the commands apply to, and typing what Undo can do.
   if (e->type() == QEvent::FocusIn || e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod)
     RequestCommandUpdate();
-  // A key's shortcut runs only when its action is enabled: the states are
-  // brought up to date before the key is matched (a selection made by the
-  // mouse, text another program copied).
-  if (e->type() == QEvent::ShortcutOverride) UpdateKeyCommandStates(*static_cast<QKeyEvent*>(e));
-  // The shortcut matching of some platforms (X11) drops the keypad modifier,
-  // so a keypad key of the table reaches the focus widget as a plain key
-  // press: its command runs here instead.
-  if (e->type() == QEvent::KeyPress && watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
-    const auto& key = *static_cast<QKeyEvent*>(e);
-    const auto it = key.modifiers() & Qt::KeypadModifier ? keyActions_.find(key.keyCombination().toCombined())
-                                                         : keyActions_.end();
-    if (it != keyActions_.end() && CommandStateOf(it->second).enabled) {
-      RouteCommand(it->second);
+  const bool inThisWindow = watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this;
+  if (e->type() == QEvent::ShortcutOverride) {
+    auto& key = *static_cast<QKeyEvent*>(e);
+    // The shortcut matching of X11 drops the keypad modifier, so Ctrl+Num -
+    // would run the command of Ctrl+- on the main keyboard. A keypad key is
+    // kept from every shortcut; its key press below runs its own command.
+    if (inThisWindow && KeypadOwnKey(key)) {
+      e->accept();
       return true;
+    }
+    // A key's shortcut runs only when its action is enabled: the states are
+    // brought up to date before the key is matched (a selection made by the
+    // mouse, text another program copied).
+    UpdateKeyCommandStates(key);
+  }
+  if (e->type() == QEvent::KeyPress && inThisWindow) {
+    const auto& key = *static_cast<QKeyEvent*>(e);
+    if (KeypadOwnKey(key)) {
+      const auto it = keyActions_.find(key.keyCombination().toCombined());
+      if (it != keyActions_.end()) {
+        if (CommandStateOf(it->second).enabled) RouteCommand(it->second);
+        return true;  // a disabled command does nothing, it is not another key
+      }
+      // Without a command of its own, a keypad key with Ctrl or Alt does
+      // nothing; alone or with Shift it types its character.
+      if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return true;
     }
   }
   return QMainWindow::eventFilter(watched, e);
@@ -280,6 +320,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 
 bool MainWindow::OnCommand(int id) {
   if (findDialogs_->OnCommand(id)) return true;
+  if (OnDocumentCommand(id)) return true;
   ChildFrame* frame = ActiveFrame();
   switch (id) {
     case cmd::kFileNew: NewDocument(); return true;
@@ -325,6 +366,14 @@ std::optional<CommandState> MainWindow::UpdateCommand(int id) const {
   if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {
+    case cmd::kReload:
+    case cmd::kReloadWithEncoding:
+      return CommandState{hasFrame && !ActiveFrame()->Session().Doc().PathName().empty(), false};
+    case cmd::kChangeEncoding:
+    case cmd::kChangeFileFormat:
+      return CommandState{hasFrame && !ActiveFrame()->Session().Doc().Buffer().EditingPrevented(), false};
+    case cmd::kChangeEncodingMulti:
+    case cmd::kChangeFileFormatMulti: return CommandState{hasFrame, false};
     case cmd::kFileNew:
     case cmd::kFileOpen:
     case cmd::kAppExit: return CommandState{true, false};
@@ -340,6 +389,55 @@ std::optional<CommandState> MainWindow::UpdateCommand(int id) const {
     case cmd::kMonitorClipboard:
       return CommandState{hasFrame && CurrentPlatform().clipboard, hasFrame && ActiveFrame()->MonitorsClipboard()};
     default: return std::nullopt;
+  }
+}
+
+// ---------------------------------------------------------------- document commands
+
+std::vector<CMyEditDoc*> MainWindow::ChooseOpenDocuments() {
+  std::vector<CMyEditDoc*> docs = Documents();
+  std::vector<DocumentItem> items;
+  int current = -1;
+  for (CMyEditDoc* d : docs) {
+    if (d == Active()) current = int(items.size());
+    items.push_back(DocumentItem{d->DisplayName() + (d->IsModified() ? std::string(kTitleMarker) : std::string())});
+  }
+  std::vector<CMyEditDoc*> chosen;
+  if (std::optional<std::vector<int>> picked = ChooseDocuments(this, items, current))
+    for (int i : *picked) chosen.push_back(docs[std::size_t(i)]);
+  return chosen;
+}
+
+bool MainWindow::OnDocumentCommand(int id) {
+  CMyEditDoc* doc = Active();
+  DocumentEnvironment env = MakeEnvironment();
+  switch (id) {
+    case cmd::kReload:
+      if (doc) ReloadCommand(*doc, env);
+      return true;
+    case cmd::kReloadWithEncoding:
+      if (doc) ReloadWithEncodingCommand(*doc, env, *encodingChooser_);
+      return true;
+    case cmd::kChangeEncoding:
+    case cmd::kChangeEncodingMulti: {
+      const std::vector<CMyEditDoc*> chosen =
+          id == cmd::kChangeEncoding ? (doc ? std::vector<CMyEditDoc*>{doc} : std::vector<CMyEditDoc*>{})
+                                     : ChooseOpenDocuments();
+      if (chosen.empty()) return true;
+      SetEncodingOfDocuments(chosen, encodingChooser_->ChooseEncoding(PresetEncoding(chosen)), env);
+      return true;
+    }
+    case cmd::kChangeFileFormat:
+    case cmd::kChangeFileFormatMulti: {
+      const std::vector<CMyEditDoc*> chosen =
+          id == cmd::kChangeFileFormat ? (doc ? std::vector<CMyEditDoc*>{doc} : std::vector<CMyEditDoc*>{})
+                                       : ChooseOpenDocuments();
+      if (chosen.empty()) return true;
+      if (std::optional<LineStyleChoice> choice = ChooseLineStyle(this, PresetLineStyle(chosen)))
+        SetLineStyleOfDocuments(chosen, choice->style, env);
+      return true;
+    }
+    default: return false;
   }
 }
 
@@ -419,10 +517,13 @@ void MainWindow::ShowFrame(ChildFrame* frame) {
   frame->titleChanged = [this](ChildFrame&) { UpdateTitle(); };
   frame->SetViewObserver(this);
   frame->Session().Layout().SetProgress(&scanProgress_);
-  frame->UpdateTitle();
   QMdiSubWindow* sub = mdi_->addSubWindow(frame);
+  frame->UpdateTitle();
   sub->setAttribute(Qt::WA_DeleteOnClose);
-  sub->setWindowIcon(QIcon());
+  // The child window's menu brings keys of its own (Ctrl+W, Ctrl+F4) that
+  // the key table gives to commands: two owners of a key make Qt run neither.
+  if (QMenu* menu = sub->systemMenu())
+    for (QAction* a : menu->actions()) a->setShortcuts({});
   if (AppOptions().maximize) sub->showMaximized();
   else sub->show();
   mdi_->setActiveSubWindow(sub);
@@ -539,6 +640,9 @@ void MainWindow::closeEvent(QCloseEvent* e) {
 
 void MainWindow::changeEvent(QEvent* e) {
   QMainWindow::changeEvent(e);
+  // A maximized child window puts its own title into this one ("title -
+  // [child]"), which would name the document twice: ours stays.
+  if (e->type() == QEvent::WindowTitleChange && !title_.isEmpty() && windowTitle() != title_) setWindowTitle(title_);
   if (e->type() == QEvent::ActivationChange && isActiveWindow()) ScheduleOutsideChangeCheck();
   if (e->type() != QEvent::PaletteChange) return;
   // The colour slots that follow the desktop take its new colours.
@@ -590,9 +694,10 @@ void MainWindow::TypeApplied(CMyEditDoc& doc) {
 
 void MainWindow::UpdateTitle() {
   // The window title names the active document, as desktop programs do.
-  QString title = Text(ids::kAppTitle);
-  if (ChildFrame* f = ActiveFrame()) title = ToQ(f->Session().Doc().Title()) + QStringLiteral(" - ") + title;
-  setWindowTitle(title);
+  ChildFrame* f = ActiveFrame();
+  const std::string home = CurrentPlatform().system->GetEnv("HOME").value_or(std::string());
+  title_ = ToQ(MainWindowTitle(f ? &f->Session().Doc() : nullptr, LoadString(ids::kAppTitle), home));
+  setWindowTitle(title_);
 }
 
 void MainWindow::UpdateTab(CMyEditDoc& doc) {

@@ -46,6 +46,10 @@ inline constexpr int kFileNew = 57600, kFileOpen = 57601, kFileClose = 57602, kF
 inline constexpr int kFileSaveAll = 12798, kFileCloseAll = 12797, kAppExit = 57665;
 inline constexpr int kWindowCascade = 57650, kWindowTileHorizontal = 57651, kWindowTileVertical = 57652;
 inline constexpr int kWindowSplit = 57653;
+// Document menu: reloading, encoding and file format.
+inline constexpr int kReload = 33084, kReloadWithEncoding = 33258;
+inline constexpr int kChangeEncoding = 33387, kChangeEncodingMulti = 33388;
+inline constexpr int kChangeFileFormat = 33325, kChangeFileFormatMulti = 33333;
 }  // namespace cmd
 
 class MainWindow : public QMainWindow,
@@ -188,6 +192,11 @@ class MainWindow : public QMainWindow,
   // about to close; false when the user cancelled.
   bool QueryCloseFrame(ChildFrame& frame);
   bool SaveFrame(ChildFrame* frame, bool saveAs);
+  // The Document menu's reload, encoding and file-format commands.
+  bool OnDocumentCommand(int id);
+  // The documents the user picks from the list of open ones (one: the
+  // active document preset); empty when cancelled.
+  std::vector<CMyEditDoc*> ChooseOpenDocuments();
   // The status mode of the active window, and the pane values.
   void UpdateStatusMode();
   void FillRecentFilesMenu();
@@ -222,6 +231,7 @@ class MainWindow : public QMainWindow,
   bool terminating_ = false;         // a termination signal: close without questions
   bool outsideCheckPending_ = false;
   bool addToRecent_ = true;
+  QString title_;  // the window title UpdateTitle chose
 };
 
 }  // namespace kastrell

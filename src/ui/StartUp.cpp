@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QIcon>
 #include <QSessionManager>
 #include <cstdio>
 
@@ -14,6 +15,7 @@
 #include "app/RestoreList.h"
 #include "app/UserValues.h"
 #include "lang/FileTypes.h"
+#include "platform/Path.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 #include "platform/posix/PosixInstanceLink.h"
@@ -143,6 +145,11 @@ EarlyStart StartBeforeWindows(int argc, char** argv) {
 
 int RunEditor(QtPlatform& qt, EarlyStart& early) {
   PrepareStart(early.info);
+  // The program's icon for every window (the desktop's theme first), and the
+  // desktop entry that names the program to the window manager.
+  const QString shippedIcon = QString::fromStdString(path::Join(AppDirectories().install, kIconName));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("kastrell"), QIcon(shippedIcon)));
+  QGuiApplication::setDesktopFileName(QStringLiteral("kastrell"));
   MainWindowShellTarget target;
   CommandHandler handler(target, AppDirectories().start);
   LogCommandsForTests(handler);

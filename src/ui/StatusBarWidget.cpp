@@ -1,13 +1,16 @@
 #include "ui/StatusBarWidget.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSizeGrip>
 #include <QTimer>
+#include <QToolTip>
 #include <algorithm>
 
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
+#include "platform/Strings.h"
 
 namespace kastrell {
 
@@ -185,6 +188,23 @@ void StatusBarWidget::paintEvent(QPaintEvent* e) {
       }
     }
   }
+}
+
+bool StatusBarWidget::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(e);
+    const int pane = PaneAt(help->pos());
+    const std::vector<StatusPane>& panes = model_.Panes();
+    if (pane >= 0 && std::size_t(pane) < panes.size() && panes[std::size_t(pane)].tip != 0) {
+      QToolTip::showText(help->globalPos(), ToQ(std::string(LoadString(panes[std::size_t(pane)].tip))), this,
+                         PaneRect(pane));
+    } else {
+      QToolTip::hideText();
+      e->ignore();
+    }
+    return true;
+  }
+  return QStatusBar::event(e);
 }
 
 void StatusBarWidget::mouseDoubleClickEvent(QMouseEvent* e) {

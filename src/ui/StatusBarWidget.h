@@ -48,6 +48,8 @@ class StatusBarWidget final : public QStatusBar, public StatusBarHost {
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  // A pane's tool tip names what it shows.
+  bool event(QEvent* e) override;
   void changeEvent(QEvent* e) override;
 
  private:

@@ -10,6 +10,7 @@
 #include "view/FontMetrics.h"
 #include "view/PixelRects.h"
 #include "view/Ruler.h"
+#include "view/SelectionCommands.h"
 
 namespace kastrell {
 
@@ -608,6 +609,8 @@ void CMyEditView::RowsChanged() {
 // ---------------------------------------------------------------- commands
 
 bool CMyEditView::OnCommand(int id) {
+  // Any other command ends a keyboard column selection, keeping its block.
+  if (keyboardColumn_ && id != cmd::kColumnSelect) EndDrag(true);
   if (id == cmd::kWordWrap) {
     session_.SetWordWrap(!Layout().WordWrap());
     return true;

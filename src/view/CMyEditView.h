@@ -374,6 +374,7 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   void BeginEndSelection();
   void BeginEndColumnSelection();
   void StartKeyboardColumnSelection();
+  void ExtendKeyboardBand(BandPoint to);
   void SelectionMade();
   bool DeleteSelection();
   // Inserts text at the caret after the blanks of its virtual space (one step).

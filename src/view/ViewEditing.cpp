@@ -306,7 +306,10 @@ std::int32_t CMyEditView::CaretWidth() const {
 
 // ---------------------------------------------------------------- typing
 
-void CMyEditView::OnChar(char16_t ch, KeyMods mods, bool super) { TypeChar(ch, mods, super); }
+void CMyEditView::OnChar(char16_t ch, KeyMods mods, bool super) {
+  if (keyboardColumn_) EndDrag(true);  // typing ends a keyboard column selection
+  TypeChar(ch, mods, super);
+}
 
 bool CMyEditView::TypeChar(char16_t ch, KeyMods mods, bool super) {
   if ((ch < 0x20 && ch != 0x08 && ch != 0x09 && ch != 0x0C && ch != 0x0D) || ch == 0x7F) return false;

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QShortcut>
+#include <QTest>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
@@ -14,6 +17,7 @@
 #include "support/TempDir.h"
 #include "ui/MainWindow.h"
 #include "ui/StartUp.h"
+#include "ui/WindowTestSupport.h"
 
 namespace kastrell {
 namespace {
@@ -73,6 +77,48 @@ TEST(MainWindow, StartsInEnglishWhenTheLanguageIs1252) {
   ASSERT_FALSE(menus.front()->menu()->actions().isEmpty());
   EXPECT_EQ(menus.front()->menu()->actions().back()->text(), QStringLiteral("E&xit"));
   SetLanguageStrings(nullptr);
+}
+
+using MainWindowChrome = test::WindowTest;
+
+// Every key the running window reacts to belongs to one action or shortcut:
+// two owners of a key make Qt run neither ("Ambiguous shortcut overload").
+TEST_F(MainWindowChrome, NoKeyHasTwoOwners) {
+  Open("int x;\n");
+  Open("a\n", "second.txt");
+  std::map<int, QStringList> owners;
+  auto note = [&](const QList<QKeySequence>& keys, const QString& who) {
+    for (const QKeySequence& k : keys)
+      if (!k.isEmpty()) owners[k[0].toCombined()].push_back(who);
+  };
+  for (QAction* a : window.findChildren<QAction*>())
+    if (a->isEnabled() || !a->shortcuts().isEmpty()) note(a->shortcuts(), a->text().isEmpty() ? a->objectName() : a->text());
+  for (QShortcut* s : window.findChildren<QShortcut*>()) note(s->keys(), s->objectName());
+  for (const auto& [key, who] : owners)
+    EXPECT_EQ(who.size(), 1) << QKeySequence(key).toString().toStdString() << ": " << who.join(", ").toStdString();
+  EXPECT_FALSE(owners.empty());
+}
+
+// The main window names the active file once, by name and folder; the child
+// window by its name, with the whole path as its tool tip.
+TEST_F(MainWindowChrome, TitlesNameTheFileOnce) {
+  EditorWidget& pane = Open("int x;\n");
+  const std::string path = home / "sample.c";
+  const QString folder = QString::fromStdString(home.Path());
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("sample.c \u2013 ") + folder + QStringLiteral(" \u2013 Kastrell 3"));
+  ChildFrame* frame = window.ActiveFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(frame->windowTitle(), QStringLiteral("sample.c"));
+  EXPECT_EQ(frame->parentWidget()->toolTip(), QString::fromStdString(path));
+  EXPECT_FALSE(frame->parentWidget()->windowIcon().isNull() && !QApplication::windowIcon().isNull());
+  QTest::keyClicks(&pane, "y");
+  QApplication::processEvents();
+  EXPECT_EQ(window.windowTitle(), QStringLiteral("sample.c * \u2013 ") + folder + QStringLiteral(" \u2013 Kastrell 3"));
+  EXPECT_EQ(frame->windowTitle(), QStringLiteral("sample.c *"));
+  // Maximized, the child window does not add its title to the main one.
+  frame->parentWidget()->showMaximized();
+  QApplication::processEvents();
+  EXPECT_EQ(window.windowTitle().count(QStringLiteral("sample.c")), 1);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 # Shared by the end-to-end scripts (sourced).
 
 # require_tools TOOL...: skips the test (exit 77) when a tool is missing, and
-# makes a temporary folder $tmp removed at exit.
+# makes a temporary folder $tmp removed at exit (KEEP_TMP=DIR uses DIR and
+# keeps it, for a look at what a failed run left).
 require_tools() {
+  [ -n "${KEEP_TMP:-}" ] && { tmp=$KEEP_TMP; mkdir -p "$tmp"; return 0; }
   local tool
   for tool in "$@"; do
     if ! command -v "$tool" >/dev/null 2>&1; then
@@ -76,4 +78,77 @@ stop_editor() {
   sleep 0.3
   kill -9 $pid 2>/dev/null
   return 0
+}
+
+# start_window_manager: starts openbox on $DISPLAY, as a desktop has a window
+# manager (focus, activation and keys then behave as users meet them), and
+# waits until it manages the screen. Skips the test (77) without openbox.
+start_window_manager() {
+  command -v openbox >/dev/null 2>&1 || { echo "SKIP: openbox is not installed"; exit 77; }
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+  local i
+  for i in $(seq 1 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && return 0
+    sleep 0.1
+  done
+  echo "the window manager did not start" >&2
+  return 1
+}
+
+# wait_for_title PATTERN [SECONDS]: waits until the window $win has a title
+# matching the extended regular expression PATTERN (default 10 seconds).
+wait_for_title() {
+  local i limit=$(( ${2:-10} * 10 ))
+  for i in $(seq 1 "$limit"); do
+    xdotool getwindowname "$win" 2>/dev/null | grep -Eq -- "$1" && return 0
+    sleep 0.1
+  done
+  echo "title never matched '$1' (it is '$(xdotool getwindowname "$win" 2>/dev/null)')" >&2
+  return 1
+}
+
+# wait_for_file FILE EXPECTED [SECONDS]: waits until FILE holds exactly the
+# bytes of the file EXPECTED.
+wait_for_file() {
+  local i limit=$(( ${3:-10} * 10 ))
+  for i in $(seq 1 "$limit"); do
+    cmp -s "$1" "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_for_dialog NAME [SECONDS]: prints the id of a visible window whose
+# title matches NAME that is not the main window, once it is shown.
+wait_for_dialog() {
+  local i w limit=$(( ${2:-10} * 10 ))
+  for i in $(seq 1 "$limit"); do
+    for w in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+      [ "$w" != "$win" ] && { echo "$w"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# activate WINDOW: makes WINDOW the active window, waits until the window
+# manager has switched (to WINDOW, or to a dialog WINDOW opens on being
+# activated), and then as long as a person takes to switch windows: Qt takes
+# a focus change back that follows the previous one within its focus-out
+# delay, so an activation at once after a deactivation is lost.
+activate() {
+  local i now before
+  before=$(xdotool getactivewindow 2>/dev/null)
+  xdotool windowactivate "$1" 2>/dev/null
+  for i in $(seq 1 100); do
+    now=$(xdotool getactivewindow 2>/dev/null)
+    if [ "$now" = "$1" ] || { [ -n "$now" ] && [ "$now" != "$before" ]; }; then
+      sleep 1
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo "window $1 never became active" >&2
+  return 1
 }

@@ -1,0 +1,33 @@
+// Texts of the string table as Qt strings, and the OK / Cancel row every
+// dialog of the program uses.
+#pragma once
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QString>
+#include <string>
+#include <string_view>
+
+#include "platform/StringIds.h"
+#include "platform/Strings.h"
+
+namespace kastrell {
+
+inline QString UiText(unsigned id) {
+  const std::string_view s = LoadString(id);
+  return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+inline QString ToQString(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+
+// OK and Cancel with the program's texts; Escape cancels, as in every dialog.
+inline QDialogButtonBox* OkCancelButtons(QDialog& dialog) {
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+  box->button(QDialogButtonBox::Ok)->setText(UiText(ids::kOkButton));
+  box->button(QDialogButtonBox::Cancel)->setText(UiText(ids::kCancelButton));
+  QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  return box;
+}
+
+}  // namespace kastrell
