@@ -168,7 +168,7 @@ int RunMatchCommand(int argc, char** argv) {
   std::string out;
   int matches = 0;
   // All matches are one search operation with one step budget.
-  RegexBudget budget(prog, text.size());
+  RegexBudget budget(prog);
   for (std::size_t from = 0; from < text.size();) {
     RegexResult r = RegexFind(prog, text, from, pat, !ignoreCase, true, &budget);
     if (r.status == RegexStatus::TooComplex) {

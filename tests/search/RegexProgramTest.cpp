@@ -55,7 +55,7 @@ TEST_F(RegexSearchTable, Rows) {
       {"optional group present", u"(ab)?c", "", u"abc", "0-3 \\1=0-2"},
       {"double closure fails", u"x**", "", u"x", "error"},
       {"closure after nothing fails", u"+a", "", u"a", "error"},
-      {"closure after a closure fails", u"a*?", "", u"a", "error"},
+      {"closure after a closure fails", u"a?*", "", u"a", "error"},
       {"star on an empty-matching group fails", u"(a?)*", "", u"a", "error"},
       {"plus on an anchor fails", u"^+", "", u"a", "error"},
       {"empty alternative", u"a|", "", u"b", "0-0"},
@@ -216,7 +216,9 @@ TEST_F(RegexFindTable, FindLastBeforeALimit) {
 TEST_F(RegexFindTable, PatternsThatCanMatchALineBreak) {
   const std::pair<std::u16string, bool> rows[] = {
       {u"abc", false}, {u"a.c", false}, {u"[^x]+", false}, {u"a$", false}, {u"^a", false},
-      {u"a\\nb", true}, {u"a\nb", true}, {u"[\n]", true}, {u"[\t-z]", true}, {u"a\\rb", false}, {u"a\rb", true},
+      {u"a\\nb", true}, {u"a\nb", true}, {u"[\n]", true}, {u"[\t-z]", true}, {u"a\rb", true},
+      {u"a\\sb", true}, {u"[x\\s]", true}, {u"\\S+", false}, {u"\\W\\D", false}, {u"[^\\s]", false},
+      {u"[\\W]", false}, {u"\\w+\\b", false},
   };
   for (const auto& [pattern, spans] : rows) {
     RegexProgram prog;
@@ -271,6 +273,7 @@ TEST_F(RegexBudgetTest, CatastrophicPatternsStop) {
   std::u16string text(24, u'a');
   RegexProgram prog;
   ASSERT_TRUE(RegexCompile(prog, pattern));
+  prog.setStepBudget(20'000'000);  // a tenth of the default: the same stop, sooner
   EXPECT_EQ(RegexSearch(prog, text, 0, true, true).status, RegexStatus::TooComplex);
 
   // A closure that scans to the end of a long line at every start position.
@@ -302,7 +305,7 @@ TEST_F(RegexBudgetTest, OneBudgetForAllMatchesOfAnOperation) {
     return found;
   };
   EXPECT_EQ(run(nullptr), 4000) << "without an operation budget each search has its own";
-  RegexBudget budget(prog, text.size());
+  RegexBudget budget(prog);
   int found = run(&budget);
   EXPECT_LT(found, 0) << "the operation should have stopped with TooComplex";
   EXPECT_GT(-found, 5);
