@@ -159,8 +159,8 @@ int RunMatchCommand(int argc, char** argv) {
   std::u16string tmpl = templ ? Utf8ToUtf16(templ) : std::u16string();
   RegexProgram prog;
   if (!RegexCompile(prog, pat, true)) {
-    std::fprintf(stderr, "kastrell-cli match: the pattern '%s' does not compile (unbalanced ( ) or [ ], more than "
-                         "nine groups, a trailing \\, a repeat of nothing or a reversed range)\n", pattern);
+    std::fprintf(stderr, "kastrell-cli match: the pattern '%s' does not compile: %s\n", pattern,
+                 RegexErrorText(prog.error()).c_str());
     return 2;
   }
   std::u16string text;

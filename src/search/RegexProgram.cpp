@@ -888,8 +888,10 @@ struct RegexMatcher {
     Kind kind;
   };
   // Slots: the start and end of the captures 1..9 (0 unused), then one
-  // iteration counter per LOOP node.
+  // iteration counter per LOOP node; a few counters fit in the matcher
+  // itself, so that a search allocates nothing for them.
   static constexpr std::uint32_t kCounters = 2 * kRegexCaptures;
+  static constexpr std::uint32_t kInlineSlots = kCounters + 16;
 
   const RegexProgram& prog;
   Code c;
@@ -905,13 +907,18 @@ struct RegexMatcher {
   bool tooComplex = false;
   bool endedBeforeBreak = false;
   std::size_t matchEnd = 0;
-  std::vector<std::size_t> slots;
+  std::size_t inlineSlots[kInlineSlots];
+  std::vector<std::size_t> moreSlots;
+  std::size_t* slots;
   std::vector<Frame> stack;
 
   RegexMatcher(const RegexProgram& p, std::u16string_view text, bool ic, bool tsl, RegexBudget& b)
       : prog(p), c{p.code_.data()}, t(text.data()), len(text.size()), icase(ic), textStartIsLineStart(tsl),
-        upper(Fold().upper), words(Words().bits), budget(b), limit(b.remaining),
-        slots(kCounters + std::size_t(p.loops_)) {
+        upper(Fold().upper), words(Words().bits), budget(b), limit(b.remaining), slots(inlineSlots) {
+    if (kCounters + std::size_t(p.loops_) > kInlineSlots) {
+      moreSlots.resize(kCounters + std::size_t(p.loops_));
+      slots = moreSlots.data();
+    }
     ResetCaptures();
   }
   // What was spent goes back to the budget.
@@ -922,7 +929,7 @@ struct RegexMatcher {
   RegexMatcher(const RegexMatcher&) = delete;
   RegexMatcher& operator=(const RegexMatcher&) = delete;
 
-  void ResetCaptures() { std::fill(slots.begin(), slots.begin() + kCounters, kRegexNoPos); }
+  void ResetCaptures() { std::fill(slots, slots + kCounters, kRegexNoPos); }
 
   // The search moved past `units` units of text: the budget regains steps
   // for them, up to its capacity. A closure's count can overdraw it between
@@ -1243,15 +1250,18 @@ std::size_t FindText(const char16_t* t, std::size_t len, std::size_t from, std::
 
 // The parts of searching that reach into the program's state.
 struct RegexEngine {
-  static RegexResult Search(RegexProgram& program, std::u16string_view text, std::size_t from, bool matchCase,
-                            bool textStartIsLineStart, RegexBudget& budget);
+  // The results are written into the caller's object: a search is called
+  // once per match, and copying a result the callee has just written costs
+  // a stall on every call.
+  static void Search(RegexProgram& program, std::u16string_view text, std::size_t from, bool matchCase,
+                     bool textStartIsLineStart, RegexBudget& budget, RegexResult& result);
   static RegexResult FindLast(RegexProgram& program, std::u16string_view text, std::size_t from,
                               std::u16string_view pattern, bool matchCase, bool textStartIsLineStart,
                               RegexBudget& budget, std::size_t limit);
   // Whether a match could begin at p, by the search hints alone.
   static bool MayStartAt(const RegexProgram& program, const RegexMatcher& m, std::size_t p);
   // Records the match the matcher found at `at` and reports it.
-  static RegexResult Found(RegexProgram& program, const RegexMatcher& m, std::size_t at);
+  static void Found(RegexProgram& program, const RegexMatcher& m, std::size_t at, RegexResult& result);
   static bool HasRequiredText(const RegexProgram& program, std::u16string_view text, std::size_t from, bool icase) {
     return program.required_.empty() ||
            FindText(text.data(), text.size(), from, program.required_, icase) != text.size();
@@ -1264,15 +1274,15 @@ struct RegexEngine {
 // The search with a shared budget, so that RegexFind's retries after skipped
 // empty matches cannot multiply the work. The budget regains steps for the
 // start positions passed and the units of the match found.
-RegexResult RegexEngine::Search(RegexProgram& program, std::u16string_view text, std::size_t from,
-                                    bool matchCase, bool textStartIsLineStart, RegexBudget& budget) {
+void RegexEngine::Search(RegexProgram& program, std::u16string_view text, std::size_t from, bool matchCase,
+                         bool textStartIsLineStart, RegexBudget& budget, RegexResult& result) {
   program.ClearCaptures();
-  RegexResult result;
-  if (!program.compiled() || from > text.size()) return result;
+  result = RegexResult{};
+  if (!program.compiled() || from > text.size()) return;
   const bool icase = !matchCase;
   const char16_t* t = text.data();
   const std::size_t len = text.size();
-  if (!HasRequiredText(program, text, from, icase)) return result;
+  if (!HasRequiredText(program, text, from, icase)) return;
 
   RegexMatcher m(program, text, icase, textStartIsLineStart, budget);
   std::size_t at = kRegexNoPos;
@@ -1316,11 +1326,11 @@ RegexResult RegexEngine::Search(RegexProgram& program, std::u16string_view text,
   }
   if (m.tooComplex) {
     result.status = RegexStatus::TooComplex;
-    return result;
+    return;
   }
-  if (at == kRegexNoPos) return result;
+  if (at == kRegexNoPos) return;
   m.Credit(m.matchEnd - at + 1);  // an empty match counts as one unit
-  return Found(program, m, at);
+  Found(program, m, at, result);
 }
 
 bool RegexEngine::MayStartAt(const RegexProgram& program, const RegexMatcher& m, std::size_t p) {
@@ -1334,7 +1344,7 @@ bool RegexEngine::MayStartAt(const RegexProgram& program, const RegexMatcher& m,
   return (bits[u >> 6] >> (u & 63)) & 1;
 }
 
-RegexResult RegexEngine::Found(RegexProgram& program, const RegexMatcher& m, std::size_t at) {
+void RegexEngine::Found(RegexProgram& program, const RegexMatcher& m, std::size_t at, RegexResult& result) {
   program.capStart_[0] = at;
   program.capEnd_[0] = m.matchEnd;
   for (int i = 1; i < kRegexCaptures; ++i) {
@@ -1346,17 +1356,18 @@ RegexResult RegexEngine::Found(RegexProgram& program, const RegexMatcher& m, std
       program.capText_[i].assign(m.t + program.capStart_[i], program.capEnd_[i] - program.capStart_[i]);
   }
   program.endedBeforeBreak_ = m.endedBeforeBreak;
-  RegexResult result;
   result.status = RegexStatus::Found;
   result.start = at;
   result.length = m.matchEnd - at;
-  return result;
+  result.lineEnd = false;
 }
 
 RegexResult RegexSearch(RegexProgram& program, std::u16string_view text, std::size_t from, bool matchCase,
                         bool textStartIsLineStart) {
   RegexBudget budget(program);
-  return RegexEngine::Search(program, text, from, matchCase, textStartIsLineStart, budget);
+  RegexResult result;
+  RegexEngine::Search(program, text, from, matchCase, textStartIsLineStart, budget, result);
+  return result;
 }
 
 namespace {
@@ -1387,15 +1398,13 @@ bool Counts(const FindState& s, RegexResult& r, std::size_t from) {
   return r.length > 0 || s.pattern[0] == u'^';
 }
 
-RegexResult FindFrom(FindState& s, std::size_t from) {
-  RegexResult none;
-  for (std::size_t at = from; at <= s.text.size();) {
-    RegexResult r = RegexEngine::Search(s.program, s.text, at, s.matchCase, s.textStartIsLineStart, s.budget);
-    if (!r.found() || Counts(s, r, from)) return r;
+void FindFrom(FindState& s, std::size_t from, RegexResult& r) {
+  for (std::size_t at = from; at <= s.text.size(); at = r.start + 1) {
+    RegexEngine::Search(s.program, s.text, at, s.matchCase, s.textStartIsLineStart, s.budget, r);
+    if (!r.found() || Counts(s, r, from)) return;
     // An empty match does not count; a later, longer one may.
-    at = r.start + 1;
   }
-  return none;
+  r = RegexResult{};
 }
 
 bool PrepareFind(RegexProgram& program, std::u16string_view pattern) {
@@ -1411,18 +1420,19 @@ RegexBudget::RegexBudget(const RegexProgram& program)
 RegexResult RegexFind(RegexProgram& program, std::u16string_view text, std::size_t from,
                       std::u16string_view pattern, bool matchCase, bool textStartIsLineStart,
                       RegexBudget* budget) {
-  RegexResult none;
+  RegexResult r;
   if (pattern.empty() || from >= text.size()) {
     program.ClearCaptures();
-    return none;
+    return r;
   }
   if (!PrepareFind(program, pattern)) {
-    none.status = RegexStatus::BadPattern;
-    return none;
+    r.status = RegexStatus::BadPattern;
+    return r;
   }
   RegexBudget own(program);
   FindState s{program, text, pattern, matchCase, textStartIsLineStart, budget ? *budget : own};
-  return FindFrom(s, from);
+  FindFrom(s, from, r);
+  return r;
 }
 
 RegexResult RegexFindLast(RegexProgram& program, std::u16string_view text, std::size_t from,
@@ -1459,7 +1469,8 @@ RegexResult RegexEngine::FindLast(RegexProgram& program, std::u16string_view tex
     m.Credit(passed - p);
     passed = p;
     if (m.Run(p)) {
-      RegexResult r = Found(program, m, p);
+      RegexResult r;
+      Found(program, m, p, r);
       if (Counts(s, r, from) && r.start + r.length <= limit) {
         found = r;
         break;
