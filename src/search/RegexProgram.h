@@ -162,7 +162,7 @@ class RegexProgram {
 
   std::u16string source_;
   RegexError error_;
-  int loops_ = 0;               // counter slots of LOOP nodes
+  int loops_ = 0;               // LOOP nodes, one iteration counter each
   bool lineEndDollar_ = false;  // compiled with the trailing "$" rule of RegexFind
   bool compiled_ = false;
   std::vector<char16_t> code_;
@@ -192,12 +192,13 @@ class RegexProgram {
 
 // The step budget: the steps a budget holds when full, and the steps it
 // regains for each unit of text the search moves past (a start position that
-// failed, a unit of a match). A full budget is about a second of the worst
+// failed, a unit of a match). A full budget is under a second of the worst
 // backtracking; the refill is well above what an ordinary search spends per
-// unit (a literal, ".", "\\w+", "^.*$" spend one to four), so such searches
-// never run dry however long the text, while a pattern that spends more per
-// unit than it regains stops after a bounded amount of work.
-inline constexpr std::uint64_t kRegexStepCapacity = 256'000'000;
+// unit (over 200 M units of prose and C: a literal 0.1, "^.*$" 1.1, "\w+"
+// 1.2, "." 2.9), so such searches never run dry however long the text, while
+// a pattern that spends more per unit than it regains stops after a bounded
+// amount of work (bench/RegexBench.cpp).
+inline constexpr std::uint64_t kRegexStepCapacity = 128'000'000;
 inline constexpr std::uint64_t kRegexStepsPerUnit = 32;
 
 // The step budget of one search operation: all matches of a find-all, a
@@ -219,9 +220,8 @@ struct RegexBudget {
 };
 
 // Compiles `pattern`; on failure the program is left not compiled and
-// error() says why. With
-// lineEndDollar, an unescaped "$" that ends the pattern also matches before a
-// CR LF (the rule RegexFind applies).
+// error() says why. With lineEndDollar, an unescaped "$" that ends the
+// pattern also matches before a CR LF (the rule RegexFind applies).
 bool RegexCompile(RegexProgram& program, std::u16string_view pattern, bool lineEndDollar = false);
 
 // The leftmost match starting at or after `from` in `text`. The units before

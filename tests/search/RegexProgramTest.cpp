@@ -39,6 +39,19 @@ struct SearchRow {
   const char* expected;
 };
 
+// The row's pattern compiled and searched in its text from the start, rendered.
+std::string Search(const SearchRow& row) {
+  RegexProgram prog;
+  const std::string flags = row.flags;
+  RegexResult r;
+  if (!RegexCompile(prog, row.pattern)) {
+    r.status = RegexStatus::BadPattern;
+  } else {
+    r = RegexSearch(prog, row.text, 0, flags.find('i') == std::string::npos, flags.find('m') == std::string::npos);
+  }
+  return Render(prog, r);
+}
+
 class RegexSearchTable : public test::PlatformTest {};
 
 TEST_F(RegexSearchTable, Rows) {
@@ -109,18 +122,7 @@ TEST_F(RegexSearchTable, Rows) {
       {"empty pattern matches empty", u"", "", u"abc", "0-0"},
       {"optional dollar", u"a$?", "", u"ab", "0-1"},
   };
-  for (const SearchRow& row : rows) {
-    RegexProgram prog;
-    std::string flags = row.flags;
-    RegexResult r;
-    if (!RegexCompile(prog, row.pattern)) {
-      r.status = RegexStatus::BadPattern;
-    } else {
-      r = RegexSearch(prog, row.text, 0, flags.find('i') == std::string::npos,
-                      flags.find('m') == std::string::npos);
-    }
-    EXPECT_EQ(Render(prog, r), row.expected) << row.name;
-  }
+  for (const SearchRow& row : rows) EXPECT_EQ(Search(row), row.expected) << row.name;
 }
 
 // The escapes, boundaries, counts, lazy repeats and non-capturing groups,
@@ -200,18 +202,7 @@ TEST_F(RegexSearchTable, NewSyntax) {
       {"backslash before a digit is the digit", u"\\1", "", u"a1", "1-2"},
       {"backslash before a letter beyond ASCII is the letter", u"\\\u00e9", "", u"\u00e9", "0-1"},
   };
-  for (const SearchRow& row : rows) {
-    RegexProgram prog;
-    std::string flags = row.flags;
-    RegexResult r;
-    if (!RegexCompile(prog, row.pattern)) {
-      r.status = RegexStatus::BadPattern;
-    } else {
-      r = RegexSearch(prog, row.text, 0, flags.find('i') == std::string::npos,
-                      flags.find('m') == std::string::npos);
-    }
-    EXPECT_EQ(Render(prog, r), row.expected) << row.name;
-  }
+  for (const SearchRow& row : rows) EXPECT_EQ(Search(row), row.expected) << row.name;
 }
 
 // Patterns that do not compile, with the kind of error, where it is and the
