@@ -206,7 +206,7 @@ void RegexProgram::ClearCaptures() {
 }
 
 std::string RegexErrorText(const RegexError& error) {
-  unsigned id = ids::kRegexUnknownEscape;
+  unsigned id = 0;
   switch (error.kind) {
     case RegexErrorKind::None: return {};
     case RegexErrorKind::UnknownEscape: id = ids::kRegexUnknownEscape; break;
