@@ -1,7 +1,11 @@
 // Find-all searches of the regular expression engine over a 20 MB UTF-16 text
 // (10 M units: English prose from the licence and copyright files of this
 // system, then C headers, lines joined with CR LF), each next to the same
-// search by PCRE2's 16-bit interpreter (no JIT) as the reference.
+// search by PCRE2's 16-bit interpreter (no JIT) as the reference. Then the
+// step budget: how long a pattern that backtracks without end runs before it
+// stops, on lines of 1 to 50 M units, and ordinary find-all searches over
+// 200 M units (a 200 MB file of ASCII) under one operation budget, which
+// must all complete.
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
@@ -88,6 +92,11 @@ const Case kCases[] = {
     {"no_match", u"[Qq]uux[0-9]+", "[Qq]uux[0-9]+", false},
     {"line_break", u";\\n}", ";\\r\\n}", false},
     {"define_capture", u"^#define ([A-Z_]+) (.*)", "^#define ([A-Z_]+) ([^\\r\\n]*)", false},
+    {"word_lock", u"\\w+_lock", "\\w+_lock", false},
+    {"boundary_struct", u"\\bstruct\\b", "\\bstruct\\b", false},
+    {"counted_digits", u"[0-9]{4}", "[0-9]{4}", false},
+    {"lazy_comment", u"/\\*.*?\\*/", "/\\*[^\\r\\n]*?\\*/", false},
+    {"noncapturing_types", u"(?:int|char|long) \\w+", "(?:int|char|long) \\w+", false},
 };
 
 void BM_Kastrell(benchmark::State& state, const Case& c) {
@@ -156,6 +165,71 @@ void BM_KastrellBudgetStop(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_KastrellBudgetStop)->Unit(benchmark::kMillisecond);
+
+// The pathological pattern over M million units of lines of 100 "a" (and a
+// "c" at the end, so that the required "c" is there): on the first line
+// already it would backtrack for ever, and the search stops with TooComplex
+// after the budget's capacity, whatever the size of the text.
+void BM_BacktrackingStops(benchmark::State& state) {
+  std::u16string text;
+  const std::size_t units = std::size_t(state.range(0)) * 1'000'000;
+  text.reserve(units + 102);
+  while (text.size() < units) text += std::u16string(100, u'a') + u"\r\n";
+  text += u"c";
+  const std::u16string pattern = u"(a|aa)*c";
+  kastrell::RegexProgram prog;
+  std::uint64_t spent = 0;
+  for (auto _ : state) {
+    kastrell::RegexBudget budget(prog);
+    kastrell::RegexResult r = kastrell::RegexFind(prog, text, 0, pattern, true, true, &budget);
+    if (r.status != kastrell::RegexStatus::TooComplex) state.SkipWithError("the budget did not stop the search");
+    spent = budget.spent;
+  }
+  state.counters["steps"] = double(spent);
+}
+BENCHMARK(BM_BacktrackingStops)->ArgName("Munits")->Arg(1)->Arg(10)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 200 M units: the text above twenty times over.
+const std::u16string& LargeText() {
+  static const std::u16string text = [] {
+    std::u16string t;
+    t.reserve(20 * kUnits);
+    for (int i = 0; i < 20; ++i) t += Text();
+    return t;
+  }();
+  return text;
+}
+
+// Every match of an ordinary pattern over the large text, as Replace All or
+// Mark All collect them: one operation budget for all of them.
+void BM_FindAllLarge(benchmark::State& state, const char16_t* pattern) {
+  const std::u16string& text = LargeText();
+  kastrell::RegexProgram prog;
+  std::size_t matches = 0;
+  std::uint64_t spent = 0;
+  for (auto _ : state) {
+    kastrell::RegexBudget budget(prog);
+    matches = 0;
+    for (std::size_t from = 0; from < text.size();) {
+      kastrell::RegexResult r = kastrell::RegexFind(prog, text, from, pattern, true, true, &budget);
+      if (r.status == kastrell::RegexStatus::TooComplex) {
+        state.SkipWithError("an ordinary search ran out of steps");
+        break;
+      }
+      if (!r.found()) break;
+      ++matches;
+      from = r.start + std::max<std::size_t>(r.length, 1);
+    }
+    spent = budget.spent;
+  }
+  state.counters["matches"] = double(matches);
+  state.counters["steps_per_unit"] = double(spent) / double(text.size());
+  state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(text.size() * 2));
+}
+BENCHMARK_CAPTURE(BM_FindAllLarge, literal, u"the")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindAllLarge, dot, u".")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindAllLarge, words, u"\\w+")->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FindAllLarge, lines, u"^.*$")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 const bool kRegistered = [] {
   for (const Case& c : kCases) {

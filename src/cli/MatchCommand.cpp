@@ -159,8 +159,8 @@ int RunMatchCommand(int argc, char** argv) {
   std::u16string tmpl = templ ? Utf8ToUtf16(templ) : std::u16string();
   RegexProgram prog;
   if (!RegexCompile(prog, pat, true)) {
-    std::fprintf(stderr, "kastrell-cli match: the pattern '%s' does not compile (unbalanced ( ) or [ ], more than "
-                         "nine groups, a trailing \\, a repeat of nothing or a reversed range)\n", pattern);
+    std::fprintf(stderr, "kastrell-cli match: the pattern '%s' does not compile: %s\n", pattern,
+                 RegexErrorText(prog.error()).c_str());
     return 2;
   }
   std::u16string text;
@@ -168,7 +168,7 @@ int RunMatchCommand(int argc, char** argv) {
   std::string out;
   int matches = 0;
   // All matches are one search operation with one step budget.
-  RegexBudget budget(prog, text.size());
+  RegexBudget budget(prog);
   for (std::size_t from = 0; from < text.size();) {
     RegexResult r = RegexFind(prog, text, from, pat, !ignoreCase, true, &budget);
     if (r.status == RegexStatus::TooComplex) {

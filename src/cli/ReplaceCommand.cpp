@@ -144,7 +144,8 @@ int RunReplace(int argc, char** argv) {
   if (regex) {
     RegexProgram check;
     if (!RegexCompile(check, settings.findText, true)) {
-      std::fprintf(stderr, "kastrell-cli replace: the pattern '%s' does not compile\n", options.files[0].c_str());
+      std::fprintf(stderr, "kastrell-cli replace: the pattern '%s' does not compile: %s\n", options.files[0].c_str(),
+                   RegexErrorText(check.error()).c_str());
       return 2;
     }
   }

@@ -107,11 +107,7 @@ bool DocumentSearch::Spanning() {
 }
 
 RegexBudget& DocumentSearch::Budget() {
-  if (!budget_) {
-    std::size_t units = 0;
-    for (std::int32_t l = 0; l < buf_.LineCount(); ++l) units += std::size_t(buf_.LineLength(l)) + 2;
-    budget_.emplace(program_, units);
-  }
+  if (!budget_) budget_.emplace(program_);
   return *budget_;
 }
 

@@ -73,7 +73,7 @@ std::u16string NormalizeLineBreaks(std::u16string_view text) {
 std::u16string EscapeRegex(std::u16string_view text) {
   std::u16string out;
   for (char16_t u : text) {
-    if (std::u16string_view(u"^$.[()|?+*\\").find(u) != std::u16string_view::npos) out += u'\\';
+    if (std::u16string_view(u"^$.[()|?+*\\{").find(u) != std::u16string_view::npos) out += u'\\';
     out += u;
   }
   return out;
@@ -89,12 +89,14 @@ SearchQuery FindReplace::Query(const std::u16string& delimiters) const {
   return q;
 }
 
-void FindReplace::ShowNotFound() const {
+void FindReplace::ShowNotFound(SearchStatus status) const {
   std::u16string_view shown = settings_.findText;
   std::string text = Utf16ToUtf8(shown.substr(0, kShownFindText));
   if (shown.size() > kShownFindText) text += "...";
-  ShowMessage(ids::kStringNotFound, FormatString(LoadString(ids::kStringNotFound), {text}), Buttons::Ok,
-              Icon::Information);
+  std::string message = FormatString(LoadString(ids::kStringNotFound), {text});
+  // A pattern that does not compile finds nothing; the user is told why.
+  if (status == SearchStatus::BadPattern) message += "\n\n" + RegexErrorText(program_.error());
+  ShowMessage(ids::kStringNotFound, message, Buttons::Ok, Icon::Information);
 }
 
 TextPos FindReplace::StartPoint(const CMyEditDoc& doc, TextPos caret, SearchDirection direction) const {
@@ -149,7 +151,7 @@ SearchReport FindReplace::FindFrom(CMyEditDoc& doc, TextPos& caret, TextPos star
   }
   if (status != SearchStatus::Found) {
     report.outcome = Unsuccessful(status);
-    if (report.outcome == SearchOutcome::NotFound && messages) ShowNotFound();
+    if (report.outcome == SearchOutcome::NotFound && messages) ShowNotFound(status);
     return report;
   }
   Select(doc, caret, m);
@@ -375,8 +377,10 @@ SearchReport FindReplace::ReplaceAll(CMyEditDoc& doc, TextPos& caret, ReplaceSco
     for (const auto& [from, limit] : job.ranges) {
       SearchStatus status =
           CollectReplacements(search, program_, settings_.regex, settings_.replaceText, from, limit, job.plan);
-      if (status == SearchStatus::TooComplex || status == SearchStatus::OutOfMemory) {
+      if (status == SearchStatus::TooComplex || status == SearchStatus::OutOfMemory ||
+          status == SearchStatus::BadPattern) {
         report.outcome = Unsuccessful(status);
+        if (report.outcome == SearchOutcome::NotFound) ShowNotFound(status);
         return report;
       }
     }
@@ -464,7 +468,7 @@ SearchReport FindReplace::MarkAll(CMyEditDoc& doc) {
   }
   if (status != SearchStatus::Found) {
     report.outcome = Unsuccessful(status);
-    if (report.outcome == SearchOutcome::NotFound) ShowNotFound();
+    if (report.outcome == SearchOutcome::NotFound) ShowNotFound(status);
     return report;
   }
   for (const auto& [first, last] : lines) {

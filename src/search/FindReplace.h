@@ -90,7 +90,8 @@ class FindReplace {
   // askToDisableUndo (Shift held) message 21656 asks whether to replace
   // without undo; then both undo lists of every changed document are
   // emptied, since no older step fits the new text. Each document changes in
-  // one undo step; nothing changes when a search is too complex.
+  // one undo step; nothing changes when a search is too complex or the
+  // pattern does not compile (message 20000 with the reason).
   SearchReport ReplaceAll(CMyEditDoc& doc, TextPos& caret, ReplaceScope scope, SearchDirection direction,
                           const std::vector<CMyEditDoc*>& openDocuments, bool askToDisableUndo);
   // "设置标记": marks every line that holds part of a match; a search that is
@@ -118,7 +119,8 @@ class FindReplace {
   TextPos StartPoint(const CMyEditDoc& doc, TextPos caret, SearchDirection direction) const;
   void Select(CMyEditDoc& doc, TextPos& caret, const DocMatch& match);
   SearchQuery Query(const std::u16string& delimiters) const;
-  void ShowNotFound() const;
+  // Message 20000; for a pattern that does not compile, with the reason.
+  void ShowNotFound(SearchStatus status) const;
 
   SearchSettings& settings_;
   SearchHooks& hooks_;

@@ -1,7 +1,10 @@
 // The regular expression engine behind find and replace, find in files, the
 // function list, tool output patterns and file-type wildcards: a small
 // backtracking matcher over UTF-16 text that knows the editor's CR LF
-// convention ("\n" is CR LF, "." never matches CR or LF).
+// convention ("\n" is CR LF, "." and the negated classes never match CR or
+// LF). Besides the classic syntax it reads the escapes \d \w \s (and their
+// negations), \b \B, counted repeats {n,m}, lazy repeats and (?:...) groups;
+// a pattern it cannot read fails to compile with a RegexError that says why.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -30,11 +33,30 @@ enum RegexOp : char16_t {
   // A trailing "$" in the editor's patterns: the end of the text or just
   // before a CR LF. It consumes nothing, so the line break stays outside the match.
   kRegexLineEnd = 12,
+  kRegexWordBoundary = 13,     // \b: a word unit on one side only (zero width)
+  kRegexNotWordBoundary = 14,  // \B
+  // Counted repeats of a simple node: operand min, max (kRegexUnbounded for
+  // none), then the simple node. The greedy one takes as many as it can and
+  // backs off; the lazy one takes the minimum and adds one at a time.
+  kRegexRepeat = 15,
+  kRegexRepeatLazy = 16,
+  // Counted loops over any node chain: LOOPINIT (operand: counter slot) sets
+  // the counter to 0 and goes on to the LOOP (operand: slot, min, max), whose
+  // body follows its operand and ends with a BACK to the LOOP; the LOOP's
+  // next node is the exit.
+  kRegexLoopInit = 17,
+  kRegexLoop = 18,
+  kRegexLoopLazy = 19,
   kRegexOpen = 20,   // + group number 1..9
   kRegexClose = 30,  // + group number 1..9
 };
 
 inline constexpr int kRegexCaptures = 10;
+// The largest count of a repeat ({n,m}, n and m), and the deepest nesting of
+// parentheses (the compiler recurses once per level).
+inline constexpr int kRegexMaxCount = 1000;
+inline constexpr int kRegexMaxNesting = 250;
+inline constexpr char16_t kRegexUnbounded = 0xFFFF;  // the max of a repeat without one
 inline constexpr std::size_t kRegexNoPos = static_cast<std::size_t>(-1);
 // A search stopped because the pattern backtracks too much shows ids::kRegexTooComplex.
 
@@ -56,6 +78,42 @@ struct RegexResult {
   bool found() const { return status == RegexStatus::Found; }
 };
 
+// Why a pattern did not compile.
+enum class RegexErrorKind {
+  None,
+  UnknownEscape,     // a backslash before an ASCII letter that is no escape ("\q")
+  TrailingBackslash,  // "\" ends the pattern
+  MissingParen,      // "(" or "(?:" without ")"
+  UnmatchedParen,    // ")" without "("
+  MissingBracket,    // "[" without "]"
+  BadRange,          // "z-a", or a class escape or "\n" as the end of a range
+  TooManyGroups,     // a tenth tagged expression
+  NothingToRepeat,   // a repeat at the start of a pattern, group or alternative
+  RepeatOfEmpty,     // an unbounded repeat of something that can match the empty string
+  DoubleRepeat,      // a repeat directly after another one ("a**", "a{2}{3}")
+  CountTooLarge,     // a count above kRegexMaxCount
+  CountOutOfOrder,   // "{3,2}"
+  UnknownGroup,      // "(?" not followed by ":"
+  TooDeep,           // parentheses nested deeper than kRegexMaxNesting
+  TooLarge,          // the program would not fit its 32-bit offsets
+};
+
+struct RegexError {
+  RegexErrorKind kind = RegexErrorKind::None;
+  std::size_t position = 0;  // of the offending text in the pattern, in units
+  std::u16string text;       // the offending text as typed ("\q", "{3,2}", "(?x")
+};
+
+// The error as the find dialog shows it (UTF-8, in the interface language):
+// where in the pattern, and what is wrong there.
+std::string RegexErrorText(const RegexError& error);
+
+// Whether \w matches u, and so which units \b sees as word units: ASCII
+// letters and digits, "_", and from U+0080 on every letter, combining mark
+// and decimal digit (Unicode general categories L, M and Nd). Surrogates are
+// not word units: the engine works on UTF-16 units.
+bool RegexWordUnit(char16_t u);
+
 struct RegexClass;
 
 class RegexProgram {
@@ -67,6 +125,8 @@ class RegexProgram {
 
   bool compiled() const { return compiled_; }
   const std::u16string& source() const { return source_; }
+  // Why the last compile failed; kind None after a successful one.
+  const RegexError& error() const { return error_; }
 
   // Captures of the last successful search: 0 is the whole match, 1..9 the
   // tagged expressions. Positions are in the searched text, kRegexNoPos when
@@ -81,9 +141,8 @@ class RegexProgram {
   // Forgets the captures of the last search.
   void ClearCaptures();
 
-  // Steps a search (or a search operation, see RegexBudget) may take before
-  // it stops with TooComplex. 0 (the default) scales the budget with the
-  // length of the searched text.
+  // The capacity of the step budget of a search (or a search operation, see
+  // RegexBudget); 0 (the default) is kRegexStepCapacity.
   void setStepBudget(std::uint64_t steps) { stepBudget_ = steps; }
 
   // Search hints, exposed for tests.
@@ -102,6 +161,8 @@ class RegexProgram {
   friend struct RegexBudget;
 
   std::u16string source_;
+  RegexError error_;
+  int loops_ = 0;               // LOOP nodes, one iteration counter each
   bool lineEndDollar_ = false;  // compiled with the trailing "$" rule of RegexFind
   bool compiled_ = false;
   std::vector<char16_t> code_;
@@ -129,21 +190,38 @@ class RegexProgram {
   bool endedBeforeBreak_ = false;  // the last match ended at a trailing "$" before CR LF
 };
 
+// The step budget: the steps a budget holds when full, and the steps it
+// regains for each unit of text the search moves past (a start position that
+// failed, a unit of a match). A full budget is under a second of the worst
+// backtracking; the refill is well above what an ordinary search spends per
+// unit (over 200 M units of prose and C: a literal 0.1, "^.*$" 1.1, "\w+"
+// 1.2, "." 2.9), so such searches never run dry however long the text, while
+// a pattern that spends more per unit than it regains stops after a bounded
+// amount of work (bench/RegexBench.cpp).
+inline constexpr std::uint64_t kRegexStepCapacity = 128'000'000;
+inline constexpr std::uint64_t kRegexStepsPerUnit = 32;
+
 // The step budget of one search operation: all matches of a find-all, a
 // Replace All, a Mark All, the function list, one file of find in files.
 // Every RegexFind given the budget draws from it, so an operation of many
 // matches cannot multiply the work of one search; when it is spent, the
-// search ends with TooComplex (string 21980).
+// search ends with TooComplex (string 21980). It works like a bucket: it
+// starts full, every step of the matcher takes one out, and every unit of
+// text the search moves past puts kRegexStepsPerUnit back, never beyond the
+// capacity. So no start position can take more than the capacity, and the
+// work of a whole operation is bounded by the capacity plus the refill of
+// the text it passes, whatever the size of the file.
 struct RegexBudget {
-  // 20 M steps plus 200 per unit of the searched text, or the program's own
-  // budget when one is set (setStepBudget).
-  RegexBudget(const RegexProgram& program, std::size_t textUnits);
-  std::uint64_t remaining;
+  // The program's capacity (setStepBudget), else kRegexStepCapacity.
+  explicit RegexBudget(const RegexProgram& program);
+  std::uint64_t capacity;
+  std::uint64_t remaining;  // steps that may be taken now
+  std::uint64_t spent = 0;  // steps taken so far
 };
 
-// Compiles `pattern`; on failure the program is left not compiled. With
-// lineEndDollar, an unescaped "$" that ends the pattern also matches before a
-// CR LF (the rule RegexFind applies).
+// Compiles `pattern`; on failure the program is left not compiled and
+// error() says why. With lineEndDollar, an unescaped "$" that ends the
+// pattern also matches before a CR LF (the rule RegexFind applies).
 bool RegexCompile(RegexProgram& program, std::u16string_view pattern, bool lineEndDollar = false);
 
 // The leftmost match starting at or after `from` in `text`. The units before

@@ -1,4 +1,5 @@
-// Compile and match arbitrary patterns over arbitrary texts. Input: one flag
+// Compile and match arbitrary patterns over arbitrary texts; a pattern that
+// does not compile must name a part of itself as the fault. Input: one flag
 // byte (bit 0 ignore case, bit 1 text start is a line start), then the pattern
 // and the text in UTF-8, separated by the byte 0x01. The text lives in a buffer
 // of its exact size, so any read outside it is caught by the sanitizer, and a
@@ -48,7 +49,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   RegexProgram prog;
   prog.setStepBudget(200'000);
-  if (RegexCompile(prog, pattern)) {
+  const bool compiled = RegexCompile(prog, pattern);
+  const RegexError& error = prog.error();
+  Check(compiled == (error.kind == RegexErrorKind::None));
+  Check(error.position <= pattern.size() && error.text.size() <= pattern.size() - error.position);
+  Check(std::u16string_view(pattern).substr(error.position, error.text.size()) == error.text);
+  if (!compiled) Check(!RegexErrorText(error).empty());
+  if (compiled) {
     int matches = 0;
     for (std::size_t from = 0; from <= len && matches < 64; ++matches) {
       RegexResult r = RegexSearch(prog, text, from, matchCase, tsl);

@@ -124,7 +124,6 @@ TEST_F(FindReplaceTest, ReplaceAllTable) {
       {"regex joins lines", u"a,\nb,\nc", u",\\n", u",", true, true, false, "a,b,c", 2},
       {"regex replacement splits lines", u"a;b;c", u";", u"\\n", true, true, false, "a\nb\nc", 2},
       {"dot never matches a line break", u"ab\ncd", u"b.c", u"X", true, true, false, "ab\ncd", 0},
-      {"a bad pattern replaces nothing", u"a(b", u"a(", u"x", true, true, false, "a(b", 0},
       {"nothing found", u"abc", u"q", u"x", false, true, false, "abc", 0},
   };
   for (const ReplaceRow& row : rows) {
@@ -326,6 +325,33 @@ TEST_F(FindReplaceTest, TooComplexChangesAndMarksNothing) {
   hp.boxes.Expect(ids::kRegexTooComplex, Answer::Ok);
   EXPECT_EQ(finder.MarkAll(doc).outcome, SearchOutcome::Failed);
   EXPECT_EQ(doc.Buffer().MarkedLineCount(), 0);
+}
+
+// A pattern that does not compile finds nothing: every request says so with
+// message 20000 and the reason after it, and changes nothing.
+TEST_F(FindReplaceTest, BadPatternSaysWhyAndChangesNothing) {
+  Load(u"a(b\nawb");
+  Use(u"a\\wb", true);  // "\w" is a class; "\q" below is no escape at all
+  caret = {};
+  EXPECT_EQ(Down().outcome, SearchOutcome::Found) << "the class escape \\w finds a word unit";
+  EXPECT_EQ(Where(doc, caret), "1:0-1:3");
+  Use(u"a(\\qb", true);
+  settings.replaceText = u"x";
+  const ExpectedBox why{ids::kStringNotFound, Answer::Ok, false, Buttons::Ok, Icon::Information,
+                        "\n\n" + RegexErrorText(RegexError{RegexErrorKind::UnknownEscape, 2, u"\\q"})};
+  hp.boxes.Expect(why);
+  EXPECT_EQ(Down().outcome, SearchOutcome::NotFound);
+  hp.boxes.Expect(why);
+  EXPECT_EQ(ReplaceAll().outcome, SearchOutcome::NotFound);
+  hp.boxes.Expect(why);
+  EXPECT_EQ(finder.MarkAll(doc).outcome, SearchOutcome::NotFound);
+  EXPECT_EQ(TextOf(doc), "a(b\nawb");
+  EXPECT_FALSE(doc.Edits().CanUndo());
+  EXPECT_EQ(doc.Buffer().MarkedLineCount(), 0);
+  // The reason names the place and the escape.
+  const std::string reason = RegexErrorText(RegexError{RegexErrorKind::UnknownEscape, 2, u"\\q"});
+  EXPECT_NE(reason.find("\\q"), std::string::npos) << reason;
+  EXPECT_NE(reason.find('3'), std::string::npos) << reason;
 }
 
 TEST_F(FindReplaceTest, ReplaceAllIsOneUndoStepAndRedoes) {
@@ -691,6 +717,10 @@ TEST(SearchRecordingTest, ParametersReadBack) {
 TEST(SearchTextTest, LineBreaksOfMultiLineFieldsBecomeCrLf) {
   EXPECT_EQ(NormalizeLineBreaks(u"a\nb\rc\r\nd\u2029e\u2028f"), u"a\r\nb\r\nc\r\nd\r\ne\r\nf");
   EXPECT_EQ(EscapeRegex(u"a.b*(c)\\"), u"a\\.b\\*\\(c\\)\\\\");
+  // "{" could begin a count; "\{" is always the unit itself.
+  EXPECT_EQ(EscapeRegex(u"x{2}"), u"x\\{2}");
+  RegexProgram prog;
+  EXPECT_TRUE(RegexFind(prog, u"a xx{2} b", 0, EscapeRegex(u"x{2}"), true, true).found());
 }
 
 TEST(SearchSettingsTest, RegularExpressionsClearWholeWordUntilUnchecked) {

@@ -4,7 +4,9 @@
 # the same as perl -0777 -pe 's/.../.../g' gives. Each case names the
 # editor's pattern and replacement and the perl substitution that means the
 # same (perl's "." and negated classes also match line breaks, the editor's
-# never do, so the cases avoid them where a line break could follow).
+# never do, so the cases avoid them where a line break could follow). Perl
+# reads the files as UTF-8 (-CSD), so that its \w and \b see letters beyond
+# ASCII as word characters, as the editor does.
 #   replace_perl_test.sh KASTRELL-CLI
 set -u
 cli="$1"
@@ -44,6 +46,13 @@ cases=(
   'optional and one or more`-c -r`s?t+r`T`s/s?t+r/T/g`n'
   'blank lines`-c -r`\n\n\n`\n\n`s/\n\n\n/\n\n/g`n'
   'line ends joined`-c -r`,\n *`, `s/,\n */, /g`n'
+  'digits and counts`-c -r`\d{2,3}`<&>`s/\d{2,3}/<$&>/g`n'
+  'word boundaries`-c -r`\bint\b`INT`s/\bint\b/INT/g`n'
+  'words before a parenthesis`-c -r`\w+\(`F(`s/\w+\(/F(/g`n'
+  'blanks across lines`-c -r`,\s+`, `s/,\s+/, /g`n'
+  'lazy to the first parenthesis`-c -r`\(.*?\)`()`s/\(.*?\)/()/g`n'
+  'non-capturing alternatives`-c -r`(?:if|for|while) \(`K(`s/(?:if|for|while) \(/K(/g`n'
+  'counted group`-c -r`(\w)\1?(-\w+){2}`[&]`s/(\w)1?(-\w+){2}/[$&]/g`n'
 )
 
 for entry in "${cases[@]}"; do
@@ -61,7 +70,7 @@ for entry in "${cases[@]}"; do
       echo "FAIL $label: kastrell-cli exited $status"; fail=$((fail + 1)); continue
     fi
     [ $status -eq 1 ] && cp "$file" "$work/ours"  # nothing replaced: nothing written
-    perl -0777 -pe "\$n = $perlsub; END { print STDERR (\$n || 0) }" "$file" 2>"$work/count" > "$work/perl"
+    perl -CSD -0777 -pe "\$n = $perlsub; END { print STDERR (\$n || 0) }" "$file" 2>"$work/count" > "$work/perl"
     expected="$(cat "$work/count")"
     if [ "$count" != "$expected" ]; then
       echo "FAIL $label: $count replacements, perl $expected"; fail=$((fail + 1)); continue
