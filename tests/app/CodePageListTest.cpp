@@ -16,7 +16,7 @@ class CodePageListTest : public test::PlatformTest {
   CodePageListTest() { hp.platform.codePages = &icu; }
   static std::unique_ptr<IniBuffer> Ini(std::u16string body) {
     auto ini = std::make_unique<IniBuffer>();
-    ini->text = u"\uFEFF" + body;
+    *ini = IniBuffer(u"\uFEFF" + body);
     return ini;
   }
   static std::vector<std::string> Labels(const EncodingList& l) {

@@ -35,10 +35,10 @@ void ExpectRoundTrip(std::u16string_view body, Read read, Write write) {
   auto value = read(&file);
   IniBuffer same = file;
   EXPECT_TRUE(write(&same, value));
-  EXPECT_EQ(ShowIni(same.text), ShowIni(file.text)) << "written over its own file";
+  EXPECT_EQ(ShowIni(same.Text()), ShowIni(file.Text())) << "written over its own file";
   IniBuffer fresh = IniOf(u"");
   EXPECT_TRUE(write(&fresh, value));
-  EXPECT_EQ(ShowIni(fresh.text), ShowIni(file.text)) << "written into an empty file";
+  EXPECT_EQ(ShowIni(fresh.Text()), ShowIni(file.Text())) << "written into an empty file";
   EXPECT_EQ(read(&fresh), value) << "read back";
 }
 

@@ -53,8 +53,7 @@ TEST_P(IniStoreEdit, SavesExactBytes) {
   EXPECT_TRUE(c.edit(b.get()));
   ASSERT_TRUE(IniStore::Close(std::move(b), p));
   std::string bytes = ReadBytes(p);
-  bool eightBit = false;
-  EXPECT_EQ(bytes, FileOf(c.after)) << "got " << Show(DecodeIniBytes(bytes, eightBit)) << "\nwant " << Show(c.after);
+  EXPECT_EQ(bytes, FileOf(c.after)) << "got " << Show(ParseIniBytes(bytes).Text()) << "\nwant " << Show(c.after);
 }
 
 auto Set(std::u16string s, std::u16string k, std::u16string v) {
@@ -252,18 +251,18 @@ TEST_F(IniStoreTest, RefusesNamesAndValuesThatWouldInjectLines) {
   for (const Row& r : rows) {
     IniBuffer b{before};
     EXPECT_FALSE(IniStore::SetString(&b, r.section, r.key, r.value)) << r.name;
-    EXPECT_EQ(b.text, before) << r.name;
+    EXPECT_EQ(b.Text(), before) << r.name;
   }
   IniBuffer b{before};
   EXPECT_FALSE(IniStore::DeleteEntry(&b, u"S", u"missing"));
   EXPECT_FALSE(IniStore::DeleteSection(&b, u"Missing"));
-  EXPECT_EQ(b.text, before);
+  EXPECT_EQ(b.Text(), before);
 }
 
 TEST_F(IniStoreTest, MissingFileGivesMarkOnly) {
   std::unique_ptr<IniBuffer> b = IniStore::Open(Path("none.ini"));
   ASSERT_TRUE(b);
-  EXPECT_EQ(b->text, u"\uFEFF");
+  EXPECT_EQ(b->Text(), u"\uFEFF");
   EXPECT_TRUE(IniStore::Close(std::move(b)));
   EXPECT_EQ(ReadBytes(Path("none.ini")), "<missing>");
 }
@@ -302,7 +301,7 @@ TEST_F(IniStoreTest, MigratesOlderAnsiFileOnce) {
   std::unique_ptr<IniBuffer> b = IniStore::Open(Path("kastrell_u.ini"));
   ASSERT_TRUE(b);
   const std::u16string expected = u"\uFEFF[Options]\r\nName=caf\u00E9\r\n[Opions]\r\n";
-  EXPECT_EQ(b->text, expected) << Show(b->text);
+  EXPECT_EQ(b->Text(), expected) << Show(b->Text());
   EXPECT_EQ(ReadBytes(Path("kastrell_u.ini")), FileOf(expected));
   EXPECT_EQ(ReadBytes(Path("kastrell.ini")), old);
   EXPECT_EQ(IniStore::GetString(b.get(), u"Options", u"Name"), u"caf\u00E9");
@@ -312,7 +311,7 @@ TEST_F(IniStoreTest, MigratesOlderAnsiFileOnce) {
   EXPECT_EQ(IniStore::ReadString(Path("kastrell_u.ini"), u"Options", u"Name"), u"caf\u00E9");
   // Only "_u.ini" names migrate.
   WriteBytes(Path("plain.ini"), "[S]\r\na=1\r\n");
-  EXPECT_EQ(IniStore::Open(Path("plain.txt"))->text, u"\uFEFF");
+  EXPECT_EQ(IniStore::Open(Path("plain.txt"))->Text(), u"\uFEFF");
 }
 
 TEST_F(IniStoreTest, HandEditedEightBitFileIsConvertedOnceWithBackup) {
@@ -334,11 +333,11 @@ TEST_F(IniStoreTest, HandEditedEightBitFileIsConvertedOnceWithBackup) {
     WriteBytes(p, r.bytes);
     std::unique_ptr<IniBuffer> b = IniStore::Open(p);
     ASSERT_TRUE(b) << r.name;
-    EXPECT_EQ(b->text, r.text) << r.name << ": " << Show(b->text);
+    EXPECT_EQ(b->Text(), r.text) << r.name << ": " << Show(b->Text());
     EXPECT_EQ(ReadBytes(p), FileOf(r.text)) << r.name;
     EXPECT_EQ(ReadBytes(p + ".bak"), r.bytes) << r.name;
     // The converted file is UTF-16 now: opening it again converts nothing.
-    EXPECT_EQ(IniStore::Open(p)->text, r.text) << r.name;
+    EXPECT_EQ(IniStore::Open(p)->Text(), r.text) << r.name;
     EXPECT_EQ(ReadBytes(p + ".bak.2"), "<missing>") << r.name;
   }
 }
@@ -365,7 +364,7 @@ TEST_F(IniStoreTest, FileWrittenWithoutMarkStaysUtf16) {
 TEST_F(IniStoreTest, OddTrailingByteIsDropped) {
   std::string p = Path();
   WriteBytes(p, FileOf(u"\uFEFF[S]\r\na=1") + "X");
-  EXPECT_EQ(IniStore::Open(p)->text, u"\uFEFF[S]\r\na=1");
+  EXPECT_EQ(IniStore::Open(p)->Text(), u"\uFEFF[S]\r\na=1");
 }
 
 // Each row makes the save fail in a different way; the previous file must stay

@@ -79,7 +79,7 @@ TEST_F(FaultSweepTest, TheCloseSettingsLeaveEachFileOldOrNew) {
       restore.Add(RememberedState{dir / "older.txt", {3, 0}, {1}, 1252});
       std::string oldBytes[4];
       for (int i = 0; i < 4; ++i) {
-        oldBytes[i] = "\xFF\xFE[\0O\0l\0d\0]\0";
+        oldBytes[i] = std::string("\xFF\xFE[\0O\0l\0d\0]\0", 12);
         WriteBytes(paths[i], oldBytes[i]);
       }
       CloseSettingsResult last = WriteCloseSettings(close, options, restore, files);

@@ -63,7 +63,7 @@ TEST(Workspace, ASmallerWorkspaceLeavesNoOldSections) {
   // Exactly what a first workspace of two writes: no old key survives either.
   IniBuffer fresh = IniOf(u"");
   ASSERT_TRUE(WriteWorkspace(&fresh, two));
-  EXPECT_EQ(ShowIni(b.text), ShowIni(fresh.text));
+  EXPECT_EQ(ShowIni(b.Text()), ShowIni(fresh.Text()));
   EXPECT_FALSE(IniStore::GetString(&b, u"Workspace\\2", u"File"));
   EXPECT_FALSE(IniStore::GetString(&b, u"Workspace\\4", u"File"));
 }

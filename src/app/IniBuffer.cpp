@@ -1,0 +1,245 @@
+#include "app/IniBuffer.h"
+
+#include <utility>
+
+namespace kastrell {
+
+namespace {
+
+constexpr char16_t kCr = u'\r';
+constexpr char16_t kLf = u'\n';
+constexpr std::size_t npos = std::u16string::npos;
+
+bool IsLineBreak(char16_t c) { return c == kCr || c == kLf; }
+
+}  // namespace
+
+namespace testing_hooks {
+IniLookupCounts& IniLookups() {
+  static IniLookupCounts counts;
+  return counts;
+}
+}  // namespace testing_hooks
+
+std::size_t IniBuffer::NameHash::operator()(std::u16string_view s) const noexcept {
+  return std::hash<std::u16string_view>()(s);
+}
+
+IniBuffer::IniBuffer() { parts_.emplace_back(); }
+
+IniBuffer::IniBuffer(std::u16string_view text) {
+  // Every line that starts with '[' (at the text's start, after the mark, or
+  // after a line feed) begins a part.
+  const std::size_t start = !text.empty() && text[0] == kByteOrderMark ? 1 : 0;
+  std::vector<std::size_t> cuts;
+  if (start < text.size() && text[start] == u'[') cuts.push_back(start);
+  for (std::size_t lf = text.find(kLf, start); lf != npos && lf + 1 < text.size(); lf = text.find(kLf, lf + 1)) {
+    if (text[lf + 1] == u'[') cuts.push_back(lf + 1);
+  }
+  parts_.reserve(cuts.size() + 1);
+  parts_.emplace_back();
+  parts_[0].text = text.substr(0, cuts.empty() ? text.size() : cuts[0]);
+  // The last part of each name so far, to chain the parts of one name in order.
+  std::unordered_map<std::u16string, std::int32_t, NameHash, std::equal_to<>> lastOfName;
+  for (std::size_t i = 0; i < cuts.size(); ++i) {
+    const std::size_t end = i + 1 < cuts.size() ? cuts[i + 1] : text.size();
+    const std::int32_t id = AddPart(text.substr(cuts[i], end - cuts[i]));
+    const Part& p = parts_[std::size_t(id)];
+    if (!p.named) continue;
+    auto [it, first] = lastOfName.try_emplace(p.name, id);
+    if (first) {
+      sections_.emplace(p.name, id);
+    } else {
+      parts_[std::size_t(it->second)].nextSame = id;
+      it->second = id;
+    }
+  }
+}
+
+std::int32_t IniBuffer::AddPart(std::u16string_view text) {
+  Part p;
+  p.text = text;
+  // The header: '[', the name, the first ']' of the line. A name that holds a
+  // CR or NUL can never be asked for.
+  const std::size_t close = p.text.find_first_of(u"]\n");
+  if (close != npos && p.text[close] == u']') {
+    std::u16string_view name = std::u16string_view(p.text).substr(1, close - 1);
+    if (name.find_first_of(std::u16string_view(u"\r\0", 2)) == npos) {
+      p.name = name;
+      p.named = true;
+      p.body = close + 1;
+    }
+  }
+  const auto id = std::int32_t(parts_.size());
+  p.prev = last_;
+  parts_.push_back(std::move(p));
+  parts_[std::size_t(last_)].next = id;
+  last_ = id;
+  return id;
+}
+
+std::int32_t IniBuffer::FindPart(std::u16string_view section) const {
+  ++testing_hooks::IniLookups().lookups;
+  auto it = sections_.find(section);
+  return it == sections_.end() ? -1 : it->second;
+}
+
+void IniBuffer::IndexKeys(const Part& p) const {
+  auto& counts = testing_hooks::IniLookups();
+  ++counts.keyIndexes;
+  counts.unitsRead += p.text.size() - p.body;
+  p.keys.emplace();
+  for (std::size_t lf = p.text.find(kLf, p.body); lf != npos; lf = p.text.find(kLf, lf + 1)) {
+    const std::size_t key = lf + 1;
+    const std::size_t eq = p.text.find_first_of(u"=\n", key);
+    if (eq == npos || p.text[eq] != u'=') continue;
+    p.keys->try_emplace(p.text.substr(key, eq - key), std::uint32_t(key));
+  }
+}
+
+std::optional<IniBuffer::Entry> IniBuffer::FindEntry(const Part& p, std::u16string_view key) const {
+  const std::u16string& t = p.text;
+  std::size_t at = npos;
+  if (t.size() - p.body <= kScanLimit) {
+    // The first line feed, key, '=' after the header.
+    std::size_t lf = t.find(kLf, p.body);
+    for (; lf != npos; lf = t.find(kLf, lf + 1)) {
+      const std::size_t k = lf + 1;
+      if (t.size() - k > key.size() && t.compare(k, key.size(), key) == 0 && t[k + key.size()] == u'=') {
+        at = k;
+        break;
+      }
+    }
+    testing_hooks::IniLookups().unitsRead += (lf == npos ? t.size() : lf) - p.body;
+  } else {
+    if (!p.keys) IndexKeys(p);
+    auto it = p.keys->find(key);
+    if (it != p.keys->end()) at = it->second;
+  }
+  if (at == npos) return std::nullopt;
+  Entry e;
+  e.key = at;
+  e.value = at + key.size() + 1;
+  e.valueEnd = e.value;
+  while (e.valueEnd < t.size() && !IsLineBreak(t[e.valueEnd])) ++e.valueEnd;
+  return e;
+}
+
+std::optional<std::u16string_view> IniBuffer::Find(std::u16string_view section, std::u16string_view key) const {
+  const std::int32_t id = FindPart(section);
+  if (id < 0) return std::nullopt;
+  const Part& p = parts_[std::size_t(id)];
+  std::optional<Entry> e = FindEntry(p, key);
+  if (!e) return std::nullopt;
+  return std::u16string_view(p.text).substr(e->value, e->valueEnd - e->value);
+}
+
+void IniBuffer::Set(std::u16string_view section, std::u16string_view key, std::u16string_view value) {
+  const std::int32_t id = FindPart(section);
+  if (id >= 0) {
+    Part& p = parts_[std::size_t(id)];
+    if (std::optional<Entry> e = FindEntry(p, key)) {
+      const std::size_t old = e->valueEnd - e->value;
+      p.text.replace(e->value, old, value);
+      if (p.keys) {
+        for (auto& [k, offset] : *p.keys)
+          if (offset > e->value) offset = std::uint32_t(offset - old + value.size());
+      }
+      return;
+    }
+    std::size_t at = p.text.size();
+    while (at > p.body && IsLineBreak(p.text[at - 1])) --at;
+    std::u16string line;
+    line.reserve(key.size() + value.size() + 3);
+    line.append(u"\r\n").append(key).append(1, u'=').append(value);
+    if (p.keys) p.keys->try_emplace(std::u16string(key), std::uint32_t(at + 2));
+    p.text.insert(at, line);
+    return;
+  }
+  // A new section goes before the line breaks that end the text; they stay
+  // after it.
+  const Part& last = parts_[std::size_t(last_)];
+  const std::size_t floor = last_ == 0 && !last.text.empty() && last.text[0] == kByteOrderMark ? 1 : 0;
+  std::size_t at = last.text.size();
+  while (at > floor && IsLineBreak(last.text[at - 1])) --at;
+  std::u16string added;
+  added.reserve(section.size() + key.size() + value.size() + 4 + (last.text.size() - at));
+  added.append(1, u'[').append(section).append(u"]\r\n").append(key).append(1, u'=').append(value);
+  added.append(std::u16string_view(last.text).substr(at));
+  std::u16string before = last.text.substr(0, at);
+  before.append(u"\r\n");
+  // Memory that runs out on the way leaves the buffer as it was.
+  parts_.reserve(parts_.size() + 1);
+  const std::int32_t previous = last_;
+  auto named = sections_.emplace(std::u16string(section), std::int32_t(parts_.size())).first;
+  try {
+    AddPart(added);
+  } catch (...) {
+    sections_.erase(named);
+    throw;
+  }
+  parts_[std::size_t(previous)].text = std::move(before);
+}
+
+bool IniBuffer::Erase(std::u16string_view section, std::u16string_view key) {
+  const std::int32_t id = FindPart(section);
+  if (id < 0) return false;
+  Part& p = parts_[std::size_t(id)];
+  std::optional<Entry> e = FindEntry(p, key);
+  if (!e) return false;
+  std::size_t end = e->valueEnd;
+  while (end < p.text.size() && IsLineBreak(p.text[end])) ++end;
+  p.text.erase(e->key, end - e->key);
+  p.keys.reset();  // a later line of the same key may now be the first
+  return true;
+}
+
+bool IniBuffer::EraseSection(std::u16string_view section) {
+  auto it = sections_.find(section);
+  ++testing_hooks::IniLookups().lookups;
+  if (it == sections_.end()) return false;
+  const std::int32_t id = it->second;
+  Part& p = parts_[std::size_t(id)];
+  if (p.nextSame >= 0) {
+    it->second = p.nextSame;
+  } else {
+    sections_.erase(it);
+  }
+  parts_[std::size_t(p.prev)].next = p.next;
+  if (p.next >= 0) {
+    parts_[std::size_t(p.next)].prev = p.prev;
+  } else {
+    last_ = p.prev;
+  }
+  p = Part();
+  return true;
+}
+
+std::u16string IniBuffer::Text() const {
+  std::u16string t;
+  t.reserve(Size());
+  for (std::int32_t id = 0; id >= 0; id = parts_[std::size_t(id)].next) t += parts_[std::size_t(id)].text;
+  return t;
+}
+
+std::size_t IniBuffer::Size() const {
+  std::size_t n = 0;
+  for (std::int32_t id = 0; id >= 0; id = parts_[std::size_t(id)].next) n += parts_[std::size_t(id)].text.size();
+  return n;
+}
+
+void AppendUtf16Le(std::string& out, std::u16string_view text) {
+  const std::size_t at = out.size();
+  out.resize(at + 2 * text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    out[at + 2 * i] = char(text[i] & 0xFF);
+    out[at + 2 * i + 1] = char(text[i] >> 8);
+  }
+}
+
+void IniBuffer::AppendBytes(std::string& out) const {
+  out.reserve(out.size() + 2 * Size());
+  for (std::int32_t id = 0; id >= 0; id = parts_[std::size_t(id)].next) AppendUtf16Le(out, parts_[std::size_t(id)].text);
+}
+
+}  // namespace kastrell
