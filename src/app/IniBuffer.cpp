@@ -169,7 +169,7 @@ void IniBuffer::Set(std::u16string_view section, std::u16string_view key, std::u
   std::u16string before = last.text.substr(0, at);
   before.append(u"\r\n");
   // Memory that runs out on the way leaves the buffer as it was.
-  parts_.reserve(parts_.size() + 1);
+  if (parts_.size() == parts_.capacity()) parts_.reserve(2 * parts_.size());
   const std::int32_t previous = last_;
   auto named = sections_.emplace(std::u16string(section), std::int32_t(parts_.size())).first;
   try {

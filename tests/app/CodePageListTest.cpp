@@ -70,6 +70,19 @@ TEST_F(CodePageListTest, ReadConvertersClampsStopsAndDropsDuplicates) {
   }
 }
 
+TEST_F(CodePageListTest, ALongListKeepsTheFirstEntryOfEachCodePage) {
+  std::vector<ConverterEntry> written;
+  for (int i = 0; i < 20000; ++i) written.push_back({"cp" + std::to_string(i), 1 + (i * 7) % 1000});
+  IniBuffer ini;
+  ASSERT_TRUE(WriteConverters(&ini, written));
+  const std::vector<ConverterEntry> read = ReadConverters(&ini);
+  ASSERT_EQ(read.size(), 1000u);
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(read[i].text, written[i].text);
+    EXPECT_EQ(read[i].code, written[i].code);
+  }
+}
+
 TEST_F(CodePageListTest, CodePageTxtLines) {
   std::string bytes =
       "932\tJapanese\r\n"
