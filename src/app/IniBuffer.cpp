@@ -16,7 +16,7 @@ bool IsLineBreak(char16_t c) { return c == kCr || c == kLf; }
 
 namespace testing_hooks {
 IniLookupCounts& IniLookups() {
-  static IniLookupCounts counts;
+  thread_local IniLookupCounts counts;
   return counts;
 }
 }  // namespace testing_hooks

@@ -97,8 +97,9 @@ struct IniBuffer {
 void AppendUtf16Le(std::string& out, std::u16string_view text);
 
 namespace testing_hooks {
-// What the lookups of all buffers cost since the last reset: units of
-// section text read through, and parts whose keys were indexed.
+// What the lookups of this thread's buffers cost since the last reset:
+// section lookups, units of section text read through, and sections whose
+// keys were indexed.
 struct IniLookupCounts {
   std::uint64_t lookups = 0;
   std::uint64_t unitsRead = 0;

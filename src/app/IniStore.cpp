@@ -22,11 +22,11 @@ namespace {
 
 constexpr std::size_t npos = std::u16string::npos;
 
-// A key starting with '[' (after blanks) would put a line that reads as a
-// section header.
 bool ValidSection(std::u16string_view s) {
   return StorableIniText(s) && s.find(u']') == s.npos && s.size() + 2 <= kMaxLineUnits;
 }
+// A key starting with '[' (after blanks) would put a line that reads as a
+// section header.
 bool ValidKey(std::u16string_view k) {
   const std::size_t first = k.find_first_not_of(u" \t");
   return StorableIniText(k) && k.find(u'=') == k.npos && (first == k.npos || k[first] != u'[') &&
