@@ -1,5 +1,6 @@
 #include "app/IniBuffer.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kastrell {
@@ -11,6 +12,16 @@ constexpr char16_t kLf = u'\n';
 constexpr std::size_t npos = std::u16string::npos;
 
 bool IsLineBreak(char16_t c) { return c == kCr || c == kLf; }
+
+std::uint32_t KeyHash(std::u16string_view key) {
+  const std::size_t h = std::hash<std::u16string_view>()(key);
+  return std::uint32_t(h ^ (h >> 32));
+}
+
+// Whether the line starting at offset is an entry of key.
+bool IsEntryOf(const std::u16string& t, std::size_t offset, std::u16string_view key) {
+  return t.size() - offset > key.size() && t.compare(offset, key.size(), key) == 0 && t[offset + key.size()] == u'=';
+}
 
 }  // namespace
 
@@ -84,16 +95,35 @@ std::int32_t IniBuffer::FindPart(std::u16string_view section) const {
   return it == sections_.end() ? -1 : it->second;
 }
 
+std::size_t IniBuffer::KeySlotOf(const Part& p, std::u16string_view key, std::uint32_t hash) {
+  const std::size_t mask = p.keys.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const KeySlot& s = p.keys[i];
+    if (s.offset == 0 || (s.hash == hash && IsEntryOf(p.text, s.offset, key))) return i;
+  }
+}
+
 void IniBuffer::IndexKeys(const Part& p) const {
   auto& counts = testing_hooks::IniLookups();
   ++counts.keyIndexes;
   counts.unitsRead += p.text.size() - p.body;
-  p.keys.emplace();
-  for (std::size_t lf = p.text.find(kLf, p.body); lf != npos; lf = p.text.find(kLf, lf + 1)) {
-    const std::size_t key = lf + 1;
-    const std::size_t eq = p.text.find_first_of(u"=\n", key);
-    if (eq == npos || p.text[eq] != u'=') continue;
-    p.keys->try_emplace(p.text.substr(key, eq - key), std::uint32_t(key));
+  const std::u16string& t = p.text;
+  const auto lines = std::size_t(std::count(t.begin() + std::ptrdiff_t(p.body), t.end(), kLf));
+  std::size_t size = 16;
+  while (size < 2 * (lines + 1)) size *= 2;
+  p.keys.assign(size, KeySlot{});
+  p.keyCount = 0;
+  for (std::size_t lf = t.find(kLf, p.body); lf != npos; lf = t.find(kLf, lf + 1)) {
+    const std::size_t start = lf + 1;
+    const std::size_t eq = t.find_first_of(u"=\n", start);
+    if (eq == npos || t[eq] != u'=') continue;
+    const std::u16string_view key = std::u16string_view(t).substr(start, eq - start);
+    const std::uint32_t hash = KeyHash(key);
+    KeySlot& s = p.keys[KeySlotOf(p, key, hash)];
+    if (s.offset == 0) {
+      s = KeySlot{hash, std::uint32_t(start)};
+      ++p.keyCount;
+    }
   }
 }
 
@@ -112,9 +142,9 @@ std::optional<IniBuffer::Entry> IniBuffer::FindEntry(const Part& p, std::u16stri
     }
     testing_hooks::IniLookups().unitsRead += (lf == npos ? t.size() : lf) - p.body;
   } else {
-    if (!p.keys) IndexKeys(p);
-    auto it = p.keys->find(key);
-    if (it != p.keys->end()) at = it->second;
+    if (p.keys.empty()) IndexKeys(p);
+    const KeySlot& s = p.keys[KeySlotOf(p, key, KeyHash(key))];
+    if (s.offset != 0) at = s.offset;
   }
   if (at == npos) return std::nullopt;
   Entry e;
@@ -141,10 +171,8 @@ void IniBuffer::Set(std::u16string_view section, std::u16string_view key, std::u
     if (std::optional<Entry> e = FindEntry(p, key)) {
       const std::size_t old = e->valueEnd - e->value;
       p.text.replace(e->value, old, value);
-      if (p.keys) {
-        for (auto& [k, offset] : *p.keys)
-          if (offset > e->value) offset = std::uint32_t(offset - old + value.size());
-      }
+      for (KeySlot& s : p.keys)
+        if (s.offset > e->value) s.offset = std::uint32_t(s.offset - old + value.size());
       return;
     }
     std::size_t at = p.text.size();
@@ -152,8 +180,17 @@ void IniBuffer::Set(std::u16string_view section, std::u16string_view key, std::u
     std::u16string line;
     line.reserve(key.size() + value.size() + 3);
     line.append(u"\r\n").append(key).append(1, u'=').append(value);
-    if (p.keys) p.keys->try_emplace(std::u16string(key), std::uint32_t(at + 2));
     p.text.insert(at, line);
+    if (!p.keys.empty()) {
+      // The new line is the last of the section: no other key moved.
+      if (2 * (p.keyCount + 1) > p.keys.size()) {
+        p.keys.clear();  // built again, larger, by the next lookup
+      } else {
+        const std::uint32_t hash = KeyHash(key);
+        p.keys[KeySlotOf(p, key, hash)] = KeySlot{hash, std::uint32_t(at + 2)};
+        ++p.keyCount;
+      }
+    }
     return;
   }
   // A new section goes before the line breaks that end the text; they stay
@@ -190,7 +227,7 @@ bool IniBuffer::Erase(std::u16string_view section, std::u16string_view key) {
   std::size_t end = e->valueEnd;
   while (end < p.text.size() && IsLineBreak(p.text[end])) ++end;
   p.text.erase(e->key, end - e->key);
-  p.keys.reset();  // a later line of the same key may now be the first
+  p.keys.clear();  // a later line of the same key may now be the first
   return true;
 }
 

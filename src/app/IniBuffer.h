@@ -68,6 +68,10 @@ struct IniBuffer {
     using is_transparent = void;
     std::size_t operator()(std::u16string_view s) const noexcept;
   };
+  struct KeySlot {
+    std::uint32_t hash = 0;
+    std::uint32_t offset = 0;
+  };
   struct Part {
     std::u16string text;
     std::u16string name;     // the section name; empty for the head and for lines like "[x" without ']'
@@ -75,8 +79,11 @@ struct IniBuffer {
     bool named = false;
     std::int32_t nextSame = -1;          // the next live section of the same name
     std::int32_t prev = -1, next = -1;   // the live parts in file order
-    // Large sections: key -> offset of the key (after its line feed), first occurrence.
-    mutable std::optional<std::unordered_map<std::u16string, std::uint32_t, NameHash, std::equal_to<>>> keys;
+    // Large sections: where the first line of each key starts, by the key's
+    // hash (open addressing, at most half full; offset 0, where no key line
+    // can start, marks a free slot). Empty until the first lookup.
+    mutable std::vector<KeySlot> keys;
+    mutable std::size_t keyCount = 0;
   };
   struct Entry {
     std::size_t key = 0, value = 0, valueEnd = 0;
@@ -86,6 +93,8 @@ struct IniBuffer {
   std::int32_t FindPart(std::u16string_view section) const;
   std::optional<Entry> FindEntry(const Part& p, std::u16string_view key) const;
   void IndexKeys(const Part& p) const;
+  // The slot of key in p's index, or the free slot where it would go.
+  static std::size_t KeySlotOf(const Part& p, std::u16string_view key, std::uint32_t hash);
 
   std::vector<Part> parts_;  // parts_[0] is the head, which is never a section
   std::unordered_map<std::u16string, std::int32_t, NameHash, std::equal_to<>> sections_;  // name -> first live part

@@ -14,22 +14,13 @@
 namespace kastrell {
 namespace {
 
-std::string Utf16(std::u16string_view text, bool bigEndian) {
-  std::string out;
-  for (char16_t u : text) {
-    const char lo = char(u & 0xFF), hi = char(u >> 8);
-    out += bigEndian ? hi : lo;
-    out += bigEndian ? lo : hi;
-  }
-  return out;
-}
 std::string Repeat(std::string_view s, std::size_t n) {
   std::string out;
   for (std::size_t i = 0; i < n; ++i) out += s;
   return out;
 }
-std::string Le(std::u16string_view text) { return Utf16(text, false); }
-std::string Be(std::u16string_view text) { return Utf16(text, true); }
+std::string Le(std::u16string_view text) { return EncodeIniText(text); }
+std::string Be(std::u16string_view text) { return test::Utf16BeBytes(text); }
 
 struct FormCase {
   const char* name;

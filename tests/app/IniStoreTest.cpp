@@ -30,11 +30,7 @@ std::string Show(std::u16string_view t) { return test::ShowIni(t); }
 
 std::string FileOf(std::u16string_view text) { return EncodeIniText(text); }
 
-std::string Utf16Be(std::u16string_view text) {
-  std::string out;
-  for (char16_t u : text) out += {char(u >> 8), char(u & 0xFF)};
-  return out;
-}
+using test::Utf16BeBytes;
 
 class IniStoreTest : public test::PlatformTest {
  protected:
@@ -342,7 +338,7 @@ TEST_F(IniStoreTest, HandEditedEightBitFileIsConvertedOnceWithBackup) {
       {"utf8 mark", "\xEF\xBB\xBF[S]\r\na=1\r\n", u"\uFEFF[S]\r\na=1\r\n"},
       {"ansi", "[S]\r\na=\xE9\r\n", u"\uFEFF[S]\r\na=\u00E9\r\n"},
       {"bare CR", "[S]\ra=1\r", u"\uFEFF[S]\r\na=1\r\n"},
-      {"utf16 big endian", Utf16Be(u"\uFEFF[S]\r\na=\u4E2D"), u"\uFEFF[S]\r\na=\u4E2D"},
+      {"utf16 big endian", Utf16BeBytes(u"\uFEFF[S]\r\na=\u4E2D"), u"\uFEFF[S]\r\na=\u4E2D"},
   };
   for (const Row& r : rows) {
     test::TempDir d;
@@ -442,8 +438,6 @@ TEST_F(IniStoreTest, SaveKeepsPermissionBits) {
 // Named after the headless clock's time.
 constexpr const char* kBrokenSuffix = ".broken-20260102-030405";
 
-std::string Utf16Le(std::u16string_view text) { return EncodeIniText(text); }
-
 struct DamagedCase {
   const char* name;
   std::string bytes;
@@ -489,8 +483,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         DamagedCase{"Utf8WithNul", std::string("[S]\nTab=7\nName=a\0b\n", 20), 7},
         DamagedCase{"Utf8MarkedWithBadBytes", "\xEF\xBB\xBF[S]\nTab=7\nName=\xFF\xFE\n", 7},
-        DamagedCase{"CutInsideAPair", Utf16Le(u"\uFEFF[S]\r\nTab=7\r\nName=\xD83D"), 7},
-        DamagedCase{"BigEndianWithAControlCharacter", Utf16Be(u"\uFEFF[S]\nTab=7\n\x1B"), 7},
+        DamagedCase{"CutInsideAPair", FileOf(u"\uFEFF[S]\r\nTab=7\r\nName=\xD83D"), 7},
+        DamagedCase{"BigEndianWithAControlCharacter", Utf16BeBytes(u"\uFEFF[S]\nTab=7\n\x1B"), 7},
         DamagedCase{"RandomBytes", "\x8F\x01\x7F\xC0[S\x02\x03\x04\x05\x06\x07\x08", std::nullopt},
         DamagedCase{"LongLine", "[S]\nTab=7\nHuge=" + std::string(3 * kMaxLineUnits + 10, 'x') + "\n", 7}),
     [](const ::testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.name); });
@@ -533,7 +527,7 @@ TEST_F(IniStoreTest, ANameThatIsTakenGetsANumber) {
 
 TEST_F(IniStoreTest, LongLinesAreNotedOncePerFile) {
   const std::string a = Path("a_u.ini"), b = Path("b_u.ini");
-  const std::string bytes = Utf16Le(u"\uFEFF[S]\r\nTab=7\r\nHuge=" + std::u16string(kMaxLineUnits, u'x') + u"\r\n");
+  const std::string bytes = FileOf(u"\uFEFF[S]\r\nTab=7\r\nHuge=" + std::u16string(kMaxLineUnits, u'x') + u"\r\n");
   WriteBytes(a, bytes);
   WriteBytes(b, bytes);
   ::testing::internal::CaptureStderr();

@@ -10,6 +10,7 @@
 #include "app/SessionState.h"
 #include "app/Directories.h"
 #include "app/IniFiles.h"
+#include "app/IniRoundTrip.h"
 #include "app/IniStore.h"
 #include "app/RecordingTarget.h"
 
@@ -224,12 +225,6 @@ struct BrokenSettingsCase {
 
 constexpr const char* kBroken = ".broken-20260102-030405";
 
-std::string Utf16(std::u16string_view text, bool bigEndian) {
-  std::string out;
-  for (char16_t u : text) out += bigEndian ? std::string{char(u >> 8), char(u & 0xFF)} : std::string{char(u & 0xFF), char(u >> 8)};
-  return out;
-}
-
 class BrokenSettingsStart : public StartUpTest, public ::testing::WithParamInterface<BrokenSettingsCase> {};
 
 TEST_P(BrokenSettingsStart, ReadsWhatCanBeReadAndKeepsTheRest) {
@@ -299,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenSettingsCase{"Utf8WithNul", [] { return std::string("[Options]\nTab=7\nName=a\0b\nBlank=1\n", 33); },
                            true, kBroken},
         BrokenSettingsCase{"Utf16BigEndian",
-                           [] { return Utf16(u"\uFEFF[Options]\r\nTab=7\r\nBlank=1\r\nName=\u4E2D\r\n", true); }, true,
+                           [] { return test::Utf16BeBytes(u"\uFEFF[Options]\r\nTab=7\r\nBlank=1\r\nName=\u4E2D\r\n"); }, true,
                            ".bak"},
         BrokenSettingsCase{"RandomBytes",
                            [] {
@@ -310,7 +305,7 @@ INSTANTIATE_TEST_SUITE_P(
                            },
                            false, kBroken},
         BrokenSettingsCase{"CutInsideAUtf16Pair",
-                           [] { return Utf16(u"\uFEFF[Options]\r\nTab=7\r\nBlank=1\r\nName=\xD83D", false); }, true,
+                           [] { return EncodeIniText(u"\uFEFF[Options]\r\nTab=7\r\nBlank=1\r\nName=\xD83D"); }, true,
                            kBroken},
         BrokenSettingsCase{"SixtyMegabyteLine", Line60MB, true, kBroken},
         BrokenSettingsCase{"DirectoryInItsPlace", nullptr, false, nullptr}),
