@@ -13,8 +13,9 @@ constexpr std::size_t npos = std::u16string::npos;
 
 bool IsLineBreak(char16_t c) { return c == kCr || c == kLf; }
 
-std::uint32_t KeyHash(std::u16string_view key) {
-  const std::size_t h = std::hash<std::u16string_view>()(key);
+// The hash of a section name or key in the indexes.
+std::uint32_t NameHash(std::u16string_view name) {
+  const std::size_t h = std::hash<std::u16string_view>()(name);
   return std::uint32_t(h ^ (h >> 32));
 }
 
@@ -32,10 +33,6 @@ IniLookupCounts& IniLookups() {
 }
 }  // namespace testing_hooks
 
-std::size_t IniBuffer::NameHash::operator()(std::u16string_view s) const noexcept {
-  return std::hash<std::u16string_view>()(s);
-}
-
 IniBuffer::IniBuffer() { parts_.emplace_back(); }
 
 IniBuffer::IniBuffer(std::u16string_view text) {
@@ -50,19 +47,25 @@ IniBuffer::IniBuffer(std::u16string_view text) {
   parts_.reserve(cuts.size() + 1);
   parts_.emplace_back();
   parts_[0].text = text.substr(0, cuts.empty() ? text.size() : cuts[0]);
-  // The last part of each name so far, to chain the parts of one name in order.
-  std::unordered_map<std::u16string, std::int32_t, NameHash, std::equal_to<>> lastOfName;
+  ReserveNames(cuts.size());
+  // The last part of each name so far (by its first part), to chain the parts
+  // of one name in order.
+  std::vector<std::int32_t> lastOfName(cuts.size() + 1, -1);
   for (std::size_t i = 0; i < cuts.size(); ++i) {
     const std::size_t end = i + 1 < cuts.size() ? cuts[i + 1] : text.size();
     const std::int32_t id = AddPart(text.substr(cuts[i], end - cuts[i]));
     const Part& p = parts_[std::size_t(id)];
-    if (!p.named) continue;
-    auto [it, first] = lastOfName.try_emplace(p.name, id);
-    if (first) {
-      sections_.emplace(p.name, id);
+    if (!p.named()) continue;
+    const std::uint32_t hash = NameHash(p.Name());
+    NameSlot& slot = sections_[NameSlotOf(p.Name(), hash)];
+    if (slot.part < 0) {
+      slot = NameSlot{hash, id};
+      ++sectionCount_;
+      lastOfName[std::size_t(id)] = id;
     } else {
-      parts_[std::size_t(it->second)].nextSame = id;
-      it->second = id;
+      std::int32_t& last = lastOfName[std::size_t(slot.part)];
+      parts_[std::size_t(last)].nextSame = id;
+      last = id;
     }
   }
 }
@@ -73,13 +76,9 @@ std::int32_t IniBuffer::AddPart(std::u16string_view text) {
   // The header: '[', the name, the first ']' of the line. A name that holds a
   // CR or NUL can never be asked for.
   const std::size_t close = p.text.find_first_of(u"]\n");
-  if (close != npos && p.text[close] == u']') {
-    std::u16string_view name = std::u16string_view(p.text).substr(1, close - 1);
-    if (name.find_first_of(std::u16string_view(u"\r\0", 2)) == npos) {
-      p.name = name;
-      p.named = true;
-      p.body = close + 1;
-    }
+  if (close != npos && p.text[close] == u']' &&
+      std::u16string_view(p.text).substr(1, close - 1).find_first_of(std::u16string_view(u"\r\0", 2)) == npos) {
+    p.body = close + 1;
   }
   const auto id = std::int32_t(parts_.size());
   p.prev = last_;
@@ -89,10 +88,47 @@ std::int32_t IniBuffer::AddPart(std::u16string_view text) {
   return id;
 }
 
+std::size_t IniBuffer::NameSlotOf(std::u16string_view name, std::uint32_t hash) const {
+  const std::size_t mask = sections_.size() - 1;
+  for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+    const NameSlot& s = sections_[i];
+    if (s.part < 0 || (s.hash == hash && parts_[std::size_t(s.part)].Name() == name)) return i;
+  }
+}
+
+void IniBuffer::ReserveNames(std::size_t count) {
+  if (2 * count <= sections_.size()) return;
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  std::vector<NameSlot> old = std::exchange(sections_, std::vector<NameSlot>(size));
+  for (const NameSlot& s : old) {
+    if (s.part < 0) continue;
+    std::size_t i = s.hash & (size - 1);
+    while (sections_[i].part >= 0) i = (i + 1) & (size - 1);
+    sections_[i] = s;
+  }
+}
+
+void IniBuffer::RemoveNameSlot(std::size_t slot) {
+  // Linear probing: the later names of the run move up into the gap unless
+  // their own slot lies after it.
+  const std::size_t mask = sections_.size() - 1;
+  std::size_t gap = slot;
+  for (std::size_t i = (gap + 1) & mask; sections_[i].part >= 0; i = (i + 1) & mask) {
+    const std::size_t home = sections_[i].hash & mask;
+    const bool stays = gap <= i ? (gap < home && home <= i) : (gap < home || home <= i);
+    if (stays) continue;
+    sections_[gap] = sections_[i];
+    gap = i;
+  }
+  sections_[gap] = NameSlot{};
+  --sectionCount_;
+}
+
 std::int32_t IniBuffer::FindPart(std::u16string_view section) const {
   ++testing_hooks::IniLookups().lookups;
-  auto it = sections_.find(section);
-  return it == sections_.end() ? -1 : it->second;
+  if (sectionCount_ == 0) return -1;
+  return sections_[NameSlotOf(section, NameHash(section))].part;
 }
 
 std::size_t IniBuffer::KeySlotOf(const Part& p, std::u16string_view key, std::uint32_t hash) {
@@ -118,7 +154,7 @@ void IniBuffer::IndexKeys(const Part& p) const {
     const std::size_t eq = t.find_first_of(u"=\n", start);
     if (eq == npos || t[eq] != u'=') continue;
     const std::u16string_view key = std::u16string_view(t).substr(start, eq - start);
-    const std::uint32_t hash = KeyHash(key);
+    const std::uint32_t hash = NameHash(key);
     KeySlot& s = p.keys[KeySlotOf(p, key, hash)];
     if (s.offset == 0) {
       s = KeySlot{hash, std::uint32_t(start)};
@@ -143,7 +179,7 @@ std::optional<IniBuffer::Entry> IniBuffer::FindEntry(const Part& p, std::u16stri
     testing_hooks::IniLookups().unitsRead += (lf == npos ? t.size() : lf) - p.body;
   } else {
     if (p.keys.empty()) IndexKeys(p);
-    const KeySlot& s = p.keys[KeySlotOf(p, key, KeyHash(key))];
+    const KeySlot& s = p.keys[KeySlotOf(p, key, NameHash(key))];
     if (s.offset != 0) at = s.offset;
   }
   if (at == npos) return std::nullopt;
@@ -186,7 +222,7 @@ void IniBuffer::Set(std::u16string_view section, std::u16string_view key, std::u
       if (2 * (p.keyCount + 1) > p.keys.size()) {
         p.keys.clear();  // built again, larger, by the next lookup
       } else {
-        const std::uint32_t hash = KeyHash(key);
+        const std::uint32_t hash = NameHash(key);
         p.keys[KeySlotOf(p, key, hash)] = KeySlot{hash, std::uint32_t(at + 2)};
         ++p.keyCount;
       }
@@ -199,22 +235,20 @@ void IniBuffer::Set(std::u16string_view section, std::u16string_view key, std::u
   const std::size_t floor = last_ == 0 && !last.text.empty() && last.text[0] == kByteOrderMark ? 1 : 0;
   std::size_t at = last.text.size();
   while (at > floor && IsLineBreak(last.text[at - 1])) --at;
-  std::u16string added;
-  added.reserve(section.size() + key.size() + value.size() + 4 + (last.text.size() - at));
-  added.append(1, u'[').append(section).append(u"]\r\n").append(key).append(1, u'=').append(value);
-  added.append(std::u16string_view(last.text).substr(at));
+  std::u16string text;
+  text.reserve(section.size() + key.size() + value.size() + 4 + (last.text.size() - at));
+  text.append(1, u'[').append(section).append(u"]\r\n").append(key).append(1, u'=').append(value);
+  text.append(std::u16string_view(last.text).substr(at));
   std::u16string before = last.text.substr(0, at);
   before.append(u"\r\n");
   // Memory that runs out on the way leaves the buffer as it was.
   if (parts_.size() == parts_.capacity()) parts_.reserve(2 * parts_.size());
+  ReserveNames(sectionCount_ + 1);
   const std::int32_t previous = last_;
-  auto named = sections_.emplace(std::u16string(section), std::int32_t(parts_.size())).first;
-  try {
-    AddPart(added);
-  } catch (...) {
-    sections_.erase(named);
-    throw;
-  }
+  const std::int32_t added = AddPart(text);
+  const std::uint32_t hash = NameHash(section);
+  sections_[NameSlotOf(section, hash)] = NameSlot{hash, added};
+  ++sectionCount_;
   parts_[std::size_t(previous)].text = std::move(before);
 }
 
@@ -232,15 +266,16 @@ bool IniBuffer::Erase(std::u16string_view section, std::u16string_view key) {
 }
 
 bool IniBuffer::EraseSection(std::u16string_view section) {
-  auto it = sections_.find(section);
   ++testing_hooks::IniLookups().lookups;
-  if (it == sections_.end()) return false;
-  const std::int32_t id = it->second;
+  if (sectionCount_ == 0) return false;
+  const std::size_t slot = NameSlotOf(section, NameHash(section));
+  const std::int32_t id = sections_[slot].part;
+  if (id < 0) return false;
   Part& p = parts_[std::size_t(id)];
   if (p.nextSame >= 0) {
-    it->second = p.nextSame;
+    sections_[slot].part = p.nextSame;
   } else {
-    sections_.erase(it);
+    RemoveNameSlot(slot);
   }
   parts_[std::size_t(p.prev)].next = p.next;
   if (p.next >= 0) {

@@ -15,11 +15,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace kastrell {
@@ -63,20 +61,22 @@ struct IniBuffer {
   static constexpr std::size_t kScanLimit = 2048;
 
  private:
-  // Lets the maps be asked with a string_view.
-  struct NameHash {
-    using is_transparent = void;
-    std::size_t operator()(std::u16string_view s) const noexcept;
-  };
   struct KeySlot {
     std::uint32_t hash = 0;
     std::uint32_t offset = 0;
   };
+  struct NameSlot {
+    std::uint32_t hash = 0;
+    std::int32_t part = -1;  // -1: free
+  };
   struct Part {
     std::u16string text;
-    std::u16string name;     // the section name; empty for the head and for lines like "[x" without ']'
-    std::size_t body = 0;    // where the header's ']' ends (0 for the head)
-    bool named = false;
+    // Where the header's ']' ends; 0 for the head and for a part whose first
+    // line names no section that can be asked for ("[x" without ']', a name
+    // with CR or NUL). The name is text[1 .. body - 1).
+    std::size_t body = 0;
+    bool named() const { return body != 0; }
+    std::u16string_view Name() const { return std::u16string_view(text).substr(1, body - 2); }
     std::int32_t nextSame = -1;          // the next live section of the same name
     std::int32_t prev = -1, next = -1;   // the live parts in file order
     // Large sections: where the first line of each key starts, by the key's
@@ -90,6 +90,11 @@ struct IniBuffer {
   };
 
   std::int32_t AddPart(std::u16string_view text);
+  // The slot of the section name in sections_, or the free slot where it would go.
+  std::size_t NameSlotOf(std::u16string_view name, std::uint32_t hash) const;
+  // Makes sections_ hold at least `count` names at most half full.
+  void ReserveNames(std::size_t count);
+  void RemoveNameSlot(std::size_t slot);
   std::int32_t FindPart(std::u16string_view section) const;
   std::optional<Entry> FindEntry(const Part& p, std::u16string_view key) const;
   void IndexKeys(const Part& p) const;
@@ -97,7 +102,10 @@ struct IniBuffer {
   static std::size_t KeySlotOf(const Part& p, std::u16string_view key, std::uint32_t hash);
 
   std::vector<Part> parts_;  // parts_[0] is the head, which is never a section
-  std::unordered_map<std::u16string, std::int32_t, NameHash, std::equal_to<>> sections_;  // name -> first live part
+  // Section name -> its first live part: open addressing by the name's hash,
+  // at most half full, the names read from the parts.
+  std::vector<NameSlot> sections_;
+  std::size_t sectionCount_ = 0;
   std::int32_t last_ = 0;    // the last live part
   std::string damagedSource_;
 };

@@ -550,6 +550,9 @@ TEST_F(IniStoreTest, IndexedBufferAgreesWithTheFlatText) {
   std::mt19937 rng(seed);
   const std::u16string names[] = {u"S", u"T", u"U", u"Sx", u"k", u"k2", u"a", u"b", u"\u4E2D"};
   auto pick = [&] { return names[rng() % std::size(names)]; };
+  // Sections also from a larger set, so that the section index has runs of
+  // colliding names to take apart on deletes.
+  auto pickSection = [&] { return rng() % 2 ? pick() : u"N" + Utf8ToUtf16(std::to_string(rng() % 60)); };
   testing_hooks::IniLookups() = {};
   for (int round = 0; round < 40; ++round) {
     std::u16string text = rng() % 2 ? u"\uFEFF" : u"";
@@ -558,7 +561,7 @@ TEST_F(IniStoreTest, IndexedBufferAgreesWithTheFlatText) {
     for (int i = 0; i < lines; ++i) {
       const unsigned kind = rng() % headerEvery;
       if (kind == 0) {
-        text += u"[" + pick() + u"]";
+        text += u"[" + pickSection() + u"]";
       } else if (kind == 1) {
         text += u"; " + pick();
       } else if (kind != 2) {
@@ -569,7 +572,7 @@ TEST_F(IniStoreTest, IndexedBufferAgreesWithTheFlatText) {
     IniBuffer b(text);
     test::FlatIni flat(text);
     for (int op = 0; op < 300; ++op) {
-      const std::u16string section = pick();
+      const std::u16string section = pickSection();
       const std::u16string key = pick() + std::u16string(rng() % 40, u'k');
       SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + " op " + std::to_string(op));
       ASSERT_EQ(IniStore::GetString(&b, section, key), flat.Get(section, key));
@@ -589,6 +592,28 @@ TEST_F(IniStoreTest, IndexedBufferAgreesWithTheFlatText) {
     }
   }
   EXPECT_GT(testing_hooks::IniLookups().keyIndexes, 10u) << "no large section was looked up";
+
+  // Many sections, some names twice, deleted and added again in random order.
+  for (int round = 0; round < 20; ++round) {
+    std::u16string text = u"\uFEFF";
+    for (int i = 0; i < 300; ++i) text += u"[N" + Utf8ToUtf16(std::to_string(rng() % 200)) + u"]\r\nk=" +
+                                          Utf8ToUtf16(std::to_string(i)) + u"\r\n";
+    IniBuffer b(text);
+    test::FlatIni flat(text);
+    for (int op = 0; op < 600; ++op) {
+      const std::u16string section = u"N" + Utf8ToUtf16(std::to_string(rng() % 200));
+      SCOPED_TRACE("seed " + std::to_string(seed) + " sections round " + std::to_string(round) + " op " +
+                   std::to_string(op));
+      if (rng() % 3) {
+        ASSERT_EQ(IniStore::DeleteSection(&b, section), flat.EraseSection(section));
+      } else {
+        ASSERT_TRUE(IniStore::SetString(&b, section, u"k", u"new"));
+        flat.Set(section, u"k", u"new");
+      }
+      ASSERT_EQ(IniStore::GetString(&b, section, u"k"), flat.Get(section, u"k"));
+      ASSERT_EQ(b.Text(), flat.Text());
+    }
+  }
 }
 
 }  // namespace
