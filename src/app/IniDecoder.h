@@ -21,8 +21,9 @@
 //   - it holds a unit no setting holds: NUL (in an 8-bit file), any other C0
 //     control but tab and CR, U+FFFE or U+FFFF (a byte order read the wrong
 //     way round);
-//   - it is neither blank (spaces and tabs), a comment (';' or '#' first), a
-//     section header ('[' first and a ']' after it) nor an entry (an '=').
+//   - it is neither blank (spaces and tabs), a comment (';' or '#' first but
+//     for blanks), a section header ('[' first and a ']' after it) nor an
+//     entry (an '=').
 // A header that cannot be read takes the lines after it up to the next
 // header with it, since their section is unknown. An odd last byte of a
 // UTF-16 file is dropped and also counts as damage.

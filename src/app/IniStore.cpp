@@ -110,6 +110,17 @@ std::unordered_map<std::string, FileStamp>& HandledDamage() {
   return files;
 }
 
+// The name a damaged settings file's bytes are kept under: path +
+// ".broken-YYYYMMDD-HHMMSS" from the platform clock, with "-2" ... "-9" after
+// it when that name is taken; empty when all are.
+std::string BrokenCopyName(const std::string& path) {
+  const LocalTime t = CurrentPlatform().clock->Now();
+  char stamp[40];
+  std::snprintf(stamp, sizeof stamp, ".broken-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return FreeName(*CurrentPlatform().files, path, stamp, '-', 9);
+}
+
 // Before the first write over a file whose lines could not all be read: its
 // bytes go to BrokenCopyName and the user is told. False when they cannot be
 // kept, so that nothing is written over them.
@@ -201,14 +212,6 @@ std::string EncodeIniText(std::u16string_view text) {
   std::string out;
   AppendUtf16Le(out, text);
   return out;
-}
-
-std::string BrokenCopyName(const std::string& path) {
-  const LocalTime t = CurrentPlatform().clock->Now();
-  char stamp[40];
-  std::snprintf(stamp, sizeof stamp, ".broken-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
-                t.second);
-  return FreeName(*CurrentPlatform().files, path, stamp, '-', 9);
 }
 
 std::unique_ptr<IniBuffer> IniStore::Open(const std::string& path) {

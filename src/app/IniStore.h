@@ -125,9 +125,4 @@ class IniStore {
 // The file bytes of a text (UTF-16 LE).
 std::string EncodeIniText(std::u16string_view text);
 
-// The name a damaged settings file's bytes are kept under: path +
-// ".broken-YYYYMMDD-HHMMSS" from the platform clock, with "-2" ... "-9" after
-// it when that name is taken; empty when all are.
-std::string BrokenCopyName(const std::string& path);
-
 }  // namespace kastrell
