@@ -1,6 +1,7 @@
 #include "app/IniBuffer.h"
 
 #include <algorithm>
+#include <new>
 #include <utility>
 
 namespace kastrell {
@@ -165,22 +166,24 @@ void IniBuffer::IndexKeys(const Part& p) const {
 
 std::optional<IniBuffer::Entry> IniBuffer::FindEntry(const Part& p, std::u16string_view key) const {
   const std::u16string& t = p.text;
-  std::size_t at = npos;
-  if (t.size() - p.body <= kScanLimit) {
-    // The first line feed, key, '=' after the header.
-    std::size_t lf = t.find(kLf, p.body);
-    for (; lf != npos; lf = t.find(kLf, lf + 1)) {
-      const std::size_t k = lf + 1;
-      if (t.size() - k > key.size() && t.compare(k, key.size(), key) == 0 && t[k + key.size()] == u'=') {
-        at = k;
-        break;
-      }
+  if (t.size() - p.body > kScanLimit && p.keys.empty()) {
+    try {
+      IndexKeys(p);
+    } catch (const std::bad_alloc&) {
+      p.keys.clear();  // without memory for the index the section is read through
     }
-    testing_hooks::IniLookups().unitsRead += (lf == npos ? t.size() : lf) - p.body;
-  } else {
-    if (p.keys.empty()) IndexKeys(p);
+  }
+  std::size_t at = npos;
+  if (!p.keys.empty()) {
     const KeySlot& s = p.keys[KeySlotOf(p, key, NameHash(key))];
     if (s.offset != 0) at = s.offset;
+  } else {
+    // The first line feed, key, '=' after the header.
+    std::size_t lf = t.find(kLf, p.body);
+    for (; lf != npos && !IsEntryOf(t, lf + 1, key); lf = t.find(kLf, lf + 1)) {
+    }
+    if (lf != npos) at = lf + 1;
+    testing_hooks::IniLookups().unitsRead += (lf == npos ? t.size() : lf) - p.body;
   }
   if (at == npos) return std::nullopt;
   Entry e;

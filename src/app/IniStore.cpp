@@ -350,13 +350,11 @@ bool IniStore::SetBinary(IniBuffer* buffer, std::u16string_view section, std::u1
 }
 
 bool IniStore::DeleteEntry(IniBuffer* buffer, std::u16string_view section, std::u16string_view key) {
-  if (!buffer || !ValidSection(section) || !ValidKey(key)) return false;
-  return buffer->Erase(section, key);
+  return buffer && ValidSection(section) && ValidKey(key) && buffer->Erase(section, key);
 }
 
 bool IniStore::DeleteSection(IniBuffer* buffer, std::u16string_view section) {
-  if (!buffer || !ValidSection(section)) return false;
-  return buffer->EraseSection(section);
+  return buffer && ValidSection(section) && buffer->EraseSection(section);
 }
 
 std::optional<std::u16string> IniStore::ReadString(const std::string& path, std::u16string_view section,
