@@ -12,6 +12,8 @@
 
 #include "lang/CompletionTable.h"
 #include "lang/FileTypes.h"
+#include "lang/ScanSyntax.h"
+#include "lang/SyntaxDef.h"
 #include "platform/Utf.h"
 #include "platform/headless/HeadlessPlatform.h"
 
@@ -103,6 +105,32 @@ void BM_Match100kPaths(benchmark::State& state) {
   state.SetItemsProcessed(std::int64_t(state.iterations()) * 100000);
 }
 BENCHMARK(BM_Match100kPaths)->Unit(benchmark::kMillisecond);
+
+// Keyword lookups of the words of C code in the scanner's index, for a
+// syntax whose groups hold each keyword once (range 0) and for one that
+// repeats "int" 400,000 times (range 1): the same cost per word.
+void BM_KeywordLookup(benchmark::State& state) {
+  HeadlessPlatform hp;
+  std::string stx = "#CASE=y\n#KEYWORD=Keywords\nif\nelse\nfor\nwhile\nreturn\nstatic\nconst\n"
+                    "#KEYWORD=Types\nint\nchar\nlong\nvoid\nunsigned\n";
+  if (state.range(0)) {
+    for (int i = 0; i < 400000; ++i) stx += "int\n";
+  }
+  SyntaxDef d;
+  ParseSyntaxBytes(d, stx);
+  d.refCount = 1;
+  ScanSyntax scan;
+  scan.Build(&d, false);
+  const std::u16string words[] = {u"int",  u"main", u"argc", u"char", u"argv", u"for",    u"i",    u"return",
+                                  u"size", u"if",   u"else", u"x",    u"long", u"buffer", u"void", u"count"};
+  std::int64_t found = 0;
+  for (auto _ : state) {
+    for (const std::u16string& w : words) found += scan.FindKeyword(w.data(), std::int32_t(w.size())) >= 0;
+  }
+  benchmark::DoNotOptimize(found);
+  state.SetItemsProcessed(state.iterations() * std::int64_t(std::size(words)));
+}
+BENCHMARK(BM_KeywordLookup)->Arg(0)->Arg(1);
 
 }  // namespace
 }  // namespace kastrell

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up of the editor: from exec to the first painted main window, with
 # cold settings (a fresh settings and data folder every run) and warm ones,
-# against a bare Qt Widgets window with a menu bar timed in the same run; and
-# a second start that hands one file to a running copy, until it exits.
+# against a bare Qt Widgets window with a menu bar timed in the same run;
+# starts with large or broken settings files against a plain one; and a
+# second start that hands one file to a running copy, until it exits.
 # Uses Xvfb when it is installed, else Qt's offscreen platform.
 #   bench/startup_bench.sh build/release
 set -euo pipefail
@@ -63,6 +64,53 @@ echo "platform: $platform"
 echo "bare Qt window with menu bar: ${bare_ms} ms"
 echo "kastrell, cold settings:      ${cold_ms} ms  ($(awk -v a="$cold_ms" -v b="$bare_ms" 'BEGIN{printf "%.2f", a / b}')x, goal <= 1.5x)"
 echo "kastrell, warm settings:      ${warm_ms} ms  ($(awk -v a="$warm_ms" -v b="$bare_ms" 'BEGIN{printf "%.2f", a / b}')x, goal <= 1.5x)"
+
+# Large and broken settings files, each start from exec to the first painted
+# document (a small file named on the command line; the program ends there,
+# before its exit would write the settings), best and median of 7, against a
+# start with the same settings but nothing large:
+#  - a workspace of 30,000 entries without file names (so that nothing is
+#    opened and the time is the reading's; "Save Workspace" is on);
+#  - a main settings file with a 60 MB line (skipped on every read).
+# Goal: each within a second of the plain start. A start's exit writes its
+# settings, so each start gets a fresh copy of them before its clock starts.
+python3 - "$work" <<'EOF'
+import os, sys
+work = sys.argv[1]
+def utf16(text): return b'\xff\xfe' + text.encode('utf-16-le')
+main = '[Options]\r\nSave Workspace=1\r\n'
+for case in ('plain', 'workspace', 'line'):
+    os.makedirs(f'{work}/pristine/{case}/kastrell')
+    with open(f'{work}/pristine/{case}/kastrell/kastrell_u.ini', 'wb') as f:
+        f.write(utf16(main))
+entries = ['\r\n[Workspace]\r\nCount=30000\r\nActive=0\r\n']
+for i in range(30000):
+    entries.append(f'[Workspace\\{i}]\r\nFile=\r\nLine={i}\r\nIndex=4\r\nMarker Count=2\r\n'
+                   f'Marker=0300000009000000FF\r\nConverter=65001\r\nRead Only=0\r\nPlacement={"42" * 66}FF\r\n')
+with open(f'{work}/pristine/workspace/kastrell/workspace_u.ini', 'wb') as f:
+    f.write(utf16(''.join(entries)))
+with open(f'{work}/pristine/line/kastrell/kastrell_u.ini', 'wb') as f:
+    f.write(utf16(main + 'Huge=') + b'x\x00' * (30 << 20) + utf16('\r\n')[2:])
+EOF
+echo "int main() { return 0; }" > "$work/file.txt"
+settings_ms() {
+  local a b
+  rm -rf "${work:?}/$1" && mkdir -p "$work/$1" && cp -a "$work/pristine/$1" "$work/$1/config"
+  a="$(now_ms)"
+  XDG_CONFIG_HOME="$work/$1/config" XDG_DATA_HOME="$work/$1/data" KASTRELL_EXIT_AFTER_FIRST_PAINT=1 \
+    timeout 120 "$editor" "$work/file.txt" > /dev/null 2>&1 || true
+  b="$(now_ms)"
+  awk -v a="$a" -v b="$b" 'BEGIN{printf "%.1f", b - a}'
+}
+best_median() { sort -n | awk '{v[NR] = $1} END {printf "best %.0f ms, median %.0f ms", v[1], v[int((NR + 1) / 2)]}'; }
+for case in plain workspace line; do settings_ms "$case" > /dev/null; done
+declare -A settings_times
+for _ in $(seq 7); do
+  for case in plain workspace line; do settings_times[$case]+="$(settings_ms "$case")"$'\n'; done
+done
+echo "settings as plain as can be:           $(printf '%s' "${settings_times[plain]}" | best_median)"
+echo "a workspace of 30,000 entries (15 MB): $(printf '%s' "${settings_times[workspace]}" | best_median)"
+echo "a 60 MB line in the main settings:     $(printf '%s' "${settings_times[line]}" | best_median)"
 
 # A running copy, then second starts that hand one file over.
 echo "text" > "$work/file.txt"

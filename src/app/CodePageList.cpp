@@ -26,11 +26,13 @@ bool ValidCodePage(long long n) { return n >= 1 && n <= kMaxCodePage; }
 std::vector<ConverterEntry> ReadConverters(const IniBuffer* ini) {
   int count = std::clamp(IniStore::GetInt(ini, kConverters, u"Count", 0), 0, int(kMaxCodePage));
   std::vector<ConverterEntry> out;
+  std::vector<bool> listed(kMaxCodePage + 1);  // so that a long list costs no search per entry
   for (int i = 0; i < count; ++i) {
     std::u16string section = EntrySection(std::size_t(i));
     int code = IniStore::GetInt(ini, section, u"Code", 0);
     if (!ValidCodePage(code)) break;
-    if (std::any_of(out.begin(), out.end(), [&](const ConverterEntry& e) { return e.code == code; })) continue;
+    if (listed[std::size_t(code)]) continue;
+    listed[std::size_t(code)] = true;
     std::u16string text = IniStore::GetString(ini, section, u"Text", u"").value_or(u"");
     out.push_back({Utf16ToUtf8(text), code});
   }

@@ -18,7 +18,7 @@ std::u16string EntryKey(int i) {
 }
 
 bool Storable(std::u16string_view text) {
-  return !text.empty() && text.find_first_of(std::u16string_view(u"\r\n\0", 3)) == std::u16string_view::npos;
+  return !text.empty() && text.size() < kMaxLineUnits / 2 && StorableIniText(text);
 }
 
 }  // namespace

@@ -50,8 +50,9 @@ class ComboHistory {
   bool Write(IniBuffer* ini) const;
 
   // Moves text to the top (or puts it there) and drops what lies beyond
-  // Maximum(). Empty texts, and texts with a line break or NUL (which an INI
-  // line cannot hold), are not kept.
+  // Maximum(). Empty texts, and texts a settings line cannot hold (a line
+  // break, NUL or another control character but tab, half a surrogate pair,
+  // a text near the longest line), are not kept.
   void Use(std::u16string_view text);
   // The first entry that begins with `typed`, ignoring case; nothing for an
   // empty text.

@@ -13,6 +13,8 @@ namespace kastrell {
 namespace {
 
 constexpr std::int32_t kMaxCodePage = 65535;
+// "Marker=", eight hex digits a mark and the "FF" terminator.
+static_assert(7 + 8 * kMaxStoredMarks + 2 <= kMaxLineUnits);
 
 }  // namespace
 
@@ -64,6 +66,7 @@ bool WriteDocumentRecord(IniBuffer* ini, std::u16string_view section, const Reme
   bytes.reserve(r.markedLines.size() * 4);
   for (std::int32_t line : r.markedLines) {
     if (line <= 0) continue;
+    if (bytes.size() == 4 * kMaxStoredMarks) break;
     const auto u = static_cast<std::uint32_t>(line);
     for (int i = 0; i < 4; ++i) bytes += static_cast<char>((u >> (8 * i)) & 0xFF);
   }

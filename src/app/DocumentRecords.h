@@ -36,7 +36,9 @@ bool StorablePath(std::string_view path);
 // empty path, which callers skip.
 std::optional<RememberedState> ReadDocumentRecord(const IniBuffer* ini, std::u16string_view section);
 // Writes the keys into the section, which the caller has emptied (keys of
-// its own follow); "Marker" only when there are marked lines.
+// its own follow); "Marker" only when there are marked lines, and only the
+// first kMaxStoredMarks of them, which nearly fill the longest settings line.
+inline constexpr std::size_t kMaxStoredMarks = 4000;
 bool WriteDocumentRecord(IniBuffer* ini, std::u16string_view section, const RememberedState& record);
 
 // The record of an open document: its path, the caret given (its first

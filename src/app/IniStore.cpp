@@ -1,101 +1,41 @@
 #include "app/IniStore.h"
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
-#include "platform/Memory.h"
-#include "platform/CodePages.h"
-#include "platform/FileSystem.h"
-#include "platform/Platform.h"
 #include "platform/AnsiText.h"
-#include "platform/Utf.h"
+#include "platform/Clock.h"
+#include "platform/FileSystem.h"
+#include "platform/Memory.h"
+#include "platform/MessageBoxes.h"
+#include "platform/Platform.h"
+#include "platform/StringIds.h"
+#include "platform/Strings.h"
 
 namespace kastrell {
 
 namespace {
 
-constexpr char16_t kCr = u'\r';
-constexpr char16_t kLf = u'\n';
 constexpr std::size_t npos = std::u16string::npos;
 
-bool IsLineBreak(char16_t c) { return c == kCr || c == kLf; }
-
-bool HasAny(std::u16string_view s, std::u16string_view chars) {
-  return s.find_first_of(chars) != std::u16string_view::npos;
+bool ValidSection(std::u16string_view s) {
+  return StorableIniText(s) && s.find(u']') == s.npos && s.size() + 2 <= kMaxLineUnits;
 }
-
-const std::u16string_view kBreaksAndNul(u"\r\n\0", 3);
-
-bool ValidSection(std::u16string_view s) { return !HasAny(s, kBreaksAndNul) && s.find(u']') == s.npos; }
-// A key starting with '[' would put a line that reads as a section header.
+// A key starting with '[' (after blanks) would put a line that reads as a
+// section header.
 bool ValidKey(std::u16string_view k) {
-  return !HasAny(k, kBreaksAndNul) && k.find(u'=') == k.npos && !k.starts_with(u'[');
-}
-bool ValidValue(std::u16string_view v) { return !HasAny(v, kBreaksAndNul); }
-
-// Where the text proper starts: after the mark when there is one.
-std::size_t TextStart(const std::u16string& t) { return !t.empty() && t[0] == kByteOrderMark ? 1 : 0; }
-
-struct SectionSpan {
-  std::size_t open = npos;  // the '['
-  std::size_t body = 0;     // right after the ']'
-  std::size_t end = 0;      // the next '[' that follows a line feed, or the buffer's end
-  bool found() const { return open != npos; }
-};
-
-struct EntrySpan {
-  std::size_t key = npos;  // first unit of the key (after the line feed)
-  std::size_t value = 0;
-  std::size_t valueEnd = 0;
-  bool found() const { return key != npos; }
-};
-
-// Section headers are found only at the text's start or right after a line
-// feed. Names compare as full 16-bit units, case-sensitively: for the ASCII
-// names the program uses this is the same as comparing on the low byte, and
-// it keeps a non-ASCII name that a set wrote findable by the next get.
-SectionSpan FindSection(const std::u16string& t, std::u16string_view name) {
-  SectionSpan s;
-  std::u16string needle;
-  needle.reserve(name.size() + 2);
-  needle.append(1, u'[').append(name).append(1, u']');
-  const std::size_t start = TextStart(t);
-  for (std::size_t i = t.find(needle, start); i != npos; i = t.find(needle, i + 1)) {
-    if (i != start && t[i - 1] != kLf) continue;
-    s.open = i;
-    s.body = i + needle.size();
-    std::size_t next = t.find(u"\n[", s.body);
-    s.end = next == npos ? t.size() : next + 1;
-    return s;
-  }
-  return s;
+  const std::size_t first = k.find_first_not_of(u" \t");
+  return StorableIniText(k) && k.find(u'=') == k.npos && (first == k.npos || k[first] != u'[') &&
+         k.size() < kMaxLineUnits;
 }
 
-// An entry is a line feed, the key and '=' inside the section. The value runs
-// to the next CR (or LF, so that a hand-made file with bare LF line ends
-// cannot make one value swallow the lines after it) or to the section's end.
-EntrySpan FindEntry(const std::u16string& t, const SectionSpan& s, std::u16string_view key) {
-  EntrySpan e;
-  std::u16string needle;
-  needle.reserve(key.size() + 2);
-  needle.append(1, kLf).append(key).append(1, u'=');
-  std::size_t lf = std::u16string_view(t).substr(0, s.end).find(needle, s.body);
-  if (lf == npos) return e;
-  e.key = lf + 1;
-  e.value = lf + needle.size();
-  e.valueEnd = e.value;
-  while (e.valueEnd < s.end && !IsLineBreak(t[e.valueEnd])) ++e.valueEnd;
-  return e;
-}
-
-EntrySpan Lookup(const IniBuffer* b, std::u16string_view section, std::u16string_view key) {
-  if (!b || !ValidSection(section) || !ValidKey(key)) return {};
-  SectionSpan s = FindSection(b->text, section);
-  return s.found() ? FindEntry(b->text, s, key) : EntrySpan{};
-}
-
-std::u16string_view ValueOf(const IniBuffer* b, const EntrySpan& e) {
-  return std::u16string_view(b->text).substr(e.value, e.valueEnd - e.value);
+std::optional<std::u16string_view> Lookup(const IniBuffer* b, std::u16string_view section, std::u16string_view key) {
+  if (!b || !ValidSection(section) || !ValidKey(key)) return std::nullopt;
+  return b->Find(section, key);
 }
 
 int HexDigit(char16_t c) {
@@ -116,67 +56,130 @@ bool DecodeHex(std::u16string_view v, std::size_t size, unsigned char* out) {
   return true;
 }
 
-// Valid UTF-8 decodes to U+FFFD exactly where the input spells U+FFFD itself.
-bool DecodeUtf8Strictly(std::string_view bytes, std::u16string& out) {
-  out = Utf8ToUtf16(bytes);
-  std::size_t spelled = 0;
-  for (std::size_t p = bytes.find("\xEF\xBF\xBD"); p != bytes.npos; p = bytes.find("\xEF\xBF\xBD", p + 3)) ++spelled;
-  std::size_t produced = 0;
-  for (char16_t c : out) produced += c == 0xFFFD;
-  return spelled == produced;
-}
-
-// Bare CR and bare LF become CR LF.
-std::u16string WithCrLf(std::u16string_view in) {
-  std::u16string out;
-  out.reserve(in.size() + in.size() / 16);
-  for (std::size_t i = 0; i < in.size(); ++i) {
-    char16_t c = in[i];
-    if (c == kCr) {
-      out += u"\r\n";
-      if (i + 1 < in.size() && in[i + 1] == kLf) ++i;
-    } else if (c == kLf) {
-      out += u"\r\n";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
-void RemoveZeroUnits(std::u16string& t) { std::erase(t, u'\0'); }
-
 bool EndsWith(std::string_view s, std::string_view tail) {
   return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
 }
 
-// The first name among path.bak, path.bak.2 ... path.bak.9 that is free.
-std::optional<std::string> FreeBackupName(FileSystem& fs, const std::string& path) {
-  for (int i = 1; i <= 9; ++i) {
-    std::string name = path;
-    name += ".bak";
+// The first name among path + suffix, then with "2" ... last appended after
+// separator, that is free.
+std::string FreeName(FileSystem& fs, const std::string& path, const std::string& suffix, char separator,
+                     int last) {
+  for (int i = 1; i <= last; ++i) {
+    std::string name = path + suffix;
     if (i > 1) {
-      name += '.';
+      name += separator;
       name += std::to_string(i);
     }
     FileInfo info;
-    if (fs.Stat(name, info)) return std::nullopt;
+    if (fs.Stat(name, info)) return {};
     if (info.kind == FileKind::Missing) return name;
   }
-  return std::nullopt;
+  return {};
+}
+
+// Reads a settings file piece by piece: the decoded text and what was found.
+FileError DecodeFile(FileSystem& fs, const std::string& path, bool ansiOnly, std::u16string& text,
+                     IniReadReport& report) {
+  IniDecoder decoder(ansiOnly);
+  std::uint64_t total = 0;
+  FileError e = ReadInChunks(fs, path, [&](const char* data, std::size_t size) {
+    total += size;
+    if (total > IniStore::kMaxFileBytes) return FileError{EFBIG, "too large"};
+    decoder.Take(data, size);
+    return FileError{};
+  });
+  if (e) return e;
+  text = decoder.Finish(report);
+  return {};
+}
+
+// Skipped long lines are noted once per file and process.
+void NoteLongLines(const std::string& path) {
+  static std::unordered_set<std::string> noted;
+  if (!noted.insert(path).second) return;
+  std::fprintf(stderr, "kastrell: %s: lines longer than %zu characters were skipped\n", path.c_str(),
+               kMaxLineUnits);
+}
+
+// The damaged files this process kept aside or wrote over, each with what it
+// was like afterwards (size and time), so that writing over it again neither
+// copies it again nor tells the user twice.
+using FileStamp = std::pair<std::uint64_t, std::int64_t>;
+std::unordered_map<std::string, FileStamp>& HandledDamage() {
+  static std::unordered_map<std::string, FileStamp> files;
+  return files;
+}
+
+// The name a damaged settings file's bytes are kept under: path +
+// ".broken-YYYYMMDD-HHMMSS" from the platform clock, with "-2" ... "-9" after
+// it when that name is taken; empty when all are.
+std::string BrokenCopyName(const std::string& path) {
+  const LocalTime t = CurrentPlatform().clock->Now();
+  char stamp[40];
+  std::snprintf(stamp, sizeof stamp, ".broken-%04d%02d%02d-%02d%02d%02d", t.year, t.month, t.day, t.hour, t.minute,
+                t.second);
+  return FreeName(*CurrentPlatform().files, path, stamp, '-', 9);
+}
+
+// Before the first write over a file whose lines could not all be read: its
+// bytes go to BrokenCopyName and the user is told. False when they cannot be
+// kept, so that nothing is written over them.
+bool KeepDamagedFile(FileSystem& fs, const std::string& path) {
+  FileInfo info;
+  if (fs.Stat(path, info)) return false;
+  if (info.kind == FileKind::Missing) return true;
+  if (info.kind != FileKind::Regular) return false;
+  auto handled = HandledDamage().find(path);
+  if (handled != HandledDamage().end() && handled->second == FileStamp{info.size, info.mtimeNs}) return true;
+  std::string bytes;
+  if (ReadWholeFile(fs, path, bytes)) return false;
+  const std::string copy = BrokenCopyName(path);
+  if (copy.empty() || ReplaceFileContents(fs, copy, bytes.data(), bytes.size())) return false;
+  HandledDamage()[path] = {info.size, info.mtimeNs};
+  ShowMessage(ids::kSettingsFileKept, FormatString(LoadString(ids::kSettingsFileKept), {path, copy}), Buttons::Ok,
+              Icon::Warning);
+  return true;
+}
+
+// Reads an existing file into a buffer. Null when it cannot be read.
+std::unique_ptr<IniBuffer> ReadExisting(FileSystem& fs, const std::string& path) {
+  std::u16string text;
+  IniReadReport report;
+  if (DecodeFile(fs, path, false, text, report)) return nullptr;
+  auto b = std::make_unique<IniBuffer>(CheckIniLines(text, report.form == IniForm::Ansi, report));
+  text = std::u16string();
+  if (report.longLines) NoteLongLines(path);
+  if (report.damaged) {
+    // Kept as it is until the first write over it.
+    b->SetDamagedSource(path);
+  } else if (report.form != IniForm::Utf16Le) {
+    // A later saving close would replace the hand-edited text with UTF-16, so
+    // the original bytes are kept aside first; without a backup, nothing is
+    // converted and the file is treated as unreadable.
+    std::string bytes;
+    const std::string backup = FreeName(fs, path, ".bak", '.', 9);
+    if (backup.empty() || ReadWholeFile(fs, path, bytes) ||
+        ReplaceFileContents(fs, backup, bytes.data(), bytes.size()))
+      return nullptr;
+    std::string out;
+    b->AppendBytes(out);
+    if (ReplaceFileContents(fs, path, out.data(), out.size())) return nullptr;
+  }
+  return b;
 }
 
 // The older ANSI file of a "_u.ini" name becomes the UTF-16 file, with the
 // misspelled options header of old versions corrected. The old file stays.
 std::unique_ptr<IniBuffer> Migrate(FileSystem& fs, const std::string& path, const std::string& oldPath) {
-  std::string bytes;
-  if (ReadWholeFile(fs, oldPath, bytes) || bytes.size() > IniStore::kMaxFileBytes) return nullptr;
-  auto b = std::make_unique<IniBuffer>();
-  b->text = kByteOrderMark + AnsiToUtf16(bytes);
-  RemoveZeroUnits(b->text);
-  std::size_t typo = b->text.find(u"[Opions]");
-  if (typo != npos) b->text.replace(typo, 8, u"[Options]");
-  std::string out = EncodeIniText(b->text);
+  std::u16string text;
+  IniReadReport report;
+  if (DecodeFile(fs, oldPath, true, text, report)) return nullptr;
+  std::size_t typo = text.find(u"[Opions]");
+  if (typo != npos) text.replace(typo, 8, u"[Options]");
+  auto b = std::make_unique<IniBuffer>(CheckIniLines(text, true, report));
+  if (report.longLines) NoteLongLines(oldPath);
+  std::string out;
+  b->AppendBytes(out);
   // When the new file cannot be written the converted text still serves this run.
   ReplaceFileContents(fs, path, out.data(), out.size());
   return b;
@@ -205,32 +208,9 @@ bool EditFile(const std::string& path, F f) {
 
 }  // namespace
 
-std::u16string DecodeIniBytes(std::string_view bytes, bool& eightBit) {
-  eightBit = false;
-  bool hasMark = bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE';
-  if (!bytes.empty() && !hasMark && bytes.find('\0') == bytes.npos) {
-    eightBit = true;
-    std::string_view body = bytes;
-    if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
-    std::u16string text;
-    if (!DecodeUtf8Strictly(body, text)) text = AnsiToUtf16(body);
-    return kByteOrderMark + WithCrLf(text);
-  }
-  std::u16string t;
-  t.reserve(bytes.size() / 2);
-  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    char16_t u = char16_t(static_cast<unsigned char>(bytes[i]) | static_cast<unsigned char>(bytes[i + 1]) << 8);
-    if (u != 0) t += u;
-  }
-  return t;
-}
-
 std::string EncodeIniText(std::u16string_view text) {
-  std::string out(text.size() * 2, '\0');
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    out[2 * i] = char(text[i] & 0xFF);
-    out[2 * i + 1] = char(text[i] >> 8);
-  }
+  std::string out;
+  AppendUtf16Le(out, text);
   return out;
 }
 
@@ -244,30 +224,14 @@ std::unique_ptr<IniBuffer> IniStore::Open(const std::string& path) {
       if (EndsWith(path, "_u.ini")) {
         std::string oldPath = path.substr(0, path.size() - 6) + ".ini";
         FileInfo oldInfo;
-        if (!fs.Stat(oldPath, oldInfo) && oldInfo.kind == FileKind::Regular) {
+        if (!fs.Stat(oldPath, oldInfo) && oldInfo.kind == FileKind::Regular && oldInfo.size <= kMaxFileBytes) {
           if (auto b = Migrate(fs, path, oldPath)) return b;
         }
       }
-      auto b = std::make_unique<IniBuffer>();
-      b->text.assign(1, kByteOrderMark);
-      return b;
+      return std::make_unique<IniBuffer>(std::u16string_view(&kByteOrderMark, 1));
     }
     if (info.kind != FileKind::Regular || info.size > kMaxFileBytes) return nullptr;
-    std::string bytes;
-    if (ReadWholeFile(fs, path, bytes) || bytes.size() > kMaxFileBytes) return nullptr;
-    auto b = std::make_unique<IniBuffer>();
-    bool eightBit = false;
-    b->text = DecodeIniBytes(bytes, eightBit);
-    if (eightBit) {
-      // A later saving close would replace the hand-edited text with UTF-16, so
-      // the original bytes are kept aside first; without a backup, nothing is
-      // converted and the file is treated as unreadable.
-      std::optional<std::string> backup = FreeBackupName(fs, path);
-      if (!backup || ReplaceFileContents(fs, *backup, bytes.data(), bytes.size())) return nullptr;
-      std::string out = EncodeIniText(b->text);
-      if (ReplaceFileContents(fs, path, out.data(), out.size())) return nullptr;
-    }
-    return b;
+    return ReadExisting(fs, path);
   }, nullptr);
 }
 
@@ -275,9 +239,16 @@ bool IniStore::Close(std::unique_ptr<IniBuffer> buffer, const std::string& path)
   // Memory that runs out on the way fails the call.
   return GuardAllocation([&]() -> bool {
     if (!buffer) return false;
-    std::string bytes = EncodeIniText(buffer->text);
+    FileSystem& fs = *CurrentPlatform().files;
+    const bool damaged = !buffer->DamagedSource().empty() && buffer->DamagedSource() == path;
+    if (damaged && !KeepDamagedFile(fs, path)) return false;
+    std::string bytes;
+    buffer->AppendBytes(bytes);
     buffer.reset();
-    return !ReplaceFileContents(*CurrentPlatform().files, path, bytes.data(), bytes.size());
+    if (ReplaceFileContents(fs, path, bytes.data(), bytes.size())) return false;
+    FileInfo info;
+    if (damaged && !fs.Stat(path, info)) HandledDamage()[path] = {info.size, info.mtimeNs};
+    return true;
   }, false);
 }
 
@@ -288,16 +259,15 @@ bool IniStore::Close(std::unique_ptr<IniBuffer> buffer) {
 
 std::optional<std::u16string> IniStore::GetString(const IniBuffer* buffer, std::u16string_view section,
                                                   std::u16string_view key, std::optional<std::u16string_view> def) {
-  EntrySpan e = Lookup(buffer, section, key);
-  if (e.found()) return std::u16string(ValueOf(buffer, e));
+  if (std::optional<std::u16string_view> v = Lookup(buffer, section, key)) return std::u16string(*v);
   if (def) return std::u16string(*def);
   return std::nullopt;
 }
 
 int IniStore::GetInt(const IniBuffer* buffer, std::u16string_view section, std::u16string_view key, int def) {
-  EntrySpan e = Lookup(buffer, section, key);
-  if (!e.found()) return def;
-  std::u16string_view v = ValueOf(buffer, e);
+  std::optional<std::u16string_view> found = Lookup(buffer, section, key);
+  if (!found) return def;
+  const std::u16string_view v = *found;
   std::size_t i = 0;
   while (i < v.size() && (v[i] == u' ' || (v[i] >= u'\t' && v[i] <= u'\r'))) ++i;
   bool negative = false;
@@ -313,9 +283,9 @@ int IniStore::GetInt(const IniBuffer* buffer, std::u16string_view section, std::
 
 bool IniStore::GetBinary(const IniBuffer* buffer, std::u16string_view section, std::u16string_view key, void* block,
                          std::size_t size) {
-  EntrySpan e = Lookup(buffer, section, key);
-  if (!e.found()) return false;
-  std::u16string_view v = ValueOf(buffer, e);
+  std::optional<std::u16string_view> found = Lookup(buffer, section, key);
+  if (!found) return false;
+  const std::u16string_view v = *found;
   auto* out = static_cast<unsigned char*>(block);
   if (size == kWideFontSize && v.size() == 2 * (kNarrowFontSize + 1)) {
     // A font description of an older version: 28 bytes of metrics, then a
@@ -341,9 +311,9 @@ bool IniStore::GetBinary(const IniBuffer* buffer, std::u16string_view section, s
 std::optional<std::string> IniStore::GetBlob(const IniBuffer* buffer, std::u16string_view section,
                                              std::u16string_view key) {
   return GuardAllocation([&]() -> std::optional<std::string> {
-    EntrySpan e = Lookup(buffer, section, key);
-    if (!e.found()) return std::nullopt;
-    std::u16string_view v = ValueOf(buffer, e);
+    std::optional<std::u16string_view> found = Lookup(buffer, section, key);
+    if (!found) return std::nullopt;
+    const std::u16string_view v = *found;
     if (v.size() < 2 || v.size() % 2 != 0 || v.substr(v.size() - 2) != u"FF") return std::nullopt;
     std::string bytes(v.size() / 2 - 1, '\0');
     if (!DecodeHex(v, bytes.size(), reinterpret_cast<unsigned char*>(bytes.data()))) return std::nullopt;
@@ -355,30 +325,10 @@ bool IniStore::SetString(IniBuffer* buffer, std::u16string_view section, std::u1
                          std::u16string_view value) {
   // Memory that runs out on the way fails the call.
   return GuardAllocation([&]() -> bool {
-    if (!buffer || !ValidSection(section) || !ValidKey(key) || !ValidValue(value)) return false;
-    std::u16string& t = buffer->text;
-    SectionSpan s = FindSection(t, section);
-    if (s.found()) {
-      EntrySpan e = FindEntry(t, s, key);
-      if (e.found()) {
-        t.replace(e.value, e.valueEnd - e.value, value);
-        return true;
-      }
-      std::size_t at = s.end;
-      while (at > s.body && IsLineBreak(t[at - 1])) --at;
-      std::u16string line;
-      line.reserve(key.size() + value.size() + 3);
-      line.append(u"\r\n").append(key).append(u"=").append(value);
-      t.insert(at, line);
-      return true;
-    }
-    std::size_t at = t.size();
-    const std::size_t start = TextStart(t);
-    while (at > start && IsLineBreak(t[at - 1])) --at;
-    std::u16string add;
-    add.reserve(section.size() + key.size() + value.size() + 8);
-    add.append(u"\r\n[").append(section).append(u"]\r\n").append(key).append(u"=").append(value);
-    t.insert(at, add);
+    if (!buffer || !ValidSection(section) || !ValidKey(key) || !StorableIniText(value) ||
+        key.size() + 1 + value.size() > kMaxLineUnits)
+      return false;
+    buffer->Set(section, key, value);
     return true;
   }, false);
 }
@@ -400,27 +350,11 @@ bool IniStore::SetBinary(IniBuffer* buffer, std::u16string_view section, std::u1
 }
 
 bool IniStore::DeleteEntry(IniBuffer* buffer, std::u16string_view section, std::u16string_view key) {
-  // Memory that runs out on the way fails the call.
-  return GuardAllocation([&]() -> bool {
-    EntrySpan e = Lookup(buffer, section, key);
-    if (!e.found()) return false;
-    std::u16string& t = buffer->text;
-    std::size_t end = e.valueEnd;
-    while (end < t.size() && IsLineBreak(t[end])) ++end;
-    t.erase(e.key, end - e.key);
-    return true;
-  }, false);
+  return buffer && ValidSection(section) && ValidKey(key) && buffer->Erase(section, key);
 }
 
 bool IniStore::DeleteSection(IniBuffer* buffer, std::u16string_view section) {
-  // Memory that runs out on the way fails the call.
-  return GuardAllocation([&]() -> bool {
-    if (!buffer || !ValidSection(section)) return false;
-    SectionSpan s = FindSection(buffer->text, section);
-    if (!s.found()) return false;
-    buffer->text.erase(s.open, s.end - s.open);
-    return true;
-  }, false);
+  return buffer && ValidSection(section) && buffer->EraseSection(section);
 }
 
 std::optional<std::u16string> IniStore::ReadString(const std::string& path, std::u16string_view section,

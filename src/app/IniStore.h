@@ -11,10 +11,20 @@
 // Every operation accepts a null buffer: gets give their defaults, sets and
 // deletes do nothing and return false.
 //
-// Names and values that would break the line grammar are refused, not escaped:
-// a section name containing CR, LF, NUL or ']', a key containing CR, LF, NUL or
-// '=' or starting with '[', and a value containing CR, LF or NUL make a set return false and leave
-// the buffer unchanged (gets with such names give the default).
+// Names and values that would break the line grammar, or that the reader
+// would take for a damaged line, are refused, not escaped: a set returns
+// false and leaves the buffer unchanged (gets with such names give the
+// default) when a name or the value holds a unit StorableIniText refuses
+// (CR, LF, NUL, another control but tab ...), a section name holds ']', a key
+// holds '=' or starts with '[' (after blanks), or the line would be longer
+// than kMaxLineUnits.
+//
+// Open reads a file in any of the forms of IniDecoder.h. A file with lines
+// that cannot be read is not changed by reading it; before the first saving
+// Close over it, its bytes are copied to "NAME.broken-YYYYMMDD-HHMMSS" beside
+// it and the user is told once (message kSettingsFileKept). A file that is
+// readable but not in the written form (UTF-16 LE with the mark) is converted
+// at once, after a copy of its bytes to "NAME.bak" (or ".bak.2" ... ".bak.9").
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -23,25 +33,23 @@
 #include <string>
 #include <string_view>
 
+#include "app/IniBuffer.h"
+#include "app/IniDecoder.h"
+
 namespace kastrell {
-
-inline constexpr char16_t kByteOrderMark = 0xFEFF;
-
-// The text of one INI file: normally U+FEFF, then sections of CR LF lines.
-// text.size() is the buffer's length in units, the mark included.
-struct IniBuffer {
-  std::u16string text;
-};
 
 class IniStore {
  public:
   // Reads the file. A missing file gives a buffer holding only the mark (after
   // migrating an older ANSI "*.ini" file when the name ends in "_u.ini"); a
-  // file that exists but cannot be read gives null.
+  // file that exists but cannot be read gives null. Lines longer than
+  // kMaxLineUnits are skipped with one note on standard error per file.
   static std::unique_ptr<IniBuffer> Open(const std::string& path);
   // Frees the buffer. With a path, first replaces that file with the buffer
   // (UTF-16 LE, exactly the units held); the result is whether the file was
-  // written. Without a path nothing is written and the result is true.
+  // written. A file that the buffer was read from with damaged lines is first
+  // copied aside (see above); when no copy can be made nothing is written.
+  // Without a path nothing is written and the result is true.
   static bool Close(std::unique_ptr<IniBuffer> buffer, const std::string& path);
   static bool Close(std::unique_ptr<IniBuffer> buffer);
 
@@ -114,13 +122,7 @@ class IniStore {
   static constexpr std::size_t kNarrowFontSize = 60;
 };
 
-// The text of an INI file as it is held in memory, from the file's bytes:
-// UTF-16 LE with every 0 unit removed, or, for a file without the mark that
-// holds no NUL byte at all (hand-edited 8-bit text), the text decoded from
-// UTF-8 (or the ANSI code page when it is not UTF-8) with its line breaks made
-// CR LF and the mark put in front. eightBit tells which case it was.
-std::u16string DecodeIniBytes(std::string_view bytes, bool& eightBit);
-// The file bytes of a buffer (UTF-16 LE).
+// The file bytes of a text (UTF-16 LE).
 std::string EncodeIniText(std::u16string_view text);
 
 }  // namespace kastrell

@@ -35,7 +35,7 @@ Workspace MakeWorkspace(const std::vector<OpenWindow>& windows) {
 
 Workspace ReadWorkspace(const IniBuffer* ini) {
   Workspace w;
-  const int count = std::max(IniStore::GetInt(ini, kWorkspace, u"Count", 0), 0);
+  const int count = std::clamp(IniStore::GetInt(ini, kWorkspace, u"Count", 0), 0, kMaxWorkspaceEntries);
   const int active = IniStore::GetInt(ini, kWorkspace, u"Active", -1);
   for (int i = 0; i < count; ++i) {
     const std::u16string section = NumberedSection(kWorkspace, i);

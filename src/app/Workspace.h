@@ -42,9 +42,13 @@ struct OpenWindow {
 // The entries of the text documents that have a storable path, in order.
 Workspace MakeWorkspace(const std::vector<OpenWindow>& windows);
 
+// At most this many entries are read: more document windows than anyone can
+// work with, and a bound on what a damaged "Count" can make the start-up do.
+inline constexpr std::int32_t kMaxWorkspaceEntries = 65536;
+
 // Section "Workspace" ("Count", "Active") and "Workspace\0", ... Reading
-// stops at the first missing entry and skips entries without a file; Active
-// is clamped to the entries read.
+// stops at the first missing entry (or at kMaxWorkspaceEntries) and skips
+// entries without a file; Active is clamped to the entries read.
 Workspace ReadWorkspace(const IniBuffer* ini);
 // Writes the entries without gaps, then removes the sections of longer
 // workspaces written before.

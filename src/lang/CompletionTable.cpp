@@ -73,8 +73,8 @@ void ParseCompletionText(CompletionTable& table, std::u16string_view text) {
     words.push_back(std::move(keyword));
     expansions.emplace_back(body);
   }
-  table.keywords.Build(std::move(words));
-  table.expansions = std::move(expansions);
+  // A keyword written twice expands as its last entry says.
+  for (std::size_t line : table.keywords.Build(std::move(words))) table.expansions.push_back(std::move(expansions[line]));
 }
 
 void ParseCompletionBytes(CompletionTable& table, std::string_view bytes) {

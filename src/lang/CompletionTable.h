@@ -13,8 +13,9 @@
 namespace kastrell {
 
 struct CompletionTable {
-  // Keywords in file order, upper-cased when they were read while the file
-  // was not case-sensitive; expansions[i] belongs to keywords.words()[i].
+  // Keywords in file order (each once), upper-cased when they were read while
+  // the file was not case-sensitive; expansions[i] belongs to
+  // keywords.words()[i], and is the expansion of its last entry.
   KeywordTable keywords;
   std::vector<std::u16string> expansions;
   bool caseSensitive = false;  // the last "#CASE" line said "y"

@@ -1,6 +1,7 @@
 #include "lang/ScanSyntax.h"
 
 #include <algorithm>
+#include <bit>
 
 #include "lang/SyntaxDef.h"
 #include "text/CharTables.h"
@@ -13,12 +14,6 @@ namespace {
 const char16_t* const kUpper = UpperTable();
 
 inline char16_t Upper(char16_t u) { return u < 256 ? kUpper[u] : UpperUnit(u); }
-
-std::uint32_t UpperHash(const char16_t* w, std::int32_t n) {
-  std::uint32_t h = 0;
-  for (std::int32_t i = 0; i < n; ++i) h = h * 31 + Upper(w[i]);
-  return h;
-}
 
 bool SameUnits(const char16_t* a, const char16_t* b, std::int32_t n, bool caseSensitive) {
   if (caseSensitive) {
@@ -105,19 +100,22 @@ void ScanSyntax::Build(const SyntaxDef* def, bool isCss) {
   }
   for (int u = 0; u < 256; ++u) fastStop_[u] = starts_[u] && delimiter_[u] ? 1 : 0;
 
-  // One open-addressing index over every group, at most half full.
+  // One index over every group: a word written in several groups (or in
+  // several spellings that compare equal) is one entry with their groups.
   std::size_t total = 0;
   for (int g = 0; g < def->groupCount; ++g) total += def->keywords[std::size_t(g)].size();
-  std::size_t size = 16;
-  while (size < total * 2) size *= 2;
-  index_.assign(size, Entry{0, -1, 0, 0});
+  index_.Reset(total);
   for (int g = 0; g < def->groupCount; ++g) {
     for (const std::u16string& w : def->keywords[std::size_t(g)].words()) {
-      Entry e{UpperHash(w.data(), std::int32_t(w.size())), g, std::uint32_t(words_.size()), std::uint32_t(w.size())};
-      words_ += w;
-      std::size_t i = e.hash & (size - 1);
-      while (index_[i].group >= 0) i = (i + 1) & (size - 1);
-      index_[i] = e;
+      const auto n = std::int32_t(w.size());
+      std::int32_t& k = index_.Claim(KeywordIndexHash(w, !caseSensitive),
+                                     [&](std::int32_t e) { return IsKeyword(e, w.data(), n); });
+      if (k < 0) {
+        k = std::int32_t(keywords_.size());
+        keywords_.push_back(Keyword{std::uint32_t(words_.size()), std::uint32_t(n), 0});
+        words_ += w;
+      }
+      keywords_[std::size_t(k)].groups |= std::uint16_t(1u << g);
     }
   }
   for (int u = 0; u < 256; ++u) {
@@ -126,18 +124,20 @@ void ScanSyntax::Build(const SyntaxDef* def, bool isCss) {
   }
 }
 
-int ScanSyntax::FindKeyword(const char16_t* word, std::int32_t n, int group) const {
-  if (index_.empty() || n <= 0) return -1;
-  std::uint32_t h = UpperHash(word, n);
-  std::size_t mask = index_.size() - 1;
-  int best = -1;
-  for (std::size_t i = h & mask; index_[i].group >= 0; i = (i + 1) & mask) {
-    const Entry& e = index_[i];
-    if (e.hash != h || e.length != std::uint32_t(n)) continue;
-    if (group >= 0 ? e.group != group : (best >= 0 && e.group >= best)) continue;
-    if (SameUnits(words_.data() + e.offset, word, n, caseSensitive)) best = e.group;
-  }
-  return best;
+bool ScanSyntax::IsKeyword(std::int32_t e, const char16_t* word, std::int32_t n) const {
+  const Keyword& k = keywords_[std::size_t(e)];
+  return k.length == std::uint32_t(n) && SameUnits(words_.data() + k.offset, word, n, caseSensitive);
+}
+
+int ScanSyntax::FindKeyword(const char16_t* word, std::int32_t n, int group, std::size_t* walked) const {
+  if (keywords_.empty() || n <= 0) return -1;
+  const std::int32_t k = index_.Find(
+      KeywordIndexHash(word, std::size_t(n), !caseSensitive), [&](std::int32_t e) { return IsKeyword(e, word, n); },
+      walked);
+  if (k < 0) return -1;
+  const unsigned groups = keywords_[std::size_t(k)].groups;
+  if (group >= 0) return group < 16 && (groups >> group & 1u) ? group : -1;
+  return std::countr_zero(groups);
 }
 
 int ScanSyntax::WidePrefixGroup(char16_t u) const {

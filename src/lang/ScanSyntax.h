@@ -2,7 +2,8 @@
 // and switches copied out, plus tables that make the per-unit questions one
 // lookup (is it a delimiter, can it start a marker, which prefix group) and a
 // single keyword index over all groups, so that a word costs one hash and one
-// probe however many groups the syntax has. The scanner reads only this, so a
+// short probe however many groups the syntax has (each word is in the index
+// once, with the groups that hold it). The scanner reads only this, so a
 // SyntaxDef that is parsed again or released never leaves it dangling; the
 // owner rebuilds it when the syntax data change.
 #pragma once
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "lang/KeywordIndex.h"
 
 namespace kastrell {
 
@@ -65,8 +68,9 @@ class ScanSyntax {
   int PrefixGroup(char16_t u) const { return u < 256 ? prefixGroup_[u] - 1 : WidePrefixGroup(u); }
   int SuffixGroup(char16_t u) const { return u < 256 ? suffixGroup_[u] - 1 : WideSuffixGroup(u); }
   // The first group (0-based) holding word, or -1; only in group `group`
-  // when it is not -1.
-  int FindKeyword(const char16_t* word, std::int32_t n, int group = -1) const;
+  // when it is not -1. walked, when given, is increased by the index slots
+  // looked at.
+  int FindKeyword(const char16_t* word, std::int32_t n, int group = -1, std::size_t* walked = nullptr) const;
   // FindKeyword of the single unit u.
   int UnitKeyword(char16_t u) const { return u < 256 ? unitGroup_[u] - 1 : FindKeyword(&u, 1); }
   // The colour of keyword group g (0-based): slot g below 5, g + 6 from 5 on.
@@ -74,12 +78,13 @@ class ScanSyntax {
   bool MatchAt(std::u16string_view marker, const char16_t* text, std::int32_t available) const;
 
  private:
-  struct Entry {
-    std::uint32_t hash;
-    std::int32_t group;   // -1: empty slot
-    std::uint32_t offset; // into words_
+  struct Keyword {
+    std::uint32_t offset;  // into words_
     std::uint32_t length;
+    std::uint16_t groups;  // bit g: keyword group g holds the word
   };
+  // Whether keyword e is the word, by the syntax's comparison.
+  bool IsKeyword(std::int32_t e, const char16_t* word, std::int32_t n) const;
   int WidePrefixGroup(char16_t u) const;
   int WideSuffixGroup(char16_t u) const;
   std::int8_t suffixGroup_[256] = {};
@@ -93,7 +98,8 @@ class ScanSyntax {
   std::uint8_t fastStop_[256] = {};  // marker starts that are delimiters
   char16_t prefix_[10] = {};
   char16_t suffix_[10] = {};
-  std::vector<Entry> index_;  // open addressing, power-of-two size
+  KeywordIndex index_;  // word -> keywords_, by the syntax's comparison
+  std::vector<Keyword> keywords_;
   std::u16string words_;
 };
 

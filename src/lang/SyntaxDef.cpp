@@ -14,38 +14,62 @@ namespace kastrell {
 
 // ---- KeywordTable ----------------------------------------------------------
 
-void KeywordTable::Build(std::vector<std::u16string> words) {
-  words_ = std::move(words);
-  heads_.assign(words_.size() / 2 + 1, -1);
-  next_.assign(words_.size(), -1);
-  for (std::size_t i = 0; i < words_.size(); ++i) {
-    std::size_t bucket = KeywordHash(words_[i]) % heads_.size();
-    next_[i] = heads_[bucket];
-    heads_[bucket] = std::int32_t(i);
+namespace {
+
+// Whether a and b are equal after upper-casing both.
+bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
+  return a.size() == b.size() && MatchMarker(a, b.data(), b.size(), false);
+}
+
+}  // namespace
+
+std::vector<std::size_t> KeywordTable::Build(std::vector<std::u16string> words) {
+  Clear();
+  exact_.Reset(words.size());
+  folded_.Reset(words.size());
+  std::vector<std::size_t> lastLine;
+  for (std::size_t line = 0; line < words.size(); ++line) {
+    std::u16string& w = words[line];
+    std::int32_t& e = exact_.Claim(KeywordIndexHash(w, false), [&](std::int32_t k) { return words_[std::size_t(k)] == w; });
+    if (e < 0) {
+      e = std::int32_t(words_.size());
+      words_.push_back(std::move(w));
+      lastLine.push_back(line);
+    } else {
+      lastLine[std::size_t(e)] = line;
+      ++repeated_;
+    }
+    // This line is the latest of its upper-cased form so far.
+    const std::u16string& stored = words_[std::size_t(e)];
+    folded_.Claim(KeywordIndexHash(stored, true), [&](std::int32_t k) {
+      return SameIgnoringCase(words_[std::size_t(k)], stored);
+    }) = e;
   }
+  return lastLine;
 }
 
 void KeywordTable::Clear() {
   words_.clear();
   words_.shrink_to_fit();
-  heads_.clear();
-  heads_.shrink_to_fit();
-  next_.clear();
-  next_.shrink_to_fit();
+  exact_.Clear();
+  folded_.Clear();
+  repeated_ = 0;
 }
 
-int KeywordTable::FindIndex(std::u16string_view word, bool caseSensitive) const {
-  if (heads_.empty() || word.empty()) return -1;
-  for (std::int32_t e = heads_[KeywordHash(word) % heads_.size()]; e >= 0; e = next_[e]) {
-    const std::u16string& w = words_[e];
-    if (w.size() == word.size() && MatchMarker(w, word.data(), word.size(), caseSensitive)) return e;
+int KeywordTable::FindIndex(std::u16string_view word, bool caseSensitive, std::size_t* walked) const {
+  if (words_.empty() || word.empty()) return -1;
+  if (caseSensitive) {
+    return exact_.Find(
+        KeywordIndexHash(word, false), [&](std::int32_t k) { return words_[std::size_t(k)] == word; }, walked);
   }
-  return -1;
+  return folded_.Find(
+      KeywordIndexHash(word, true), [&](std::int32_t k) { return SameIgnoringCase(words_[std::size_t(k)], word); },
+      walked);
 }
 
-const std::u16string* KeywordTable::Find(std::u16string_view word, bool caseSensitive) const {
-  int e = FindIndex(word, caseSensitive);
-  return e < 0 ? nullptr : &words_[e];
+const std::u16string* KeywordTable::Find(std::u16string_view word, bool caseSensitive, std::size_t* walked) const {
+  int e = FindIndex(word, caseSensitive, walked);
+  return e < 0 ? nullptr : &words_[std::size_t(e)];
 }
 
 // ---- SyntaxDef queries -----------------------------------------------------

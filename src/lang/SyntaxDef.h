@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lang/KeywordIndex.h"
+
 namespace kastrell {
 
 inline constexpr int kMaxKeywordGroups = 10;
@@ -28,28 +30,37 @@ inline constexpr int kLineComment2AtLineStart = 2;
 // SyntaxDef::numberPattern after "NUMBER_PATTERN=cpp".
 inline constexpr int kNumberPatternCpp = 0xF;
 
-// One keyword group: the words as written, chained per bucket. The bucket of a
-// word is KeywordHash(word) % BucketCount(); n words give n / 2 + 1 buckets,
-// and each word is put at the head of its chain in file order.
+// One keyword group: each spelling once, in the order of its first line,
+// found through two indexes (KeywordIndex.h): one of the spellings, for
+// case-sensitive lookups, and one of their upper-cased forms holding the
+// spelling written last in the file, for the others. So a lookup walks a few
+// slots however often the file repeats a word, and finds what a lookup from
+// the last line of the file upwards would find.
 class KeywordTable {
  public:
-  void Build(std::vector<std::u16string> words);
+  // Stores the words of a group in file order. For each stored word the
+  // result gives the index in `words` of its last line, which is what the
+  // lookups stand for (a completion table keeps that line's expansion).
+  std::vector<std::size_t> Build(std::vector<std::u16string> words);
   void Clear();
   bool empty() const { return words_.empty(); }
+  // The spellings stored, and the lines that repeated a stored spelling.
   std::size_t size() const { return words_.size(); }
-  std::size_t BucketCount() const { return heads_.size(); }
-  // The words in file order.
+  std::size_t repeated() const { return repeated_; }
+  // Each spelling once, in the order of its first line.
   const std::vector<std::u16string>& words() const { return words_; }
   // The stored spelling that equals word (unit by unit when caseSensitive,
-  // else after upper-casing both), or null.
-  const std::u16string* Find(std::u16string_view word, bool caseSensitive) const;
+  // else after upper-casing both; of several, the one written last), or
+  // null. walked, when given, is increased by the index slots looked at.
+  const std::u16string* Find(std::u16string_view word, bool caseSensitive, std::size_t* walked = nullptr) const;
   // The same as an index into words(), -1 when not found.
-  int FindIndex(std::u16string_view word, bool caseSensitive) const;
+  int FindIndex(std::u16string_view word, bool caseSensitive, std::size_t* walked = nullptr) const;
 
  private:
   std::vector<std::u16string> words_;
-  std::vector<std::int32_t> heads_;  // per bucket: first entry, -1 when empty
-  std::vector<std::int32_t> next_;   // per entry: next entry of its bucket, -1 at the end
+  KeywordIndex exact_;   // spelling -> word
+  KeywordIndex folded_;  // upper-cased spelling -> the word of that form written last
+  std::size_t repeated_ = 0;
 };
 
 struct SyntaxDef {

@@ -16,7 +16,7 @@ class CodePageListTest : public test::PlatformTest {
   CodePageListTest() { hp.platform.codePages = &icu; }
   static std::unique_ptr<IniBuffer> Ini(std::u16string body) {
     auto ini = std::make_unique<IniBuffer>();
-    ini->text = u"\uFEFF" + body;
+    *ini = IniBuffer(u"\uFEFF" + body);
     return ini;
   }
   static std::vector<std::string> Labels(const EncodingList& l) {
@@ -67,6 +67,19 @@ TEST_F(CodePageListTest, ReadConvertersClampsStopsAndDropsDuplicates) {
     std::vector<std::int32_t> codes;
     for (const ConverterEntry& e : ReadConverters(ini.get())) codes.push_back(e.code);
     EXPECT_EQ(codes, c.codes) << c.name;
+  }
+}
+
+TEST_F(CodePageListTest, ALongListKeepsTheFirstEntryOfEachCodePage) {
+  std::vector<ConverterEntry> written;
+  for (int i = 0; i < 20000; ++i) written.push_back({"cp" + std::to_string(i), 1 + (i * 7) % 1000});
+  IniBuffer ini;
+  ASSERT_TRUE(WriteConverters(&ini, written));
+  const std::vector<ConverterEntry> read = ReadConverters(&ini);
+  ASSERT_EQ(read.size(), 1000u);
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    EXPECT_EQ(read[i].text, written[i].text);
+    EXPECT_EQ(read[i].code, written[i].code);
   }
 }
 

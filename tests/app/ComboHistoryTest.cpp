@@ -36,6 +36,8 @@ TEST_F(ComboHistoryTest, UseMovesToTheTopAndKeepsTheMaximum) {
   h.Use(u"");
   h.Use(u"two\r\nlines");
   h.Use(std::u16string(u"nul\0x", 5));
+  h.Use(u"escape \x1B[0m");
+  h.Use(u"half a pair \xD83D");
   EXPECT_EQ(h.Entries().size(), 3u);
   EXPECT_EQ(h.Complete(u"B"), std::optional<std::u16string>(u"b"));
   EXPECT_EQ(h.Complete(u"x"), std::nullopt);

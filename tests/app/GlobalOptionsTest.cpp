@@ -30,7 +30,7 @@ TEST(GlobalOptions, FullWriteRoundTrips) {
   IniBuffer main = IniOf(u""), combo = IniOf(u"");
   ASSERT_TRUE(WriteGlobalOptions(&main, &combo, GlobalOptions()));
   ExpectRoundTrip(
-      main.text.substr(1), [&](const IniBuffer* b) { return ReadGlobalOptions(b, &combo); },
+      main.Text().substr(1), [&](const IniBuffer* b) { return ReadGlobalOptions(b, &combo); },
       [&](IniBuffer* b, const GlobalOptions& o) { return WriteGlobalOptions(b, nullptr, o); });
 
   GlobalOptions changed;
@@ -73,12 +73,12 @@ TEST(GlobalOptions, ExitWritesItsKeysOnly) {
   o.disconnect = true;
   o.recordingNames[0] = u"r0";
   ASSERT_TRUE(WriteExitOptions(&main, o));
-  EXPECT_EQ(ShowIni(main.text),
+  EXPECT_EQ(ShowIni(main.Text()),
             ShowIni(IniOf(u"[Options]\r\nTab=8\r\nCase=1\r\nWorkspace Path=/w\r\nFtpCheck=0\r\nDisconnect=1\r\n"
                           u"Show hidden=0\r\nTimeout=1\r\nFtpV2=0\r\nCache Dir=0\r\nMaximize=0\r\n"
                           u"[Colors]\r\nText=0\r\n"
                           u"[Keystroke Recordings]\r\n0=r0\r\n1=\r\n2=\r\n3=\r\n4=\r\n5=\r\n6=\r\n7=\r\n8=\r\n9=\r\n")
-                         .text));
+                         .Text()));
 }
 
 }  // namespace

@@ -24,6 +24,13 @@ inline std::string ShowIni(std::u16string_view t) {
   return out;
 }
 
+// The bytes of a text in UTF-16 BE (EncodeIniText gives LE).
+inline std::string Utf16BeBytes(std::u16string_view text) {
+  std::string out;
+  for (char16_t u : text) out += {char(u >> 8), char(u & 0xFF)};
+  return out;
+}
+
 // The buffer of a file whose text after the mark is body.
 inline IniBuffer IniOf(std::u16string_view body) { return IniBuffer{std::u16string(1, kByteOrderMark) + std::u16string(body)}; }
 
@@ -35,10 +42,10 @@ void ExpectRoundTrip(std::u16string_view body, Read read, Write write) {
   auto value = read(&file);
   IniBuffer same = file;
   EXPECT_TRUE(write(&same, value));
-  EXPECT_EQ(ShowIni(same.text), ShowIni(file.text)) << "written over its own file";
+  EXPECT_EQ(ShowIni(same.Text()), ShowIni(file.Text())) << "written over its own file";
   IniBuffer fresh = IniOf(u"");
   EXPECT_TRUE(write(&fresh, value));
-  EXPECT_EQ(ShowIni(fresh.text), ShowIni(file.text)) << "written into an empty file";
+  EXPECT_EQ(ShowIni(fresh.Text()), ShowIni(file.Text())) << "written into an empty file";
   EXPECT_EQ(read(&fresh), value) << "read back";
 }
 

@@ -9,10 +9,13 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <random>
 
+#include "app/IniReference.h"
 #include "app/IniRoundTrip.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf.h"
+#include "platform/StringIds.h"
 #include "support/PlatformTest.h"
 #include "support/TempDir.h"
 
@@ -26,6 +29,8 @@ using test::WriteBytes;
 std::string Show(std::u16string_view t) { return test::ShowIni(t); }
 
 std::string FileOf(std::u16string_view text) { return EncodeIniText(text); }
+
+using test::Utf16BeBytes;
 
 class IniStoreTest : public test::PlatformTest {
  protected:
@@ -53,8 +58,7 @@ TEST_P(IniStoreEdit, SavesExactBytes) {
   EXPECT_TRUE(c.edit(b.get()));
   ASSERT_TRUE(IniStore::Close(std::move(b), p));
   std::string bytes = ReadBytes(p);
-  bool eightBit = false;
-  EXPECT_EQ(bytes, FileOf(c.after)) << "got " << Show(DecodeIniBytes(bytes, eightBit)) << "\nwant " << Show(c.after);
+  EXPECT_EQ(bytes, FileOf(c.after)) << "got " << Show(ParseIniBytes(bytes).Text()) << "\nwant " << Show(c.after);
 }
 
 auto Set(std::u16string s, std::u16string k, std::u16string v) {
@@ -248,22 +252,29 @@ TEST_F(IniStoreTest, RefusesNamesAndValuesThatWouldInjectLines) {
       {"key like a header", u"S", u"[T]", u"1"},
       {"section with bracket", u"S]\r\n[T", u"a", u"1"},
       {"section with LF", u"S\n", u"a", u"1"},
+      // What the reader would drop as a damaged line is never written.
+      {"value with a control character", u"S", u"a", u"x\x1B[0m"},
+      {"value with half a pair", u"S", u"a", u"x\xD83D"},
+      {"value with a noncharacter", u"S", u"a", u"x\uFFFF"},
+      {"key like an indented header", u"S", u" [T]", u"1"},
+      {"line too long", u"S", u"a", std::u16string(kMaxLineUnits - 1, u'x')},
+      {"section too long", std::u16string(kMaxLineUnits, u'S'), u"a", u"1"},
   };
   for (const Row& r : rows) {
     IniBuffer b{before};
     EXPECT_FALSE(IniStore::SetString(&b, r.section, r.key, r.value)) << r.name;
-    EXPECT_EQ(b.text, before) << r.name;
+    EXPECT_EQ(b.Text(), before) << r.name;
   }
   IniBuffer b{before};
   EXPECT_FALSE(IniStore::DeleteEntry(&b, u"S", u"missing"));
   EXPECT_FALSE(IniStore::DeleteSection(&b, u"Missing"));
-  EXPECT_EQ(b.text, before);
+  EXPECT_EQ(b.Text(), before);
 }
 
 TEST_F(IniStoreTest, MissingFileGivesMarkOnly) {
   std::unique_ptr<IniBuffer> b = IniStore::Open(Path("none.ini"));
   ASSERT_TRUE(b);
-  EXPECT_EQ(b->text, u"\uFEFF");
+  EXPECT_EQ(b->Text(), u"\uFEFF");
   EXPECT_TRUE(IniStore::Close(std::move(b)));
   EXPECT_EQ(ReadBytes(Path("none.ini")), "<missing>");
 }
@@ -302,7 +313,7 @@ TEST_F(IniStoreTest, MigratesOlderAnsiFileOnce) {
   std::unique_ptr<IniBuffer> b = IniStore::Open(Path("kastrell_u.ini"));
   ASSERT_TRUE(b);
   const std::u16string expected = u"\uFEFF[Options]\r\nName=caf\u00E9\r\n[Opions]\r\n";
-  EXPECT_EQ(b->text, expected) << Show(b->text);
+  EXPECT_EQ(b->Text(), expected) << Show(b->Text());
   EXPECT_EQ(ReadBytes(Path("kastrell_u.ini")), FileOf(expected));
   EXPECT_EQ(ReadBytes(Path("kastrell.ini")), old);
   EXPECT_EQ(IniStore::GetString(b.get(), u"Options", u"Name"), u"caf\u00E9");
@@ -312,7 +323,7 @@ TEST_F(IniStoreTest, MigratesOlderAnsiFileOnce) {
   EXPECT_EQ(IniStore::ReadString(Path("kastrell_u.ini"), u"Options", u"Name"), u"caf\u00E9");
   // Only "_u.ini" names migrate.
   WriteBytes(Path("plain.ini"), "[S]\r\na=1\r\n");
-  EXPECT_EQ(IniStore::Open(Path("plain.txt"))->text, u"\uFEFF");
+  EXPECT_EQ(IniStore::Open(Path("plain.txt"))->Text(), u"\uFEFF");
 }
 
 TEST_F(IniStoreTest, HandEditedEightBitFileIsConvertedOnceWithBackup) {
@@ -327,6 +338,7 @@ TEST_F(IniStoreTest, HandEditedEightBitFileIsConvertedOnceWithBackup) {
       {"utf8 mark", "\xEF\xBB\xBF[S]\r\na=1\r\n", u"\uFEFF[S]\r\na=1\r\n"},
       {"ansi", "[S]\r\na=\xE9\r\n", u"\uFEFF[S]\r\na=\u00E9\r\n"},
       {"bare CR", "[S]\ra=1\r", u"\uFEFF[S]\r\na=1\r\n"},
+      {"utf16 big endian", Utf16BeBytes(u"\uFEFF[S]\r\na=\u4E2D"), u"\uFEFF[S]\r\na=\u4E2D"},
   };
   for (const Row& r : rows) {
     test::TempDir d;
@@ -334,11 +346,11 @@ TEST_F(IniStoreTest, HandEditedEightBitFileIsConvertedOnceWithBackup) {
     WriteBytes(p, r.bytes);
     std::unique_ptr<IniBuffer> b = IniStore::Open(p);
     ASSERT_TRUE(b) << r.name;
-    EXPECT_EQ(b->text, r.text) << r.name << ": " << Show(b->text);
+    EXPECT_EQ(b->Text(), r.text) << r.name << ": " << Show(b->Text());
     EXPECT_EQ(ReadBytes(p), FileOf(r.text)) << r.name;
     EXPECT_EQ(ReadBytes(p + ".bak"), r.bytes) << r.name;
     // The converted file is UTF-16 now: opening it again converts nothing.
-    EXPECT_EQ(IniStore::Open(p)->text, r.text) << r.name;
+    EXPECT_EQ(IniStore::Open(p)->Text(), r.text) << r.name;
     EXPECT_EQ(ReadBytes(p + ".bak.2"), "<missing>") << r.name;
   }
 }
@@ -365,7 +377,7 @@ TEST_F(IniStoreTest, FileWrittenWithoutMarkStaysUtf16) {
 TEST_F(IniStoreTest, OddTrailingByteIsDropped) {
   std::string p = Path();
   WriteBytes(p, FileOf(u"\uFEFF[S]\r\na=1") + "X");
-  EXPECT_EQ(IniStore::Open(p)->text, u"\uFEFF[S]\r\na=1");
+  EXPECT_EQ(IniStore::Open(p)->Text(), u"\uFEFF[S]\r\na=1");
 }
 
 // Each row makes the save fail in a different way; the previous file must stay
@@ -419,6 +431,189 @@ TEST_F(IniStoreTest, SaveKeepsPermissionBits) {
   FileInfo info;
   ASSERT_FALSE(hp.files.Stat(p, info));
   EXPECT_EQ(info.mode, 0640u);
+}
+
+// ---- Files whose lines cannot all be read
+
+// Named after the headless clock's time.
+constexpr const char* kBrokenSuffix = ".broken-20260102-030405";
+
+struct DamagedCase {
+  const char* name;
+  std::string bytes;
+  std::optional<int> tab;  // the value of [S] Tab that can be read
+};
+
+class IniStoreDamaged : public IniStoreTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+// Reading changes nothing; the first write copies the bytes aside, tells the
+// user and writes the normal form with what could be read; later writes
+// neither copy nor tell again.
+TEST_P(IniStoreDamaged, IsKeptAsideBeforeTheFirstWrite) {
+  const DamagedCase& c = GetParam();
+  const std::string p = Path();
+  WriteBytes(p, c.bytes);
+  {
+    std::unique_ptr<IniBuffer> b = IniStore::Open(p);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(IniStore::GetInt(b.get(), u"S", u"Tab", -1), c.tab.value_or(-1));
+    EXPECT_TRUE(IniStore::Close(std::move(b)));
+    EXPECT_EQ(ReadBytes(p), c.bytes) << "reading changed the file";
+  }
+  hp.boxes.Expect(ExpectedBox{ids::kSettingsFileKept, Answer::Ok, false, Buttons::Ok, Icon::Warning,
+                              p + kBrokenSuffix});
+  ASSERT_TRUE(IniStore::WriteInt(p, u"S", u"New", 1));
+  EXPECT_EQ(ReadBytes(p + kBrokenSuffix), c.bytes);
+  const std::string written = ReadBytes(p);
+  ASSERT_TRUE(written.starts_with("\xFF\xFE"));
+  IniReadReport report;
+  IniBuffer back = ParseIniBytes(written, &report);
+  EXPECT_FALSE(report.damaged) << Show(back.Text());
+  EXPECT_EQ(IniStore::GetInt(&back, u"S", u"Tab", -1), c.tab.value_or(-1));
+  EXPECT_EQ(IniStore::GetInt(&back, u"S", u"New", -1), 1);
+
+  ASSERT_TRUE(IniStore::WriteInt(p, u"S", u"New", 2));
+  std::vector<DirEntry> entries;
+  ASSERT_FALSE(hp.files.ListDirectory(dir.Path(), entries));
+  EXPECT_EQ(entries.size(), 2u) << "a second copy was made";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, IniStoreDamaged,
+    ::testing::Values(
+        DamagedCase{"Utf8WithNul", std::string("[S]\nTab=7\nName=a\0b\n", 20), 7},
+        DamagedCase{"Utf8MarkedWithBadBytes", "\xEF\xBB\xBF[S]\nTab=7\nName=\xFF\xFE\n", 7},
+        DamagedCase{"CutInsideAPair", FileOf(u"\uFEFF[S]\r\nTab=7\r\nName=\xD83D"), 7},
+        DamagedCase{"BigEndianWithAControlCharacter", Utf16BeBytes(u"\uFEFF[S]\nTab=7\n\x1B"), 7},
+        DamagedCase{"RandomBytes", "\x8F\x01\x7F\xC0[S\x02\x03\x04\x05\x06\x07\x08", std::nullopt},
+        DamagedCase{"LongLine", "[S]\nTab=7\nHuge=" + std::string(3 * kMaxLineUnits + 10, 'x') + "\n", 7}),
+    [](const ::testing::TestParamInfo<DamagedCase>& i) { return std::string(i.param.name); });
+
+TEST_F(IniStoreTest, BuffersOpenedBeforeTheFirstWriteDoNotCopyAgain) {
+  const std::string p = Path();
+  const std::string bytes("[S]\nTab=7\nx\0\n", 13);
+  WriteBytes(p, bytes);
+  std::unique_ptr<IniBuffer> first = IniStore::Open(p), second = IniStore::Open(p);
+  hp.boxes.Expect(ExpectedBox{ids::kSettingsFileKept, Answer::Ok, false, {}, {}, {}});
+  IniStore::SetInt(first.get(), u"S", u"A", 1);
+  ASSERT_TRUE(IniStore::Close(std::move(first), p));
+  IniStore::SetInt(second.get(), u"S", u"B", 2);
+  ASSERT_TRUE(IniStore::Close(std::move(second), p));
+  EXPECT_EQ(ReadBytes(p + kBrokenSuffix), bytes);
+  EXPECT_EQ(ReadBytes(p + kBrokenSuffix + "-2"), "<missing>");
+  EXPECT_EQ(IniStore::ReadInt(p, u"S", u"B", 0), 2);
+}
+
+TEST_F(IniStoreTest, WithoutACopyNothingIsWritten) {
+  const std::string p = Path();
+  const std::string bytes("[S]\nTab=7\nx\0\n", 13);
+  WriteBytes(p, bytes);
+  WriteBytes(p + kBrokenSuffix, "taken");
+  for (int i = 2; i <= 9; ++i) WriteBytes(p + kBrokenSuffix + "-" + std::to_string(i), "taken");
+  EXPECT_FALSE(IniStore::WriteInt(p, u"S", u"Tab", 8));
+  EXPECT_EQ(ReadBytes(p), bytes);
+  EXPECT_EQ(ReadBytes(p + kBrokenSuffix), "taken");
+}
+
+TEST_F(IniStoreTest, ANameThatIsTakenGetsANumber) {
+  const std::string p = Path();
+  WriteBytes(p + kBrokenSuffix, "older copy");
+  WriteBytes(p, std::string("[S]\n\0\n", 6));
+  hp.boxes.Expect(ExpectedBox{ids::kSettingsFileKept, Answer::Ok, false, {}, {}, p + kBrokenSuffix + "-2"});
+  ASSERT_TRUE(IniStore::WriteInt(p, u"S", u"Tab", 8));
+  EXPECT_EQ(ReadBytes(p + kBrokenSuffix), "older copy");
+  EXPECT_EQ(ReadBytes(p + kBrokenSuffix + "-2"), std::string("[S]\n\0\n", 6));
+}
+
+TEST_F(IniStoreTest, LongLinesAreNotedOncePerFile) {
+  const std::string a = Path("a_u.ini"), b = Path("b_u.ini");
+  const std::string bytes = FileOf(u"\uFEFF[S]\r\nTab=7\r\nHuge=" + std::u16string(kMaxLineUnits, u'x') + u"\r\n");
+  WriteBytes(a, bytes);
+  WriteBytes(b, bytes);
+  ::testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(IniStore::ReadInt(a, u"S", u"Tab", 0), 7);
+    EXPECT_EQ(IniStore::ReadInt(b, u"S", u"Tab", 0), 7);
+  }
+  const std::string notes = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(notes.begin(), notes.end(), '\n'), 2) << notes;
+  EXPECT_NE(notes.find(a), std::string::npos) << notes;
+  EXPECT_NE(notes.find(b), std::string::npos) << notes;
+}
+
+// ---- The index
+
+// Random gets, sets and deletes on texts with small and large sections (the
+// large ones indexed), checked against the grammar worked on the flat text.
+TEST_F(IniStoreTest, IndexedBufferAgreesWithTheFlatText) {
+  const std::uint32_t seed = 1214;
+  std::mt19937 rng(seed);
+  const std::u16string names[] = {u"S", u"T", u"U", u"Sx", u"k", u"k2", u"a", u"b", u"\u4E2D"};
+  auto pick = [&] { return names[rng() % std::size(names)]; };
+  // Sections also from a larger set, so that the section index has runs of
+  // colliding names to take apart on deletes.
+  auto pickSection = [&] { return rng() % 2 ? pick() : u"N" + Utf8ToUtf16(std::to_string(rng() % 60)); };
+  testing_hooks::IniLookups() = {};
+  for (int round = 0; round < 40; ++round) {
+    std::u16string text = rng() % 2 ? u"\uFEFF" : u"";
+    const int lines = int(rng() % 400);
+    const unsigned headerEvery = 2 + rng() % 100;  // few headers make sections that get an index
+    for (int i = 0; i < lines; ++i) {
+      const unsigned kind = rng() % headerEvery;
+      if (kind == 0) {
+        text += u"[" + pickSection() + u"]";
+      } else if (kind == 1) {
+        text += u"; " + pick();
+      } else if (kind != 2) {
+        text += pick() + std::u16string(rng() % 40, u'k') + u"=" + std::u16string(rng() % 20, u'v');
+      }
+      text += rng() % 8 ? u"\r\n" : u"\n";
+    }
+    IniBuffer b(text);
+    test::FlatIni flat(text);
+    for (int op = 0; op < 300; ++op) {
+      const std::u16string section = pickSection();
+      const std::u16string key = pick() + std::u16string(rng() % 40, u'k');
+      SCOPED_TRACE("seed " + std::to_string(seed) + " round " + std::to_string(round) + " op " + std::to_string(op));
+      ASSERT_EQ(IniStore::GetString(&b, section, key), flat.Get(section, key));
+      switch (rng() % 5) {
+        case 0:
+        case 1: {
+          const std::u16string value(rng() % 30, u'w');
+          ASSERT_TRUE(IniStore::SetString(&b, section, key, value));
+          flat.Set(section, key, value);
+          break;
+        }
+        case 2: ASSERT_EQ(IniStore::DeleteEntry(&b, section, key), flat.Erase(section, key)); break;
+        case 3: ASSERT_EQ(IniStore::DeleteSection(&b, section), flat.EraseSection(section)); break;
+        default: break;
+      }
+      ASSERT_EQ(b.Text(), flat.Text());
+    }
+  }
+  EXPECT_GT(testing_hooks::IniLookups().keyIndexes, 10u) << "no large section was looked up";
+
+  // Many sections, some names twice, deleted and added again in random order.
+  for (int round = 0; round < 20; ++round) {
+    std::u16string text = u"\uFEFF";
+    for (int i = 0; i < 300; ++i) text += u"[N" + Utf8ToUtf16(std::to_string(rng() % 200)) + u"]\r\nk=" +
+                                          Utf8ToUtf16(std::to_string(i)) + u"\r\n";
+    IniBuffer b(text);
+    test::FlatIni flat(text);
+    for (int op = 0; op < 600; ++op) {
+      const std::u16string section = u"N" + Utf8ToUtf16(std::to_string(rng() % 200));
+      SCOPED_TRACE("seed " + std::to_string(seed) + " sections round " + std::to_string(round) + " op " +
+                   std::to_string(op));
+      if (rng() % 3) {
+        ASSERT_EQ(IniStore::DeleteSection(&b, section), flat.EraseSection(section));
+      } else {
+        ASSERT_TRUE(IniStore::SetString(&b, section, u"k", u"new"));
+        flat.Set(section, u"k", u"new");
+      }
+      ASSERT_EQ(IniStore::GetString(&b, section, u"k"), flat.Get(section, u"k"));
+      ASSERT_EQ(b.Text(), flat.Text());
+    }
+  }
 }
 
 }  // namespace

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class ProjectsTest : public test::PlatformTest {
  protected:
-  void Write(std::u16string_view body) { test::WriteBytes(path, EncodeIniText(IniOf(body).text)); }
+  void Write(std::u16string_view body) { test::WriteBytes(path, EncodeIniText(IniOf(body).Text())); }
   std::string Bytes() { return test::ReadBytes(path); }
   test::TempDir dir;
   std::string path = dir / "project_u.ini";
@@ -96,8 +96,8 @@ TEST_F(ProjectsTest, AddingTheSameFileTwiceKeepsOneAndPathsCompareExactly) {
   EXPECT_FALSE(projects.Add("/src/\xFF.c"));
   EXPECT_EQ(projects.AddAll({"/src/a.c", "/src/b.c", "/src/b.c"}), 1);
   EXPECT_EQ(projects.Current().items, (std::vector<std::string>{"/src/a.c", "/src/A.c", "/src/b.c"}));
-  EXPECT_EQ(ShowIni(IniStore::Open(path)->text),
-            ShowIni(IniOf(u"\r\n[Project\\0]\r\n0=/src/a.c\r\nCount=3\r\n1=/src/A.c\r\n2=/src/b.c").text));
+  EXPECT_EQ(ShowIni(IniStore::Open(path)->Text()),
+            ShowIni(IniOf(u"\r\n[Project\\0]\r\n0=/src/a.c\r\nCount=3\r\n1=/src/A.c\r\n2=/src/b.c").Text()));
 }
 
 TEST_F(ProjectsTest, RemovingShiftsTheLaterItemsDown) {
@@ -106,8 +106,8 @@ TEST_F(ProjectsTest, RemovingShiftsTheLaterItemsDown) {
   EXPECT_FALSE(projects.Remove("/x"));
   EXPECT_TRUE(projects.Remove("/b"));
   EXPECT_EQ(projects.Current().items, (std::vector<std::string>{"/a", "/c", "/d"}));
-  EXPECT_EQ(ShowIni(IniStore::Open(path)->text),
-            ShowIni(IniOf(u"\r\n[Project\\0]\r\nCount=3\r\n0=/a\r\n1=/c\r\n2=/d\r\nTool=-1").text));
+  EXPECT_EQ(ShowIni(IniStore::Open(path)->Text()),
+            ShowIni(IniOf(u"\r\n[Project\\0]\r\nCount=3\r\n0=/a\r\n1=/c\r\n2=/d\r\nTool=-1").Text()));
 }
 
 TEST_F(ProjectsTest, SelectingNextAndPreviousStopsAtTheEndsWithABeep) {
@@ -158,7 +158,7 @@ TEST_P(ProjectItemColumns, BreakAfterTheFixedEntries) {
                         u"\r\n[Project\\0]\r\nCount=" + Utf8ToUtf16(std::to_string(c.items));
   for (int i = 0; i < c.items; ++i)
     body += u"\r\n" + Utf8ToUtf16(std::to_string(i)) + u"=/p/f" + Utf8ToUtf16(std::to_string(i)) + u".txt";
-  test::WriteBytes(dir / "p.ini", EncodeIniText(IniOf(body).text));
+  test::WriteBytes(dir / "p.ini", EncodeIniText(IniOf(body).Text()));
   Projects p{dir / "p.ini"};
   p.Load();
   const std::vector<ProjectMenuItem> menu = p.ItemMenu();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/DocumentRecords.h"
 #include "app/IniRoundTrip.h"
 #include "platform/posix/IcuCodePages.h"
 #include "support/PlatformTest.h"
@@ -129,6 +130,20 @@ INSTANTIATE_TEST_SUITE_P(
                   {State("/c"), State("/a")}},
         ClampCase{"NegativeCount", u"[Restore]\r\nCount=-1\r\n" + Entry(0, u"File=/a\r\n"), {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RestoreList, MarksBeyondTheLongestLineAreNotKept) {
+  std::vector<std::int32_t> marks;
+  for (std::int32_t i = 1; i <= 5000; ++i) marks.push_back(2 * i);
+  RestoreList list;
+  list.Add(State("/a", {}, marks));
+  IniBuffer b;
+  ASSERT_TRUE(list.Save(&b));
+  RestoreList back;
+  back.Load(&b);
+  ASSERT_EQ(back.Entries().size(), 1u);
+  marks.resize(kMaxStoredMarks);
+  EXPECT_EQ(back.Entries()[0].markedLines, marks);
+}
 
 TEST(RestoreList, CountIsCappedAtFifty) {
   std::u16string file = u"[Restore]\r\nCount=70\r\n";

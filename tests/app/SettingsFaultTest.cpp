@@ -51,6 +51,22 @@ TEST_F(FaultSweepTest, ASettingsWriteLeavesTheOldFileOrWritesTheNewOne) {
   }
 }
 
+// A large section's key index is built on its first lookup; without memory
+// for it the lookup reads the section through and still answers.
+TEST_F(FaultSweepTest, ALookupWithoutMemoryForTheKeyIndexStillAnswers) {
+  std::u16string text = u"\uFEFF[S]\r\n";
+  for (int i = 0; i < 3000; ++i) {
+    const std::string n = std::to_string(i);
+    text += u"k" + std::u16string(n.begin(), n.end()) + u"=" + std::u16string(n.begin(), n.end()) + u"\r\n";
+  }
+  const IniBuffer b(text);
+  testing_hooks::FailNthAllocation(1);
+  EXPECT_EQ(IniStore::GetInt(&b, u"S", u"k2999", -1), 2999);
+  EXPECT_TRUE(testing_hooks::AllocationFailed());
+  testing_hooks::FailNthAllocation(0);
+  EXPECT_EQ(IniStore::GetInt(&b, u"S", u"k1500", -1), 1500);
+}
+
 // ---------------------------------------------------------------- close sequence
 
 // Every file the close sequence writes is its old self or its new self, and
@@ -79,7 +95,7 @@ TEST_F(FaultSweepTest, TheCloseSettingsLeaveEachFileOldOrNew) {
       restore.Add(RememberedState{dir / "older.txt", {3, 0}, {1}, 1252});
       std::string oldBytes[4];
       for (int i = 0; i < 4; ++i) {
-        oldBytes[i] = "\xFF\xFE[\0O\0l\0d\0]\0";
+        oldBytes[i] = std::string("\xFF\xFE[\0O\0l\0d\0]\0", 12);
         WriteBytes(paths[i], oldBytes[i]);
       }
       CloseSettingsResult last = WriteCloseSettings(close, options, restore, files);

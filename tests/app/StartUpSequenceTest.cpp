@@ -2,20 +2,28 @@
 // change, the instance check over a real link, and unregistering.
 #include "app/StartUpSequence.h"
 
+#include "app/CodePageList.h"
 #include "app/CommandHandler.h"
 #include "app/DesktopEntry.h"
+#include "app/GlobalOptions.h"
+#include "app/RestoreList.h"
+#include "app/SessionState.h"
 #include "app/Directories.h"
 #include "app/IniFiles.h"
+#include "app/IniRoundTrip.h"
 #include "app/IniStore.h"
 #include "app/RecordingTarget.h"
 
 #include <algorithm>
 #include <chrono>
+#include <random>
+#include <sys/stat.h>
 #include <thread>
 #include "app/UserValues.h"
 #include "platform/posix/PosixInstanceLink.h"
 #include "support/ForwardingFileSystem.h"
 #include "platform/Strings.h"
+#include "platform/Utf.h"
 #include "support/PlatformTest.h"
 #include "support/TempDir.h"
 
@@ -35,7 +43,11 @@ class RecordingHooks final : public StartUpHooks {
   void LoadUserTools() override { steps.push_back("tools"); }
   void LoadFileTypes() override { steps.push_back("types"); }
   void LoadTemplates() override { steps.push_back("templates"); }
-  void LoadGlobalOptions(const IniBuffer*) override { steps.push_back("options"); }
+  void LoadGlobalOptions(const IniBuffer* main) override {
+    steps.push_back("options");
+    options = ReadGlobalOptions(main, nullptr);
+    converters = ReadConverters(main);
+  }
   void LoadFtpAccounts() override { steps.push_back("ftp"); }
   void LoadKeyBindings() override { steps.push_back("keys"); }
   void ApplyKeyNames() override { steps.push_back("key names"); }
@@ -51,6 +63,8 @@ class RecordingHooks final : public StartUpHooks {
   }
 
   std::vector<std::string> steps;
+  GlobalOptions options;
+  std::vector<ConverterEntry> converters;
   bool windowOk = true;
   std::function<void()> onBetween;
 };
@@ -197,6 +211,105 @@ TEST_F(StartUpTest, UnregisterSaysWhenSomethingStayed) {
   EXPECT_EQ(Run(Parse({"-Unregister", "-Embedding"})), StartUpEnd::Ended);
   hp.platform.files = &hp.files;
 }
+
+// A start with a broken main settings file, then a normal exit: the start-up
+// reads what can be read; the exit keeps the original bytes (".broken-" when
+// lines could not be read, ".bak" when the file was readable in another
+// form) and writes the normal form with the settings that were read.
+struct BrokenSettingsCase {
+  const char* name;
+  std::string (*bytes)();
+  bool settingsRead;      // [Options] Tab=7 and Blank=1 were read
+  const char* keptAs;     // the suffix of the copy of the original bytes; null: none
+};
+
+constexpr const char* kBroken = ".broken-20260102-030405";
+
+class BrokenSettingsStart : public StartUpTest, public ::testing::WithParamInterface<BrokenSettingsCase> {};
+
+TEST_P(BrokenSettingsStart, ReadsWhatCanBeReadAndKeepsTheRest) {
+  const BrokenSettingsCase& c = GetParam();
+  const std::string main = IniPath(kMainIni);
+  const std::string original = c.bytes ? c.bytes() : std::string();
+  if (c.bytes) {
+    test::WriteBytes(main, original);
+  } else {
+    ASSERT_EQ(::mkdir(main.c_str(), 0700), 0);
+  }
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(Parse({})), StartUpEnd::Running);
+  const std::string notes = ::testing::internal::GetCapturedStderr();
+  EXPECT_LE(std::count(notes.begin(), notes.end(), '\n'), 1) << notes;
+  EXPECT_EQ(hooks.options.outputTab, c.settingsRead ? 7 : 4);
+  EXPECT_EQ(target.calls, c.settingsRead ? std::vector<std::string>{"new"} : std::vector<std::string>{});
+
+  if (c.keptAs && std::string_view(c.keptAs) == kBroken)
+    hp.boxes.Expect(ExpectedBox{ids::kSettingsFileKept, Answer::Ok, false, {}, {}, main + kBroken});
+  CloseSettings close;
+  close.currentDirectory = dir.Path();
+  RestoreList restore;
+  const CloseSettingsResult written = WriteCloseSettings(close, hooks.options, restore, SettingsFiles::App());
+  EXPECT_EQ(written.options, c.bytes != nullptr);
+
+  std::vector<DirEntry> entries;
+  ASSERT_FALSE(hp.files.ListDirectory(AppDirectories().ini, entries));
+  std::vector<std::string> copies;
+  for (const DirEntry& e : entries)
+    if (e.name.starts_with("kastrell_u.ini.")) copies.push_back(e.name);
+  if (c.keptAs) {
+    EXPECT_EQ(copies, std::vector<std::string>{std::string("kastrell_u.ini") + c.keptAs});
+    EXPECT_TRUE(test::ReadBytes(main + c.keptAs) == original) << "the copy is not the original";
+  } else {
+    EXPECT_TRUE(copies.empty());
+  }
+  if (!c.bytes) return;  // the folder in the file's place stays as it is
+  const std::string now = test::ReadBytes(main);
+  ASSERT_TRUE(now.starts_with("\xFF\xFE"));
+  IniReadReport report;
+  IniBuffer back = ParseIniBytes(now, &report);
+  EXPECT_FALSE(report.damaged);
+  EXPECT_EQ(IniStore::GetInt(&back, u"Options", u"Tab", 4), c.settingsRead ? 7 : 4);
+  EXPECT_EQ(IniStore::GetString(&back, u"Options", u"Workspace Path"), Utf8ToUtf16(dir.Path()));
+}
+
+TEST_F(StartUpTest, AbsurdCountsReadOnlyWhatIsThere) {
+  ASSERT_TRUE(IniStore::Edit(IniPath(kMainIni), [](IniBuffer* b) {
+    return IniStore::SetInt(b, u"Converters", u"Count", 2147483647) &&
+           IniStore::SetInt(b, u"Converters\\0", u"Code", 932) && IniStore::SetInt(b, u"Options", u"Tab", -5);
+  }));
+  EXPECT_EQ(Run(Parse({})), StartUpEnd::Running);
+  ASSERT_EQ(hooks.converters.size(), 1u);
+  EXPECT_EQ(hooks.converters[0].code, 932);
+}
+
+std::string Line60MB() { return "[Options]\nTab=7\nBlank=1\nHuge=" + std::string(60 << 20, 'x') + "\n"; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BrokenSettingsStart,
+    ::testing::Values(
+        BrokenSettingsCase{"Utf8WithMark", [] { return std::string("\xEF\xBB\xBF[Options]\nTab=7\nBlank=1\n"); }, true,
+                           ".bak"},
+        BrokenSettingsCase{"Utf8WithoutMark", [] { return std::string("[Options]\r\nTab=7\r\nBlank=1\r\n"); }, true,
+                           ".bak"},
+        BrokenSettingsCase{"Utf8WithNul", [] { return std::string("[Options]\nTab=7\nName=a\0b\nBlank=1\n", 33); },
+                           true, kBroken},
+        BrokenSettingsCase{"Utf16BigEndian",
+                           [] { return test::Utf16BeBytes(u"\uFEFF[Options]\r\nTab=7\r\nBlank=1\r\nName=\u4E2D\r\n"); }, true,
+                           ".bak"},
+        BrokenSettingsCase{"RandomBytes",
+                           [] {
+                             std::mt19937 rng(5);
+                             std::string bytes(4096, '\0');
+                             for (char& b : bytes) b = char(rng());
+                             return bytes;
+                           },
+                           false, kBroken},
+        BrokenSettingsCase{"CutInsideAUtf16Pair",
+                           [] { return EncodeIniText(u"\uFEFF[Options]\r\nTab=7\r\nBlank=1\r\nName=\xD83D"); }, true,
+                           kBroken},
+        BrokenSettingsCase{"SixtyMegabyteLine", Line60MB, true, kBroken},
+        BrokenSettingsCase{"DirectoryInItsPlace", nullptr, false, nullptr}),
+    [](const ::testing::TestParamInfo<BrokenSettingsCase>& i) { return std::string(i.param.name); });
 
 class InstanceCheckTest : public test::PlatformTest {
  protected:

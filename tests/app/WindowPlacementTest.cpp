@@ -57,8 +57,8 @@ TEST(WindowPlacement, UnknownValuesAreLeftAlone) {
   IniBuffer b = IniOf(u"[Install]\r\nPlacement=AAFF\r\nFindX=1\r\nFindY=2\r\n");
   WindowPlacements p;  // nothing known but the full-screen flag
   ASSERT_TRUE(WriteWindowPlacements(&b, p));
-  EXPECT_EQ(test::ShowIni(b.text), test::ShowIni(IniOf(u"[Install]\r\nPlacement=AAFF\r\nFindX=1\r\nFindY=2\r\n"
-                                                       u"Full Screen=0\r\n").text));
+  EXPECT_EQ(test::ShowIni(b.Text()), test::ShowIni(IniOf(u"[Install]\r\nPlacement=AAFF\r\nFindX=1\r\nFindY=2\r\n"
+                                                       u"Full Screen=0\r\n").Text()));
 }
 
 struct ClampCase {

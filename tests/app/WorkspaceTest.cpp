@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "app/IniRoundTrip.h"
+#include "app/IniStore.h"
+#include "support/ForwardingFileSystem.h"
 #include "platform/posix/IcuCodePages.h"
 #include "support/PlatformTest.h"
 #include "support/TempDir.h"
@@ -63,7 +65,7 @@ TEST(Workspace, ASmallerWorkspaceLeavesNoOldSections) {
   // Exactly what a first workspace of two writes: no old key survives either.
   IniBuffer fresh = IniOf(u"");
   ASSERT_TRUE(WriteWorkspace(&fresh, two));
-  EXPECT_EQ(ShowIni(b.text), ShowIni(fresh.text));
+  EXPECT_EQ(ShowIni(b.Text()), ShowIni(fresh.Text()));
   EXPECT_FALSE(IniStore::GetString(&b, u"Workspace\\2", u"File"));
   EXPECT_FALSE(IniStore::GetString(&b, u"Workspace\\4", u"File"));
 }
@@ -109,6 +111,54 @@ INSTANTIATE_TEST_SUITE_P(
         ClampCase{"HugeCount", u"[Workspace]\r\nCount=2147483647\r\n" + Section(0, u"File=/a\r\n"), Of({Entry("/a")}, -1)},
         ClampCase{"Missing", u"", Of({}, -1)}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What reading a workspace file costs, counted: the file is read once, and a
+// lookup reads only its own entry's section, so the cost per entry is the
+// same for 300 entries and for 30,000.
+class WorkspaceReading : public test::PlatformTest {
+ protected:
+  struct Cost {
+    int fileReads = 0;
+    testing_hooks::IniLookupCounts lookups;
+  };
+  class CountingFiles final : public test::ForwardingFileSystem {
+   public:
+    using ForwardingFileSystem::ForwardingFileSystem;
+    FileError OpenRead(const std::string& p, std::unique_ptr<File>& f) override {
+      ++reads;
+      return real_.OpenRead(p, f);
+    }
+    int reads = 0;
+  };
+
+  Cost Read(int entries) {
+    Workspace w;
+    for (int i = 0; i < entries; ++i)
+      w.entries.push_back(Entry("/src/file" + std::to_string(i) + ".c", {i, 3}, {1, 5}, 65001, false, "geometry"));
+    w.active = entries - 1;
+    const std::string path = dir / "workspace_u.ini";
+    EXPECT_TRUE(IniStore::Edit(path, [&](IniBuffer* b) { return WriteWorkspace(b, w); }));
+    CountingFiles counting(hp.files);
+    hp.platform.files = &counting;
+    testing_hooks::IniLookups() = {};
+    const Workspace back = IniStore::ReadFile(path, [](const IniBuffer* b) { return ReadWorkspace(b); });
+    hp.platform.files = &hp.files;
+    EXPECT_EQ(back, w);
+    return Cost{counting.reads, testing_hooks::IniLookups()};
+  }
+
+  test::TempDir dir;
+};
+
+TEST_F(WorkspaceReading, CostsTheSamePerEntryWhateverTheSize) {
+  const Cost small = Read(300), large = Read(30000);
+  EXPECT_EQ(small.fileReads, 1);
+  EXPECT_EQ(large.fileReads, 1);
+  EXPECT_EQ(large.lookups.keyIndexes, 0u);  // every entry's section is small
+  EXPECT_EQ(large.lookups.lookups - 2, (small.lookups.lookups - 2) * 100);
+  // Units read through by lookups: the entries' own sections only.
+  EXPECT_LE(large.lookups.unitsRead, small.lookups.unitsRead * 100 * 11 / 10);
+}
 
 // Real documents on real files, opened the way a front end does.
 class WorkspaceDocuments : public test::PlatformTest, public WorkspaceTarget {

@@ -28,7 +28,16 @@ TEST_F(CompletionTableTest, EntriesWithCrLfExpansions) {
   EXPECT_EQ(Expansion(t, u"empty"), u"<none>");
   EXPECT_EQ(Expansion(t, u"last"), u"end");
   EXPECT_EQ(t.keywords.words()[0], u"IF");  // stored upper-cased
-  EXPECT_EQ(t.keywords.BucketCount(), 2u);
+  EXPECT_EQ(t.keywords.repeated(), 0u);
+}
+
+TEST_F(CompletionTableTest, AKeywordWrittenTwiceExpandsAsItsLastEntry) {
+  CompletionTable t;
+  ParseCompletionBytes(t, "#T=if\r\nfirst\r\n#T=for\r\nloop\r\n#T=IF\r\nlast\r\n");
+  EXPECT_EQ(t.size(), 2u);
+  EXPECT_EQ(t.keywords.repeated(), 1u);
+  EXPECT_EQ(Expansion(t, u"if"), u"last");
+  EXPECT_EQ(Expansion(t, u"for"), u"loop");
 }
 
 TEST_F(CompletionTableTest, CaseDirectiveAppliesToTheEntriesAfterIt) {

@@ -106,7 +106,7 @@ TEST_F(FileTypesTest, MatchingTheFirstStartTable) {
 // A table with custom types, read from a hand-written setting_u.ini.
 std::unique_ptr<IniBuffer> CustomIni() {
   auto ini = std::make_unique<IniBuffer>();
-  ini->text = u"\uFEFF";
+  *ini = IniBuffer(u"\uFEFF");
   auto set = [&](std::u16string_view s, std::u16string_view k, std::u16string_view v) {
     IniStore::SetString(ini.get(), s, k, v);
   };
@@ -158,7 +158,7 @@ TEST_F(FileTypesTest, MatchingCustomTypes) {
 
 TEST_F(FileTypesTest, LoadingClampsAndFallsBack) {
   auto ini = std::make_unique<IniBuffer>();
-  ini->text = u"\uFEFF";
+  *ini = IniBuffer(u"\uFEFF");
   IniStore::SetInt(ini.get(), u"Settings", u"Custom", 40);
   IniStore::SetInt(ini.get(), u"Settings\\1", u"Tab", 0);
   IniStore::SetInt(ini.get(), u"Settings\\1", u"Indent", -3);
@@ -199,7 +199,7 @@ TEST_F(FileTypesTest, LoadingClampsAndFallsBack) {
   // Orders that are not permutations of the indices are discarded.
   for (std::vector<std::uint8_t> bad : {std::vector<std::uint8_t>{0, 1, 2}, std::vector<std::uint8_t>(13, 0)}) {
     auto b = std::make_unique<IniBuffer>();
-    b->text = u"\uFEFF";
+    *b = IniBuffer(u"\uFEFF");
     std::vector<std::uint8_t> stored = bad;
     if (stored.size() == 13) stored[12] = 40;  // beyond the count
     IniStore::SetBinary(b.get(), u"Settings", u"Seq", stored.data(), stored.size());

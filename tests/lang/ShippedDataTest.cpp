@@ -69,6 +69,7 @@ TEST_F(ShippedDataTest, EverySyntaxFileParsesWithoutDuplicateKeywords) {
     ParseSyntaxBytes(d, bytes);
     // A group may be empty: its colour then comes from a prefix or suffix.
     for (int g = 0; g < d.groupCount; ++g) {
+      EXPECT_EQ(d.keywords[g].repeated(), 0u) << "group " << g + 1 << " repeats a keyword";
       std::set<std::u16string> seen;
       for (const std::u16string& w : d.keywords[g].words()) {
         std::u16string key = w;
@@ -121,6 +122,7 @@ TEST_F(ShippedDataTest, EveryCompletionFileParses) {
         ++directives;
     EXPECT_GT(t.size(), 0u);
     EXPECT_EQ(t.size(), directives) << "an entry without keyword or expansion";
+    EXPECT_EQ(t.keywords.repeated(), 0u) << "a keyword is written twice";
     std::set<std::u16string> seen;
     for (const std::u16string& w : t.keywords.words())
       EXPECT_TRUE(seen.insert(w).second) << Utf16ToUtf8(w) << " twice";

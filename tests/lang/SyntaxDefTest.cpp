@@ -8,6 +8,7 @@
 
 #include "app/Directories.h"
 #include "lang/DescriptionFile.h"
+#include "lang/ScanSyntax.h"
 #include "platform/Utf.h"
 #include "support/PlatformTest.h"
 #include "support/TempDir.h"
@@ -234,12 +235,12 @@ TEST_F(SyntaxParseTest, KeywordGroups) {
   EXPECT_EQ(d.FindKeyword(u"w3", nullptr, 1), -1);
   EXPECT_EQ(d.FindKeyword(u"W3"), 2);  // case-insensitive without CASE
 
-  // Many words: every one is found through its bucket, n / 2 + 1 buckets.
+  // Many words: every one is found.
   std::string many = "#KEYWORD\n";
   for (int i = 0; i < 1001; ++i) many += "kw" + std::to_string(i) + "\n";
   SyntaxDef m;
   ParseSyntaxBytes(m, many);
-  EXPECT_EQ(m.keywords[0].BucketCount(), 501u);
+  EXPECT_EQ(m.keywords[0].size(), 1001u);
   for (int i = 0; i < 1001; ++i) ASSERT_EQ(m.FindKeyword(Utf8ToUtf16("KW" + std::to_string(i))), 0) << i;
   EXPECT_EQ(m.FindKeyword(u"kw"), -1);
   EXPECT_EQ(m.FindKeyword(u"kw10011"), -1);
@@ -249,6 +250,71 @@ TEST_F(SyntaxParseTest, KeywordGroups) {
   ParseSyntaxBytes(e, "#KEYWORD=A\n#KEYWORD=B\nb\n");
   EXPECT_EQ(e.groupCount, 2);
   EXPECT_EQ(e.FindKeyword(u"b"), 1);
+}
+
+// A word repeated 400,000 times is stored once, and looking up any word walks
+// a few index slots, in the syntax's tables and in the scanner's index; the
+// first group that holds a word still wins.
+TEST_F(SyntaxParseTest, RepeatedKeywordsCostNothingToLookUp) {
+  std::string text = "#KEYWORD=Types\n";
+  for (int i = 0; i < 400000; ++i) text += "int\n";
+  text += "char\nInt\n#KEYWORD=Again\nint\nlong\n";
+  for (const char* cs : {"", "#CASE=y\n"}) {
+    SCOPED_TRACE(*cs ? "case-sensitive" : "ignoring case");
+    SyntaxDef d;
+    ParseSyntaxBytes(d, cs + text);
+    EXPECT_EQ(d.keywords[0].size(), 3u);
+    EXPECT_EQ(d.keywords[0].repeated(), 399999u);
+    EXPECT_EQ(d.FindKeyword(u"int"), 0);
+    EXPECT_EQ(d.FindKeyword(u"int", nullptr, 1), 1);
+    EXPECT_EQ(d.FindKeyword(u"long"), 1);
+    EXPECT_EQ(d.FindKeyword(u"INT"), d.caseSensitive ? -1 : 0);
+    d.refCount = 1;
+    ScanSyntax scan;
+    scan.Build(&d, false);
+    for (std::u16string_view w : {u"int", u"INT", u"long", u"inx", u"char", u"x"}) {
+      std::size_t walked = 0;
+      const int group = scan.FindKeyword(w.data(), std::int32_t(w.size()), -1, &walked);
+      EXPECT_EQ(group, d.FindKeyword(w)) << Utf16ToUtf8(w);
+      EXPECT_LE(walked, 4u) << Utf16ToUtf8(w);
+      for (bool caseSensitive : {false, true}) {
+        walked = 0;
+        d.keywords[0].Find(w, caseSensitive, &walked);
+        EXPECT_LE(walked, 4u) << Utf16ToUtf8(w);
+      }
+    }
+    EXPECT_EQ(scan.FindKeyword(u"int", 3, 1), 1);
+    EXPECT_EQ(scan.FindKeyword(u"long", 4, 0), -1);
+  }
+}
+
+// Spellings that differ only in case are one word to a case-insensitive
+// lookup, which finds the spelling written last; 65,536 of them cost no more
+// than one.
+TEST_F(SyntaxParseTest, SpellingsOfOneWordIgnoringCase) {
+  std::string text = "#KEYWORD\nWhile\nWHILE\nwhile\nWHILE\n#KEYWORD\n";
+  for (unsigned bits = 0; bits < 65536; ++bits) {
+    std::string w = "abcdefghijklmnop";
+    for (int i = 0; i < 16; ++i)
+      if (bits >> i & 1) w[std::size_t(i)] = char(w[std::size_t(i)] - 'a' + 'A');
+    text += w + "\n";
+  }
+  SyntaxDef d;
+  ParseSyntaxBytes(d, text);
+  const std::u16string* spelling = nullptr;
+  EXPECT_EQ(d.FindKeywordIgnoringCase(u"wHiLe", &spelling), 0);
+  ASSERT_TRUE(spelling);
+  EXPECT_EQ(*spelling, u"WHILE");
+  EXPECT_EQ(d.keywords[1].size(), 65536u);
+  for (bool caseSensitive : {false, true}) {
+    std::size_t walked = 0;
+    EXPECT_TRUE(d.keywords[1].Find(u"aBcDeFgHiJkLmNoP", caseSensitive, &walked));
+    EXPECT_LE(walked, 64u);
+  }
+  std::size_t walked = 0;
+  spelling = d.keywords[1].Find(u"ABCDEFGHIJKLMNOQ", false, &walked);
+  EXPECT_FALSE(spelling);
+  EXPECT_LE(walked, 4u);
 }
 
 TEST_F(SyntaxParseTest, QueriesOnMarkersAndDelimiters) {

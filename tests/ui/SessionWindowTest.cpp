@@ -14,10 +14,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/GlobalOptions.h"
+#include "app/IniFiles.h"
 #include "app/RestoreList.h"
 #include "app/UserValues.h"
 #include "app/Workspace.h"
@@ -212,6 +214,36 @@ TEST_F(SessionWindowTest, ExitWritesTheSettingsFirstAndTheNextWindowRestoresTheW
   quiet.noRecent = true;
   ASSERT_TRUE(target.OpenDocument(home.Write("c.txt", "c\n"), quiet));
   EXPECT_EQ(window.Recent().files.Entries()[0], b);
+}
+
+// A main settings file in UTF-8 with a line that holds a NUL: the window
+// starts with the settings that could be read; its exit keeps the original
+// bytes beside the file, says so, and writes the normal form.
+TEST_F(SessionWindowTest, ABrokenMainSettingsFileIsKeptAtExitWithWhatCouldBeRead) {
+  const std::string main = IniPath(kMainIni);
+  const std::string bytes("[Options]\nMaximize=0\nLine Number=0\nName=a\0b\n", 44);
+  {
+    std::ofstream out(main, std::ios::binary | std::ios::trunc);
+    out << bytes;
+  }
+  AppOptions() = ReadGlobalOptions();
+  EXPECT_FALSE(AppOptions().lineNumber);
+  boxes.Expect(ExpectedBox{ids::kSettingsFileKept, Answer::Ok, false, {}, {}, main + ".broken-"});
+  {
+    MainWindow window;
+    window.RestorePlacement();
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.close());
+    QApplication::processEvents();
+  }
+  std::vector<std::string> copies;
+  for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(main).parent_path()))
+    if (e.path().filename().string().starts_with("kastrell_u.ini.broken-")) copies.push_back(e.path());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(ReadAll(copies[0]), bytes);
+  EXPECT_TRUE(ReadAll(main).starts_with("\xFF\xFE"));
+  EXPECT_FALSE(ReadGlobalOptions().lineNumber);
 }
 
 TEST_F(SessionWindowTest, StatusBarFollowsPanesShowsLoadProgressAndRunsDoubleClicks) {
