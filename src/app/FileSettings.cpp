@@ -1,7 +1,9 @@
 #include "app/FileSettings.h"
 
+#include "app/Directories.h"
 #include "app/IniFiles.h"
 #include "app/IniStore.h"
+#include "platform/Platform.h"
 #include "platform/Utf.h"
 
 namespace kastrell {
@@ -38,6 +40,7 @@ SaveSettings ReadSaveSettings(const IniBuffer* ini) {
   SaveSettings s;
   s.backup = Flag(ini, u"Backup", 1);
   s.backupDir = Text(ini, u"Backup Dir", u"");
+  s.defaultBackupDir = DefaultBackupDirectory(*CurrentPlatform().system);
   s.backupExtension = Text(ini, u"Backup Extension", u".bak");
   if (s.backupExtension.empty()) s.backupExtension = ".bak";
   if (s.backupExtension[0] != '.') s.backupExtension.insert(0, 1, '.');

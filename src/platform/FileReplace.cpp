@@ -173,6 +173,9 @@ FileError WriteInPlace(FileSystem& fs, const std::string& path, const FileInfo& 
   UnfinishedSave marked;
   if (!e && options.markInPlaceWrites) e = WriteMarker(fs, path, old, copyPath, sum, marked);
   const bool markerWritten = options.markInPlaceWrites && !e;
+  // Until the target is touched, the marker goes with the copy on every way out.
+  TemporaryFileGuard markerGuard(fs, marked.marker);
+  if (!markerWritten) markerGuard.Disarm();
   if (e) {
     copy.Close();
     return e;
@@ -186,6 +189,7 @@ FileError WriteInPlace(FileSystem& fs, const std::string& path, const FileInfo& 
   if (!e) {
     touched = true;
     guard.Disarm();  // from here on the copy may hold the only old contents
+    markerGuard.Disarm();
     if (markerWritten && options.inPlaceWrite) options.inPlaceWrite(marked, true);
     e = WriteContents(*out, options.head, contents);
     if (!e) e = out->Truncate(total);
@@ -205,6 +209,7 @@ FileError WriteInPlace(FileSystem& fs, const std::string& path, const FileInfo& 
   // The target is whole: the marker goes first, so that a copy is never
   // named by a marker once it is gone.
   if (markerWritten) {
+    markerGuard.Disarm();
     fs.Remove(marked.marker);
     if (touched && options.inPlaceWrite) options.inPlaceWrite(marked, false);
   }
@@ -213,7 +218,8 @@ FileError WriteInPlace(FileSystem& fs, const std::string& path, const FileInfo& 
 }
 
 // Removes the temporary files that killed saves of the same file left behind.
-void RemoveLeftovers(FileSystem& fs, const std::string& dir, const std::string& prefix) {
+// A clean-up only: a shortage on the way ends it, and the next save goes on.
+void RemoveLeftovers(FileSystem& fs, const std::string& dir, const std::string& prefix) noexcept try {
   constexpr std::size_t kUniqueChars = 6;  // the XXXXXX of CreateUnique
   std::vector<DirEntry> entries;
   if (fs.ListDirectory(dir, entries)) return;
@@ -229,6 +235,7 @@ void RemoveLeftovers(FileSystem& fs, const std::string& dir, const std::string& 
       continue;
     fs.RemoveUnused(copy);
   }
+} catch (const std::exception&) {
 }
 
 }  // namespace

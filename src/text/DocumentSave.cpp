@@ -39,7 +39,12 @@ bool ChangedSinceStamp(const CMyEditDoc& doc, const std::string& path) {
 // the list of recoverable copies.
 void RemoveTemporaryCopy(CMyEditDoc& doc, const SaveEnvironment& env) {
   if (doc.tempCopyPath.empty()) return;
-  CurrentPlatform().files->Remove(doc.tempCopyPath);
+  FileSystem& fs = *CurrentPlatform().files;
+  // A copy opened from an interrupted write in place goes with its marker.
+  UnfinishedSave marked;
+  if (!ReadUnfinishedSave(fs, doc.tempCopyPath + std::string(kUnfinishedMarkerSuffix), marked))
+    DiscardUnfinishedSave(fs, marked);
+  fs.Remove(doc.tempCopyPath);
   if (env.write.copies) env.write.copies->CopyResolved(doc.tempCopyPath);
   doc.tempCopyPath.clear();
 }
