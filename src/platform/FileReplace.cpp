@@ -23,6 +23,13 @@ namespace {
 
 FileError ErrorOf(int code) { return FileError{code, std::strerror(code)}; }
 
+// The folder a file's temporary files go to: its own ("." for a bare name).
+std::string FolderOf(const std::string& path) {
+  std::string dir = path::DirName(path);
+  if (dir.empty()) dir.push_back('.');
+  return dir;
+}
+
 // How many numbered names a new copy tries when its own name is taken.
 constexpr int kNewCopyAlternatives = 999;
 
@@ -270,8 +277,7 @@ FileError ReplaceFileContents(FileSystem& fs, const std::string& linkOrPath, con
   // A rename needs only the folder's permission; the file's own must agree too.
   if (exists)
     if (FileError e = fs.CheckWritable(path)) return e;
-  std::string dir = path::DirName(path);
-  if (dir.empty()) dir.push_back('.');
+  const std::string dir = FolderOf(path);
   const std::string prefix = SaveTemporaryPrefix(path);
   std::string temp;
   std::unique_ptr<File> file;
@@ -328,8 +334,7 @@ namespace {
 
 FileError WriteNewFile(FileSystem& fs, const std::string& name, int alternatives, std::uint32_t mode,
                        const ContentsWriter& write, std::string& placed) {
-  std::string dir = path::DirName(name);
-  if (dir.empty()) dir.push_back('.');
+  const std::string dir = FolderOf(name);
   const std::string prefix = SaveTemporaryPrefix(name);
   std::string temp;
   std::unique_ptr<File> file;
@@ -407,8 +412,7 @@ FileError ReadUnfinishedSave(FileSystem& fs, const std::string& markerPath, Unfi
 std::vector<UnfinishedSave> FindUnfinishedSaves(FileSystem& fs, const std::string& path) {
   std::vector<UnfinishedSave> found;
   const std::string target = fs.ResolveLinks(path);
-  std::string dir = path::DirName(target);
-  if (dir.empty()) dir.push_back('.');
+  const std::string dir = FolderOf(target);
   const std::string prefix = SaveTemporaryPrefix(target);
   constexpr std::size_t kUniqueChars = 6;  // the XXXXXX of CreateUnique
   std::vector<DirEntry> entries;

@@ -19,6 +19,9 @@ fail=0
 pass() { echo "ok   $1"; }
 flunk() { echo "FAIL $1"; shift; for l in "$@"; do echo "  $l"; done; fail=1; }
 skip() { echo "SKIP $1"; }
+state_of() {  # FILE NEW: old (kill/old.txt), new (NEW) or torn
+  if cmp -s "$1" "$dir/kill/old.txt"; then echo old; elif cmp -s "$1" "$2"; then echo new; else echo torn; fi
+}
 check() {  # name expected actual
   if [ "$2" != "$3" ]; then flunk "$1" "expected: $2" "actual:   $3"; else pass "$1"; fi
 }
@@ -166,14 +169,12 @@ for delay in 0.02 0.1 0.2 0.35 0.5 0.7 0.9 1.2; do
   sleep "$delay"
   kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  if cmp -s "$dir/kill/doc.txt" "$dir/kill/old.txt"; then
-    states="$states old"
-  elif cmp -s "$dir/kill/doc.txt" "$dir/kill/want.txt"; then
-    states="$states new"
-    cp "$dir/kill/old.txt" "$dir/kill/doc.txt"
-  else
-    flunk "kill -9 after ${delay}s: the file is neither the old nor the new one" "$(ls -la "$dir/kill")"
-  fi
+  state="$(state_of "$dir/kill/doc.txt" "$dir/kill/want.txt")"
+  states="$states $state"
+  case $state in
+    new) cp "$dir/kill/old.txt" "$dir/kill/doc.txt" ;;
+    torn) flunk "kill -9 after ${delay}s: the file is neither the old nor the new one" "$(ls -la "$dir/kill")" ;;
+  esac
 done
 pass "kill -9 sweep: the file was always whole (${states# })"
 "$cli" convert --encoding 65001 --line-style 0 "$dir/kill/old.txt" "$dir/kill/doc.txt" 2>/dev/null
@@ -255,12 +256,9 @@ for run in $(seq 40); do
   case $((run % 3)) in 1) sleep 0.001 ;; 2) sleep 0.003 ;; esac
   kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  if cmp -s "$p" "$dir/kill/old.txt"; then
-    states="$states old"
-  elif cmp -s "$p" "$dir/inplace/want.txt"; then
-    states="$states new"
-  else
-    states="$states torn"
+  state="$(state_of "$p" "$dir/inplace/want.txt")"
+  states="$states $state"
+  if [ "$state" = torn ]; then
     torn=$((torn + 1))
     now=("$dir"/inplace/.doc.txt.tmp-*.unfinished)
     [ ${#now[@]} -gt ${#before[@]} ] ||

@@ -626,18 +626,28 @@ TEST_F(FileSaveTest, AutomaticSavingNeverAsks) {
   EXPECT_EQ(::access(dir.File("deleted.txt").c_str(), F_OK), -1);
 }
 
-TEST_F(FileSaveTest, TemporaryCopies) {
-  const std::string a = dir.Write("a.txt", "a");
-  dir.Write("a.txt.tmp", "a file of the user's");
-  ASSERT_TRUE(LoadFile(doc, a, "", {}));
-  doc.SetPathName(a);
-  doc.Edits().InsertText({0, 0}, u"+", kUndoUser);
+// doc holds a new file a.txt ("a"), with "+" typed; set holds doc; env
+// makes automatic saving write temporary copies.
+struct TemporaryCopyFixture {
+  TemporaryCopyFixture(const TempDir& dir, CMyEditDoc& doc) : a(dir.Write("a.txt", "a")) {
+    EXPECT_TRUE(LoadFile(doc, a, "", {}));
+    doc.SetPathName(a);
+    doc.Edits().InsertText({0, 0}, u"+", kUndoUser);
+    set.docs = {&doc};
+    env.settings.saveTempFile = true;
+    env.settings.backup = false;
+  }
+  std::string a;
   Docs set;
-  set.docs = {&doc};
   SaveEnvironment env;
-  env.settings.saveTempFile = true;
-  env.settings.backup = false;
-  AutoSaveTick(set, env);
+};
+
+TEST_F(FileSaveTest, TemporaryCopies) {
+  dir.Write("a.txt.tmp", "a file of the user's");
+  TemporaryCopyFixture f(dir, doc);
+  const std::string& a = f.a;
+  SaveEnvironment& env = f.env;
+  AutoSaveTick(f.set, env);
   // The user's own a.txt.tmp is left alone; the copy takes the next free name.
   EXPECT_EQ(TempDir::Read(dir.File("a.txt.tmp")), "a file of the user's");
   EXPECT_EQ(doc.tempCopyPath, dir.File("a.txt.1.tmp"));
@@ -645,7 +655,7 @@ TEST_F(FileSaveTest, TemporaryCopies) {
   EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(TempDir::Read(a), "a");
   // The next tick writes the same copy; a successful save removes it.
-  AutoSaveTick(set, env);
+  AutoSaveTick(f.set, env);
   EXPECT_EQ(doc.tempCopyPath, dir.File("a.txt.1.tmp"));
   std::string copy = doc.tempCopyPath;
   EXPECT_TRUE(SaveDocument(doc, a, env));
@@ -817,19 +827,13 @@ struct RecordedCopies final : CopyRecorder {
 // Automatic saving's copy never follows a link that has its name, not even a
 // dangling one; the copy is told to the list and leaves it with the save.
 TEST_F(FileSaveTest, TemporaryCopiesNeverFollowALink) {
-  const std::string a = dir.Write("a.txt", "a");
   ASSERT_EQ(::symlink(dir.File("created-by-the-copy").c_str(), dir.File("a.txt.tmp").c_str()), 0);
-  ASSERT_TRUE(LoadFile(doc, a, "", {}));
-  doc.SetPathName(a);
-  doc.Edits().InsertText({0, 0}, u"+", kUndoUser);
-  Docs set;
-  set.docs = {&doc};
-  SaveEnvironment env;
-  env.settings.saveTempFile = true;
-  env.settings.backup = false;
+  TemporaryCopyFixture f(dir, doc);
+  const std::string& a = f.a;
+  SaveEnvironment& env = f.env;
   RecordedCopies copies;
   env.write.copies = &copies;
-  AutoSaveTick(set, env);
+  AutoSaveTick(f.set, env);
   EXPECT_EQ(doc.tempCopyPath, dir.File("a.txt.1.tmp"));
   EXPECT_EQ(TempDir::Read(doc.tempCopyPath), "+a");
   EXPECT_FALSE(std::filesystem::exists(dir.File("created-by-the-copy")));
@@ -879,6 +883,13 @@ TEST_F(FileSaveTest, AReplacedFileIsAskedAboutBeforeTheSave) {
     setTime(other, timeOf(path));
     return other;
   };
+  // The name made a link (by make) to such a twin with the loaded bytes.
+  auto relink = [&](const std::string& path, int (*make)(const char*, const char*)) {
+    const std::string other = twin(path, loaded);
+    EXPECT_EQ(::unlink(path.c_str()), 0);
+    EXPECT_EQ(make(other.c_str(), path.c_str()), 0);
+    return other;
+  };
   struct Case {
     const char* name;
     std::function<std::string(const std::string& path)> replace;  // returns the file the name now reaches
@@ -903,20 +914,8 @@ TEST_F(FileSaveTest, AReplacedFileIsAskedAboutBeforeTheSave) {
          EXPECT_EQ(::rename(other.c_str(), path.c_str()), 0);
          return path;
        }},
-      {"a symbolic link made in the same tick",
-       [&](const std::string& path) {
-         const std::string other = twin(path, loaded);
-         EXPECT_EQ(::unlink(path.c_str()), 0);
-         EXPECT_EQ(::symlink(other.c_str(), path.c_str()), 0);
-         return other;
-       }},
-      {"a hard link made in the same tick",
-       [&](const std::string& path) {
-         const std::string other = twin(path, loaded);
-         EXPECT_EQ(::unlink(path.c_str()), 0);
-         EXPECT_EQ(::link(other.c_str(), path.c_str()), 0);
-         return other;
-       }},
+      {"a symbolic link made in the same tick", [&](const std::string& path) { return relink(path, ::symlink); }},
+      {"a hard link made in the same tick", [&](const std::string& path) { return relink(path, ::link); }},
   };
   int n = 0;
   for (const Case& c : cases) {
