@@ -17,7 +17,8 @@
 namespace kastrell::cli {
 
 const char* const kConvertUsage =
-    "usage: kastrell-cli convert --encoding N --line-style 0|1|2 [--bom 0|1] [--lossy] [--backup] [options] [--] IN OUT\n"
+    "usage: kastrell-cli convert --encoding N --line-style 0|1|2 [--bom 0|1] [--lossy] [--backup] [options]\n"
+    "       [--] IN OUT\n"
     "Loads IN as the editor does and saves the text as OUT.\n"
     "  --encoding N      code page to write (1200/1201 UTF-16 LE/BE, 65001 UTF-8, 0 ANSI)\n"
     "  --line-style S    0 UNIX (LF), 1 PC (CR LF), 2 MAC (CR)\n"

@@ -418,8 +418,9 @@ std::vector<UnfinishedSave> FindUnfinishedSaves(FileSystem& fs, const std::strin
   std::vector<DirEntry> entries;
   if (fs.ListDirectory(dir, entries)) return found;
   for (const DirEntry& entry : entries) {
-    if (entry.kind != FileKind::Regular || entry.name.size() != prefix.size() + kUniqueChars + kUnfinishedMarkerSuffix.size() ||
-        !entry.name.starts_with(prefix) || !entry.name.ends_with(kUnfinishedMarkerSuffix))
+    const std::size_t markerNameSize = prefix.size() + kUniqueChars + kUnfinishedMarkerSuffix.size();
+    if (entry.kind != FileKind::Regular || entry.name.size() != markerNameSize || !entry.name.starts_with(prefix) ||
+        !entry.name.ends_with(kUnfinishedMarkerSuffix))
       continue;
     const std::string markerPath = path::Join(dir, entry.name);
     FileInfo marker;

@@ -673,14 +673,8 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction int
     options.markInPlaceWrites = true;
     if (env.copies) {
       options.inPlaceWrite = [&](const UnfinishedSave& save, bool begun) {
-        if (begun) {
-          TellCopyWritten(env, CopyKind::UnfinishedSave, path, std::string(), save.copy, 0, 0);
-          return;
-        }
-        try {
-          env.copies->CopyResolved(save.copy);
-        } catch (const std::exception&) {
-        }
+        if (begun) TellCopyWritten(env, CopyKind::UnfinishedSave, path, std::string(), save.copy, 0, 0);
+        else env.copies->CopyResolved(save.copy);
       };
     }
     return ReplaceFileContents(fs, path, contents, options);
@@ -797,7 +791,8 @@ bool MakeBackup(const SaveSettings& settings, const std::string& sourceFile, std
   const bool haveDir = !BackupDirectory(settings).empty();
   std::string target;
   bool ok = false;
-  if (!haveDir && !remote) return CopyToBackup(sourceFile, info, sourceFile + extension, interactive);  // silent
+  // Beside the file; a failure is silent.
+  if (!haveDir && !remote) return CopyToBackup(sourceFile, info, sourceFile + extension, interactive);
   if (haveDir) {
     PrepareBackupDirectory(settings);
     target = BackupFileName(settings, fileName, displayPath, extension, platform.clock->Now(), true);

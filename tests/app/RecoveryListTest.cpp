@@ -108,7 +108,8 @@ TEST(RecoveryListFormat, LinesThatDoNotReadAreSkipped) {
   // The last line may lack its line break (a list cut short keeps it).
   EXPECT_EQ(ParseRecoveryList("0\t1\t2\t0\t0\t/d/a\t/d/b\tt").size(), 1u);
   // The later entry for a copy replaces the earlier one.
-  const std::vector<RecoveryEntry> twice = ParseRecoveryList("0\t1\t2\t0\t0\t/d/a\t/d/b\t\n1\t9\t9\t0\t0\t/d/a\t/d/b\t\n");
+  const std::vector<RecoveryEntry> twice =
+      ParseRecoveryList("0\t1\t2\t0\t0\t/d/a\t/d/b\t\n1\t9\t9\t0\t0\t/d/a\t/d/b\t\n");
   ASSERT_EQ(twice.size(), 1u);
   EXPECT_EQ(twice[0].timeNs, 9);
 }
@@ -139,7 +140,8 @@ TEST_F(RecoveryListTest, PendingDropsWhatIsNoLongerTheCopy) {
 // entry writes a good list again.
 TEST_F(RecoveryListTest, ABrokenListIsReadAsEmpty) {
   std::filesystem::create_directories(dir / "state");
-  for (const std::string& broken : {"\x7F" "ELF\x02\x01\x01\0\0\0\t\t\n\n"s, std::string(std::size_t(17) << 20, '\t')}) {
+  const std::string noise = "\x7F" "ELF\x02\x01\x01\0\0\0\t\t\n\n"s;
+  for (const std::string& broken : {noise, std::string(std::size_t(17) << 20, '\t')}) {
     WriteBytes(list.Path(), broken);
     EXPECT_TRUE(list.Pending().empty());
     const RecoveryEntry e = Copy("after.tmp", "after");

@@ -271,7 +271,8 @@ check "kill -9 in place: saves were killed in the middle of the write" yes \
 pass "kill -9 in place sweep:${states}"
 markers=("$dir"/inplace/.doc.txt.tmp-*.unfinished)
 for m in "${markers[@]}"; do
-  cmp -s "${m%.unfinished}" "$dir/kill/old.txt" || flunk "kill -9 in place: the marked copy ${m%.unfinished} is not the old file"
+  cmp -s "${m%.unfinished}" "$dir/kill/old.txt" ||
+    flunk "kill -9 in place: the marked copy ${m%.unfinished} is not the old file"
 done
 "$cli" "${utf16[@]}" "$p" 2>/dev/null
 copies=("$dir"/inplace/.doc.txt.tmp-??????)

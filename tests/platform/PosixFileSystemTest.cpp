@@ -470,7 +470,8 @@ TEST(ContentChecksum, TheCutOfThePiecesDoesNotMatter) {
   whole.Add(bytes.data(), bytes.size());
   for (std::size_t step : {1u, 3u, 7u, 8u, 9u, 64u, 999u}) {
     ContentChecksum pieces;
-    for (std::size_t at = 0; at < bytes.size(); at += step) pieces.Add(bytes.data() + at, std::min(step, bytes.size() - at));
+    for (std::size_t at = 0; at < bytes.size(); at += step)
+      pieces.Add(bytes.data() + at, std::min(step, bytes.size() - at));
     EXPECT_EQ(pieces.Value(), whole.Value()) << "pieces of " << step;
     EXPECT_EQ(pieces.Size(), bytes.size());
   }
