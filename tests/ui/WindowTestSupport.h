@@ -32,6 +32,7 @@ class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
     ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);  // backups and copies stay in the test's folder
     PrepareStart();
     LoadWindowSettings();
   }
