@@ -27,6 +27,11 @@ std::string XdgDirectory(SystemInfo& system, const char* variable, const char* u
   return path::Join(home && !home->empty() ? *home : "/", underHome);
 }
 
+// A file or folder of the program's own state: $XDG_STATE_HOME/kastrell/name.
+std::string StateFile(SystemInfo& system, const char* name) {
+  return path::Join(path::Join(XdgDirectory(system, "XDG_STATE_HOME", ".local/state"), "kastrell"), name);
+}
+
 std::string ReadDirectoryValue(const UserValues& values, std::u16string_view name, const std::string& def) {
   std::optional<std::u16string> v = values.GetString(user_values::kInstall, name);
   // An empty value means "not set" so that it falls back instead of failing the check.
@@ -60,9 +65,11 @@ std::string DefaultIniDirectory(SystemInfo& system) {
   return path::Join(XdgDirectory(system, "XDG_CONFIG_HOME", ".config"), "kastrell");
 }
 
-std::string DefaultRecoveryDirectory(SystemInfo& system) {
-  return path::Join(XdgDirectory(system, "XDG_STATE_HOME", ".local/state"), "kastrell/recovered");
-}
+std::string DefaultRecoveryDirectory(SystemInfo& system) { return StateFile(system, "recovered"); }
+
+std::string DefaultBackupDirectory(SystemInfo& system) { return StateFile(system, "backup"); }
+
+std::string RecoveryListPath(SystemInfo& system) { return StateFile(system, "recovery.list"); }
 
 std::string DefaultInstallDirectory(SystemInfo& system, FileSystem& fs) {
   std::string exe = system.ExecutablePath();

@@ -43,6 +43,13 @@ std::string DefaultIniDirectory(SystemInfo& system);
 // not put next to their files: $XDG_STATE_HOME/kastrell/recovered
 // (~/.local/state/kastrell/recovered when the variable is unset or not absolute).
 std::string DefaultRecoveryDirectory(SystemInfo& system);
+// Where backups go while "Backup Dir" is empty, so that they do not litter
+// the user's folders: $XDG_STATE_HOME/kastrell/backup
+// (~/.local/state/kastrell/backup), one subfolder per source folder.
+std::string DefaultBackupDirectory(SystemInfo& system);
+// The list of recoverable copies (app/RecoveryList.h):
+// $XDG_STATE_HOME/kastrell/recovery.list.
+std::string RecoveryListPath(SystemInfo& system);
 // The executable's ../share/kastrell when it exists, else the source tree's
 // data folder (a run from the build tree); ends with '/'.
 std::string DefaultInstallDirectory(SystemInfo& system, FileSystem& fs);

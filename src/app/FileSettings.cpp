@@ -1,5 +1,6 @@
 #include "app/FileSettings.h"
 
+#include "app/Directories.h"
 #include "app/IniFiles.h"
 #include "app/IniStore.h"
 #include "platform/Platform.h"
@@ -47,6 +48,7 @@ SaveSettings ReadSaveSettings(const IniBuffer* ini) {
   SaveSettings s;
   s.backup = Flag(ini, u"Backup", 1);
   s.backupDir = Text(ini, u"Backup Dir", u"");
+  s.defaultBackupDir = DefaultBackupDirectory(*CurrentPlatform().system);
   s.backupExtension = Text(ini, u"Backup Extension", u".bak");
   if (s.backupExtension.empty()) s.backupExtension = ".bak";
   if (s.backupExtension[0] != '.') s.backupExtension.insert(0, 1, '.');

@@ -56,15 +56,10 @@ std::string RecoveryName(const CMyEditDoc& doc) {
   return SafeComponent(doc.PathName().empty() ? TitleWithoutMarker(doc.Title()) : NamePart(doc.PathName()));
 }
 
-bool WriteCopy(CMyEditDoc& doc, const std::string& file, const WriteEnvironment& write, bool asUtf16) {
-  if (file.empty()) return false;
-  const std::int32_t encoding = doc.encoding;
-  if (asUtf16) doc.encoding = kEncodingUtf16Le;
-  WriteEnvironment quiet = write;
-  quiet.status = nullptr;
-  const bool ok = WriteDocumentFile(doc, file, Interaction::Silent, quiet);
-  doc.encoding = encoding;
-  return ok;
+// Writes the copy under name (or a numbered name beside it); placed is the name it got.
+bool WriteCopy(CMyEditDoc& doc, const std::string& name, const WriteEnvironment& write, bool asUtf16,
+               std::string& placed) {
+  return WriteRecoverableCopy(doc, name, CopyKind::Termination, asUtf16 ? kEncodingUtf16Le : 0, write, placed);
 }
 
 }  // namespace
@@ -118,14 +113,15 @@ EmergencyReport KeepTemporaryCopies(const std::vector<CMyEditDoc*>& docs, const 
     const bool kept = GuardAllocation([&] {
       const bool asUtf16 = !EncodesLosslessly(*doc, write);
       // Next to the file (or in the backup folder) as automatic saving names it.
-      std::string copy = doc->remote ? std::string() : TempFileName(*doc, settings);
-      if (!WriteCopy(*doc, copy, write, asUtf16)) {
-        copy.clear();
+      if (doc->PathName().empty()) PrepareBackupDirectory(settings);
+      std::string placed;
+      if (!WriteCopy(*doc, doc->remote ? std::string() : TempFileName(*doc, settings), write, asUtf16, placed)) {
+        std::string fallback;
         if (!recoveryDirectory.empty() && !CurrentPlatform().files->MakeDirectories(recoveryDirectory))
-          copy = FreeTempName(path::Join(recoveryDirectory, RecoveryName(*doc)));
-        if (!WriteCopy(*doc, copy, write, asUtf16)) return false;
+          fallback = FreeTempName(path::Join(recoveryDirectory, RecoveryName(*doc)));
+        if (!WriteCopy(*doc, fallback, write, asUtf16, placed)) return false;
       }
-      report.kept.push_back({name, copy});
+      report.kept.push_back({name, placed});
       return true;
     }, false);
     if (!kept) report.lost.push_back(name);

@@ -75,7 +75,9 @@ struct EmergencyReport {
 // names it ("path.tmp"), for untitled documents in the backup folder, and
 // otherwise (remote documents, no backup folder, a folder that cannot be
 // written) in recoveryDirectory (DefaultRecoveryDirectory of app/Directories.h). A copy is written in the document's
-// encoding when that keeps every character, else in UTF-16.
+// encoding when that keeps every character, else in UTF-16. Copies never
+// write through what has their name (WriteRecoverableCopy), and each one
+// joins the list of recoverable copies (write.copies, app/RecoveryList.h).
 EmergencyReport KeepTemporaryCopies(const std::vector<CMyEditDoc*>& docs, const SaveSettings& settings,
                                     const WriteEnvironment& write, const std::string& recoveryDirectory);
 

@@ -17,7 +17,8 @@
 namespace kastrell::cli {
 
 const char* const kConvertUsage =
-    "usage: kastrell-cli convert --encoding N --line-style 0|1|2 [--bom 0|1] [--lossy] [options] [--] IN OUT\n"
+    "usage: kastrell-cli convert --encoding N --line-style 0|1|2 [--bom 0|1] [--lossy] [--backup] [options]\n"
+    "       [--] IN OUT\n"
     "Loads IN as the editor does and saves the text as OUT.\n"
     "  --encoding N      code page to write (1200/1201 UTF-16 LE/BE, 65001 UTF-8, 0 ANSI)\n"
     "  --line-style S    0 UNIX (LF), 1 PC (CR LF), 2 MAC (CR)\n"
@@ -26,12 +27,15 @@ const char* const kConvertUsage =
     "                    decode become U+FFFD (a last odd byte of UTF-16 is dropped), characters OUT's\n"
     "                    code page lacks become '?'; by default such a conversion fails and OUT is\n"
     "                    left alone\n"
-    "  --from N          decode IN with code page N instead of detecting\n";
+    "  --from N          decode IN with code page N instead of detecting\n"
+    "  --backup          first copy an existing OUT to OUT.bak, as the editor's save makes a backup; a\n"
+    "                    name that is not a plain file of yours (a link, a folder, a FIFO, a file with\n"
+    "                    other names) is left alone and the backup goes to the first OUT.N.bak it may take\n";
 
 int RunConvert(int argc, char** argv) {
   std::vector<char*> rest;
   long encoding = -1, style = -1, bom = -1, from = 0;
-  bool lossy = false;
+  bool lossy = false, backup = false;
   for (int i = 0; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--") {
@@ -61,6 +65,7 @@ int RunConvert(int argc, char** argv) {
     else if (a == "--bom") ok = number(0, 1, bom);
     else if (a == "--from") ok = codePage(from);
     else if (a == "--lossy") lossy = true;
+    else if (a == "--backup") backup = true;
     else rest.push_back(argv[i]);
     if (!ok) return 2;
   }
@@ -105,6 +110,8 @@ int RunConvert(int argc, char** argv) {
   doc.lineStyle = static_cast<LineStyle>(style);
   WriteEnvironment write;
   write.bom = bom < 0 ? BomPolicy::Keep : bom == 1 ? BomPolicy::Always : BomPolicy::Never;
+  // Beside OUT: the settings' "Backup Dir" is the editor's, not the command's.
+  if (backup) MakeBackup(SaveSettings{}, out, "", "", out, false, true);
   if (!WriteDocumentFile(doc, out, Interaction::Interactive, write)) {
     if (posix.boxes.Shown(lossQuestion) > asked)
       std::fprintf(stderr,

@@ -19,12 +19,14 @@ struct FileError {
   static FileError Ok() { return {}; }
 };
 
-enum class FileKind { Missing, Regular, Directory, Other };
+// Link is only ever reported by StatNoFollow: Stat follows links.
+enum class FileKind { Missing, Regular, Directory, Other, Link };
 
 struct FileInfo {
   FileKind kind = FileKind::Missing;
   std::uint64_t size = 0;
   std::int64_t mtimeNs = 0;  // last write, nanoseconds since the epoch
+  std::int64_t ctimeNs = 0;  // last change of contents or attributes; no program can set it back
   std::uint32_t mode = 0;    // permission bits
   std::uint32_t uid = 0, gid = 0;  // owner and group
   std::uint32_t links = 1;         // hard links: names of the same file
@@ -68,6 +70,8 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // A missing path is not an error: info.kind is Missing.
   virtual FileError Stat(const std::string& path, FileInfo& info) = 0;
+  // The same for the name itself: a symbolic link is reported as Link, never followed.
+  virtual FileError StatNoFollow(const std::string& path, FileInfo& info) { return Stat(path, info); }
   virtual FileError OpenRead(const std::string& path, std::unique_ptr<File>& file) = 0;
   // Opens path for reading and takes a shared advisory lock on it (flock), so
   // cooperating programs cannot take a writer's lock while the handle lives.
@@ -96,6 +100,27 @@ class FileSystem {
   // Renames from over to, replacing it atomically; the rename is flushed to
   // disk with the directory.
   virtual FileError Rename(const std::string& from, const std::string& to) = 0;
+  // Gives the complete file from (a new file of this process's, made by
+  // CreateUnique in the same folder) the name to, without ever writing
+  // through what to names: a missing name is taken without replacing
+  // anything that appears meanwhile (RENAME_NOREPLACE), a regular file of
+  // this user with one link is replaced by a rename, and anything else (a
+  // symbolic link, even a dangling one, a device, a FIFO, a folder, another
+  // user's file, a file with other hard links) is left alone: EEXIST. The
+  // new name is flushed to disk with the directory.
+  virtual FileError PlaceFile(const std::string& /*from*/, const std::string& /*to*/) {
+    return FileError{ENOSYS, "not supported"};
+  }
+  // Appends the whole contents of the file at from to `to`, a piece at a
+  // time: never more than a fixed buffer in memory, and in the kernel
+  // (copy_file_range, sendfile) where the file systems allow.
+  virtual FileError CopyContents(const std::string& from, File& to);
+  // Opens (creating it when missing, never through a symbolic link) the file
+  // at path and takes an exclusive advisory lock on it, held while the handle
+  // lives; waits a few seconds at most for another holder, then fails.
+  virtual FileError LockExclusive(const std::string& /*path*/, std::unique_ptr<File>& /*lock*/) {
+    return FileError{ENOSYS, "not supported"};
+  }
   virtual FileError Remove(const std::string& path) = 0;
   virtual FileError SetMode(const std::string& path, std::uint32_t mode) = 0;
   // Creates the directory and any missing parents; an existing directory is success.
@@ -130,6 +155,22 @@ FileError ReadWholeFile(FileSystem& fs, const std::string& path, std::string& by
 FileError ReadInChunks(FileSystem& fs, const std::string& path,
                        const std::function<FileError(const char* data, std::size_t size)>& take);
 
+// An in-place write that has not finished (or was interrupted): the copy of
+// the target's old contents and what the marker beside it says. The marker
+// ("<copy>.unfinished") is written, flushed, before the first byte of the
+// target changes and removed when the write is over, so a process killed in
+// between leaves both behind, and the next save's clean-up keeps the copy.
+struct UnfinishedSave {
+  std::string target;  // the file being written, links resolved
+  std::string copy;    // ".name.tmp-XXXXXX": the old contents, flushed
+  std::string marker;  // copy + kUnfinishedMarkerSuffix
+  std::uint64_t device = 0, inode = 0;  // the target's identity when the write began
+  std::uint64_t size = 0;               // of the old contents
+  std::uint64_t checksum = 0;           // of the old contents (ContentChecksum)
+  std::int64_t timeNs = 0;              // when the write began (the marker's modification time)
+};
+inline constexpr std::string_view kUnfinishedMarkerSuffix = ".unfinished";
+
 // Replaces the contents of path with head + data so that nothing is lost on
 // any failure (a full disk, a killed process, a file one may not write):
 // - the target's write permission is checked first, as a write in place would;
@@ -140,14 +181,19 @@ FileError ReadInChunks(FileSystem& fs, const std::string& path,
 // - a file with other hard links, or whose owner or group the new copy could
 //   not take, is written in place after a complete copy of its old contents
 //   was flushed next to it, so the links and the owner survive; a failed write
-//   puts the old contents back;
+//   puts the old contents back; with markInPlaceWrites the copy is marked as
+//   an UnfinishedSave while the target is being changed;
 // - a new file gets options.newFileMode;
 // - leftovers of a killed save of the same file (".name.tmp-XXXXXX") are
-//   removed after a successful one.
+//   removed after a successful one, except copies whose marker is still there.
 // A directory, device or FIFO at path is refused (EISDIR / EINVAL).
 struct FileReplaceOptions {
   std::string_view head;             // bytes written before data (a signature)
   std::uint32_t newFileMode = 0600;  // the permission bits of a file that did not exist
+  bool markInPlaceWrites = false;    // documents: an interrupted write in place can be found and undone
+  // Told when a marked write in place is about to change the target (begun)
+  // and when its marker went again (the target whole: new or old contents).
+  std::function<void(const UnfinishedSave&, bool begun)> inPlaceWrite = {};
 };
 FileError ReplaceFileContents(FileSystem& fs, const std::string& path, const void* data, std::size_t size,
                               const FileReplaceOptions& options = {});
@@ -163,6 +209,51 @@ struct StreamedContents {
 };
 FileError ReplaceFileContents(FileSystem& fs, const std::string& path, const StreamedContents& contents,
                               const FileReplaceOptions& options = {});
+
+// Writes head + contents as a new file of this process's under name, for
+// backups and copies of a document, which must never write through what
+// already has the name: the contents go to a new file beside it, flushed
+// with options.newFileMode, which is then put in place by PlaceFile, under
+// name or, when name is something else than a regular file of this user
+// with one link, under the first of NumberedName(name, 1), (name, 2), ...
+// that it may take. placed is the name it got.
+FileError WriteNewCopy(FileSystem& fs, const std::string& name, const StreamedContents& contents,
+                       const FileReplaceOptions& options, std::string& placed);
+// The same with the contents of the file at source, copied as a stream.
+FileError CopyToNewFile(FileSystem& fs, const std::string& source, const std::string& name, std::uint32_t mode,
+                        std::string& placed);
+// "dir/a.txt.bak" with n = 2: "dir/a.txt.2.bak" (the number before the last
+// extension; a name without one gets ".2" appended).
+std::string NumberedName(const std::string& name, int n);
+
+// The unfinished saves of path (links resolved as a save resolves them),
+// oldest first. A marker whose copy is gone is stale and removed; one that
+// cannot be read is left alone (and keeps its copy from the clean-up).
+std::vector<UnfinishedSave> FindUnfinishedSaves(FileSystem& fs, const std::string& path);
+// Reads the marker at markerPath: every field of save.
+FileError ReadUnfinishedSave(FileSystem& fs, const std::string& markerPath, UnfinishedSave& save);
+// Puts the old contents back: the copy must still hold what the marker says
+// and the target must still be the file that was written (same device and
+// inode); it is written in place, so its links and owner stay, flushed, and
+// then the marker and the copy go.
+FileError RestoreUnfinishedSave(FileSystem& fs, const UnfinishedSave& save);
+// Keeps the target as it is: the marker and the copy go.
+FileError DiscardUnfinishedSave(FileSystem& fs, const UnfinishedSave& save);
+// A checksum of contents given piece by piece (the pieces may be cut
+// anywhere); it tells a damaged copy, it is no cryptographic hash.
+class ContentChecksum {
+ public:
+  void Add(const char* data, std::size_t size);
+  std::uint64_t Value() const;
+  std::uint64_t Size() const { return size_; }
+
+ private:
+  void Mix(std::uint64_t word);
+  std::uint64_t hash_ = 0x243F6A8885A308D3ull;
+  std::uint64_t pending_ = 0;  // bytes not yet a whole word
+  unsigned pendingBytes_ = 0;
+  std::uint64_t size_ = 0;
+};
 
 // The prefix of the temporary files a save of path creates next to it.
 std::string SaveTemporaryPrefix(const std::string& path);

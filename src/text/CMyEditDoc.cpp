@@ -107,6 +107,7 @@ bool CMyEditDoc::OnOpenDocument(const std::string& p, DocumentEnvironment& env) 
   const std::string oldPath = path_, oldTitle = title_;
   SetPathName(p);
   hooks.RunTools(*this, DocumentEvent::BeforeOpen);
+  if (!IsRemote(*this, path_, env)) OfferUnfinishedSaves(path_);
 
   std::optional<RememberedState> remembered;
   if (env.settings.restore && !env.reopeningWorkspace) remembered = hooks.FindRememberedState(path_);
@@ -138,12 +139,38 @@ bool CMyEditDoc::OnOpenDocument(const std::string& p, DocumentEnvironment& env) 
   return true;
 }
 
+void CMyEditDoc::OfferUnfinishedSaves(const std::string& p) {
+  FileSystem& fs = *CurrentPlatform().files;
+  FileInfo now;
+  if (fs.Stat(p, now) || now.kind != FileKind::Regular) return;
+  for (const UnfinishedSave& save : FindUnfinishedSaves(fs, p)) {
+    // A write into a file that is no longer at this name concerns another
+    // file; the list of recoverable copies offers it at the next start.
+    if (save.device != now.device || save.inode != now.inode) continue;
+    const std::string q = FormatString(LoadString(ids::kUnfinishedSaveQuestion), {p, save.copy});
+    const Answer a = ShowMessage(ids::kUnfinishedSaveQuestion, q, Buttons::YesNoCancel, Icon::Warning).answer;
+    FileError e;
+    if (a == Answer::Yes) e = RestoreUnfinishedSave(fs, save);
+    else if (a == Answer::No) e = DiscardUnfinishedSave(fs, save);
+    if (e) ReportFileError(p, e);
+  }
+}
+
 // ---- Outside changes
 
-void CMyEditDoc::StoreStamp(const FileInfo& info) {
-  stamp_ = StampOf(info);
+void CMyEditDoc::SetFileStamp(const FileInfo& info) {
+  stamp_ = FileStamp{true, info.mtimeNs, info.ctimeNs, info.size, info.inode, info.device};
   declined_ = {};
   lastWriteTimeNs = info.mtimeNs;
+}
+
+void CMyEditDoc::ForgetFileStamp() {
+  stamp_ = {};
+  lastWriteTimeNs = 0;
+}
+
+bool CMyEditDoc::StampMatches(const FileInfo& info, bool withChangeTime) const {
+  return SameFile(stamp_, info) && (!withChangeTime || stamp_.ctimeNs == info.ctimeNs);
 }
 
 void CMyEditDoc::ApplyReadOnlyAttribute(bool attribute, const DocumentEnvironment& env) {
@@ -157,13 +184,12 @@ void CMyEditDoc::ApplyReadOnlyAttribute(bool attribute, const DocumentEnvironmen
 
 void CMyEditDoc::StoreFileTime(const std::string& p, bool onlyWhenChecking, const DocumentEnvironment& env) {
   if (IsRemote(*this, p, env)) return;
-  stamp_ = {};
-  lastWriteTimeNs = 0;
+  ForgetFileStamp();
   if (onlyWhenChecking && !env.settings.checkModify) return;
   FileSystem& fs = *CurrentPlatform().files;
   FileInfo info;
   if (fs.Stat(p, info) || info.kind == FileKind::Missing) return;
-  StoreStamp(info);
+  SetFileStamp(info);
   ApplyReadOnlyAttribute(static_cast<bool>(fs.CheckWritable(p)), env);
 }
 
@@ -182,16 +208,16 @@ CMyEditDoc::FileChange CMyEditDoc::CheckFileChanged(const DocumentEnvironment& e
   lastMissingName.clear();
   ApplyReadOnlyAttribute(static_cast<bool>(fs.CheckWritable(path_)), env);
   if (!stamp_.known) {
-    StoreStamp(info);
+    SetFileStamp(info);
     return kUnchanged;
   }
-  return SameFile(stamp_, info) || SameFile(declined_, info) ? kUnchanged : kChanged;
+  return StampMatches(info) || (declined_.known && SameFile(declined_, info)) ? kUnchanged : kChanged;
 }
 
 void CMyEditDoc::DeclineReload() {
   FileInfo info;
   if (path_.empty() || CurrentPlatform().files->Stat(path_, info) || info.kind == FileKind::Missing) return;
-  declined_ = StampOf(info);
+  declined_ = FileStamp{true, info.mtimeNs, info.ctimeNs, info.size, info.inode, info.device};
 }
 
 // ---- Reload

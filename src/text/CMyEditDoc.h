@@ -106,6 +106,14 @@ class CMyEditDoc {
   // with "Check Mofify" off only clears it.
   void StoreFileTime(const std::string& path, bool onlyWhenChecking, const DocumentEnvironment& env);
   bool HasFileStamp() const { return stamp_.known; }
+  // Stores info (from Stat) as the stamp that the checks compare against.
+  void SetFileStamp(const FileInfo& info);
+  void ForgetFileStamp();
+  // Whether info shows the stamped file unchanged: modification time in
+  // nanoseconds, size, inode and device, as the outside-change test
+  // compares; withChangeTime also the status change time, which a program
+  // that puts the old modification time back (cp -p, touch -r) cannot hide.
+  bool StampMatches(const FileInfo& info, bool withChangeTime = false) const;
   std::string lastMissingName;  // the user declined to save this deleted file
 
   // ---- Read-only state
@@ -194,17 +202,18 @@ class CMyEditDoc {
  private:
   struct FileStamp {
     bool known = false;
-    std::int64_t mtimeNs = 0;
+    std::int64_t mtimeNs = 0, ctimeNs = 0;
     std::uint64_t size = 0, inode = 0, device = 0;
   };
   void ApplyReadOnlyAttribute(bool attribute, const DocumentEnvironment& env);
-  void StoreStamp(const FileInfo& info);
   static bool SameFile(const FileStamp& stamp, const FileInfo& info) {
-    return stamp.known && stamp.mtimeNs == info.mtimeNs && stamp.size == info.size && stamp.inode == info.inode &&
+    return stamp.mtimeNs == info.mtimeNs && stamp.size == info.size && stamp.inode == info.inode &&
            stamp.device == info.device;
   }
-  static FileStamp StampOf(const FileInfo& info) { return FileStamp{true, info.mtimeNs, info.size, info.inode, info.device}; }
   bool ReloadAsUndoStep(DocumentEnvironment& env, CodePage encoding);
+  // An in-place save of path that did not finish left the old contents in a
+  // copy: the user restores them, keeps the file as it is, or decides later.
+  void OfferUnfinishedSaves(const std::string& path);
 
   TextBuffer buffer_;
   EditOps edits_{*this};

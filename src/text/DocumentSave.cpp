@@ -24,6 +24,31 @@ FileInfo StatOf(const std::string& path) {
 
 bool Exists(const std::string& path) { return StatOf(path).kind != FileKind::Missing; }
 
+// Whether the file a save of path would write (its links resolved as the
+// save resolves them) is no longer the one loaded or last saved: another
+// modification time, size, inode, device or status change time.
+bool ChangedSinceStamp(const CMyEditDoc& doc, const std::string& path) {
+  if (!doc.HasFileStamp()) return false;
+  FileSystem& fs = *CurrentPlatform().files;
+  FileInfo now;
+  if (fs.Stat(fs.ResolveLinks(path), now) || now.kind == FileKind::Missing) return false;
+  return !doc.StampMatches(now, true);
+}
+
+// The temporary copy goes once the real file is safely written, and leaves
+// the list of recoverable copies.
+void RemoveTemporaryCopy(CMyEditDoc& doc, const SaveEnvironment& env) {
+  if (doc.tempCopyPath.empty()) return;
+  FileSystem& fs = *CurrentPlatform().files;
+  // A copy opened from an interrupted write in place goes with its marker.
+  UnfinishedSave marked;
+  if (!ReadUnfinishedSave(fs, doc.tempCopyPath + std::string(kUnfinishedMarkerSuffix), marked))
+    DiscardUnfinishedSave(fs, marked);
+  fs.Remove(doc.tempCopyPath);
+  if (env.write.copies) env.write.copies->CopyResolved(doc.tempCopyPath);
+  doc.tempCopyPath.clear();
+}
+
 // The C library's wide space test in a Unicode locale, fixed here so that the
 // result does not depend on the process locale: the ASCII blanks and the
 // Unicode spaces, but not the no-break ones (U+00A0, U+2007, U+202F).
@@ -62,11 +87,9 @@ bool SaveDocument(CMyEditDoc& doc, const std::string& path, const SaveEnvironmen
     if (env.trimTrailingSpaces && TrimTrailingBlanks(doc)) hooks.RefreshViews(doc);
 
     if (!doc.remote) {
-      // Someone else changed the file since it was loaded or saved: ask before
-      // anything is backed up or written.
-      FileInfo now = StatOf(path);
-      if (doc.lastWriteTimeNs != 0 && now.kind == FileKind::Regular && now.mtimeNs != doc.lastWriteTimeNs &&
-          path == doc.PathName()) {
+      // Someone else changed or replaced the file since it was loaded or
+      // saved: ask before anything is backed up or written.
+      if (path == doc.PathName() && ChangedSinceStamp(doc, path)) {
         if (!env.interactive) return false;
         std::string q = FormatString(LoadString(ids::kChangedOnDiskSaveQuestion), {path});
         if (ShowMessage(ids::kChangedOnDiskSaveQuestion, q, Buttons::YesNo, Icon::Warning).answer != Answer::Yes)
@@ -95,14 +118,14 @@ bool SaveDocument(CMyEditDoc& doc, const std::string& path, const SaveEnvironmen
     doc.Edits().MarkSaved();
     doc.readOnly = false;
     doc.readOnlyBecauseUnwritable = false;
-    doc.lastWriteTimeNs = !doc.remote && settings.checkModify ? StatOf(path).mtimeNs : 0;
+    // Whatever path the save took (a new inode after a rename), the next
+    // checks compare against the file as it is now.
+    const FileInfo written = StatOf(path);
+    if (!doc.remote && settings.checkModify && written.kind != FileKind::Missing) doc.SetFileStamp(written);
+    else doc.ForgetFileStamp();
     if (env.fileTypeChosenAutomatically) hooks.ChooseFileTypeAgain(doc);
     doc.encodingBeforeChange = doc.encoding;
-    // The temporary copy goes only now that the real file is safely written.
-    if (!doc.tempCopyPath.empty()) {
-      fs.Remove(doc.tempCopyPath);
-      doc.tempCopyPath.clear();
-    }
+    RemoveTemporaryCopy(doc, env);
     hooks.AfterSaveTools(doc);
     return true;
   });
@@ -189,10 +212,12 @@ void AutoSaveTick(DocumentSet& docs, const SaveEnvironment& env) {
   if (env.settings.saveTempFile) {
     for (CMyEditDoc* doc : docs.Documents()) {
       if (doc->remote || !doc->IsModified()) continue;
+      if (doc->PathName().empty()) PrepareBackupDirectory(env.settings);
       std::string name = TempFileName(*doc, env.settings);
       if (name.empty()) continue;
       ScopedModalOperation busy;
-      if (WriteDocumentFile(*doc, name, Interaction::Silent, env.write)) doc->tempCopyPath = name;
+      std::string placed;
+      if (WriteRecoverableCopy(*doc, name, CopyKind::Automatic, 0, env.write, placed)) doc->tempCopyPath = placed;
     }
     return;
   }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <memory>
 #include <vector>
@@ -543,19 +544,33 @@ class EncodedWrite {
   bool encoded_ = false;
 };
 
-// Copies a file to a new name, atomically.
-FileError CopyFile(const std::string& from, const std::string& to) {
-  FileSystem& fs = *CurrentPlatform().files;
-  std::string bytes;
-  if (FileError e = ReadWholeFile(fs, from, bytes)) return e;
-  return ReplaceFileContents(fs, to, bytes.data(), bytes.size(), {{}, fs.NewFileMode()});
+// Puts encoded contents on the disk: over the user's file, or as a new copy.
+using PutContents = std::function<FileError(const StreamedContents& contents, FileReplaceOptions& options)>;
+
+// Tells env.copies of a copy that holds work; nothing is thrown.
+void TellCopyWritten(const WriteEnvironment& env, CopyKind kind, const std::string& document,
+                     const std::string& title, const std::string& copy, std::int32_t encoding,
+                     std::int32_t copyEncoding) {
+  if (!env.copies) return;
+  try {
+    RecoverableCopy entry{kind, copy, document, title, 0, 0, encoding, copyEncoding};
+    FileInfo info;
+    if (!CurrentPlatform().files->Stat(copy, info)) {
+      entry.timeNs = info.mtimeNs;
+      entry.size = info.size;
+    }
+    env.copies->CopyWritten(entry);
+  } catch (const std::exception&) {
+    // The copy is on the disk; only the list of copies lacks it.
+  }
 }
 
+std::int32_t ResolvedEncoding(std::int32_t encoding) {
+  return encoding == kEncodingAnsi ? CurrentPlatform().codePages->AnsiCodePage() : encoding;
+}
 
-}  // namespace
-
-bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction interaction,
-                       const WriteEnvironment& env) {
+bool WriteEncoded(CMyEditDoc& doc, const std::string& path, Interaction interaction, const WriteEnvironment& env,
+                  const PutContents& put) {
   const bool silent = interaction == Interaction::Silent;
   // The status bar shows the save from its start to its end, whichever way it ends.
   struct Progress {
@@ -575,7 +590,13 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction int
     const TextBuffer& buf = doc.Buffer();
     CodePages& pages = *CurrentPlatform().codePages;
     FileSystem& fs = *CurrentPlatform().files;
-    std::int32_t encoding = doc.encoding == kEncodingAnsi ? pages.AnsiCodePage() : doc.encoding;
+    // The contents of an empty text: the signature alone.
+    const StreamedContents nothing{[](std::uint64_t& size) {
+                                     size = 0;
+                                     return FileError{};
+                                   },
+                                   [](File&) { return FileError{}; }};
+    std::int32_t encoding = ResolvedEncoding(doc.encoding);
     const bool empty = buf.LineCount() == 1 && buf.LineLength(0) == 0;
     // Silent writes never ask: characters without a mapping become '?'.
     bool lossy = silent;
@@ -599,10 +620,9 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction int
         }
         if (sign) head = "\xEF\xBB\xBF";
       }
-      const FileReplaceOptions options{head, fs.NewFileMode()};  // a new document: the user's usual permissions
+      FileReplaceOptions options{head, fs.NewFileMode()};  // a new document: the user's usual permissions
       EncodedWrite write(buf, doc.lineStyle, HardBreaks(env), encoding, !lossy, std::cref(progress));
-      FileError e = empty ? ReplaceFileContents(fs, path, nullptr, 0, options)
-                          : ReplaceFileContents(fs, path, write.Contents(), options);
+      FileError e = put(empty ? nothing : write.Contents(), options);
       if (!e) break;
       switch (write.stop()) {
         case Stop::None: ReportFileError(path, e); return false;
@@ -644,6 +664,48 @@ bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction int
   });
 }
 
+}  // namespace
+
+bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction interaction,
+                       const WriteEnvironment& env) {
+  FileSystem& fs = *CurrentPlatform().files;
+  return WriteEncoded(doc, path, interaction, env, [&](const StreamedContents& contents, FileReplaceOptions& options) {
+    options.markInPlaceWrites = true;
+    if (env.copies) {
+      options.inPlaceWrite = [&](const UnfinishedSave& save, bool begun) {
+        if (begun) TellCopyWritten(env, CopyKind::UnfinishedSave, path, std::string(), save.copy, 0, 0);
+        else env.copies->CopyResolved(save.copy);
+      };
+    }
+    return ReplaceFileContents(fs, path, contents, options);
+  });
+}
+
+bool WriteRecoverableCopy(CMyEditDoc& doc, const std::string& name, CopyKind kind, std::int32_t copyEncoding,
+                          const WriteEnvironment& env, std::string& placed) {
+  if (name.empty()) return false;
+  FileSystem& fs = *CurrentPlatform().files;
+  const std::int32_t encoding = doc.encoding;
+  const bool cancelled = doc.saveCancelled;
+  if (copyEncoding != 0) doc.encoding = copyEncoding;
+  WriteEnvironment quiet = env;
+  quiet.status = nullptr;
+  const bool ok = WriteEncoded(doc, name, Interaction::Silent, quiet,
+                               [&](const StreamedContents& contents, FileReplaceOptions& options) {
+                                 options.newFileMode = 0600;  // the user's work, for the user alone
+                                 return WriteNewCopy(fs, name, contents, options, placed);
+                               });
+  const std::int32_t written = ResolvedEncoding(doc.encoding);
+  doc.encoding = encoding;
+  doc.saveCancelled = cancelled;
+  if (ok) {
+    const bool untitled = doc.PathName().empty();
+    TellCopyWritten(env, kind, doc.PathName(), untitled ? TitleWithoutMarker(doc.Title()) : std::string(), placed,
+                    ResolvedEncoding(encoding), written);
+  }
+  return ok;
+}
+
 std::string SafeComponent(std::string s) {
   for (char& c : s)
     if (c == '/' || c == '\\' || c == ':' || static_cast<unsigned char>(c) < 0x20) c = '_';
@@ -657,15 +719,27 @@ std::string NamePart(const std::string& name) {
 }
 
 std::string BackupDirectory(const SaveSettings& settings) {
+  if (settings.backupDir.empty()) return settings.defaultBackupDir;
   std::string dir = ExpandEnvironmentReferences(settings.backupDir, *CurrentPlatform().system);
   while (dir.size() > 1 && (dir.back() == '/' || dir.back() == '\\')) dir.pop_back();
   return dir;
 }
 
+void PrepareBackupDirectory(const SaveSettings& settings) {
+  if (!settings.backupDir.empty() || settings.defaultBackupDir.empty()) return;
+  FileSystem& fs = *CurrentPlatform().files;
+  FileInfo info;
+  if (fs.StatNoFollow(settings.defaultBackupDir, info) || info.kind != FileKind::Missing) return;
+  // Backups hold the user's texts: the folder is the user's alone.
+  if (!fs.MakeDirectories(settings.defaultBackupDir)) fs.SetMode(settings.defaultBackupDir, 0700);
+}
+
 std::string BackupFileName(const SaveSettings& settings, const std::string& fileName, const std::string& displayPath,
                            const std::string& extension, const LocalTime& now, bool createDirs) {
   std::string dir = BackupDirectory(settings);
-  if (settings.backupDirname) {
+  // The default folder gathers the backups of every folder: each has its own
+  // subfolder there, so that two a.txt never share a backup.
+  if (settings.backupDirname || settings.backupDir.empty()) {
     std::size_t cut = displayPath.find_last_of('\\');
     if (cut == std::string::npos) cut = displayPath.find_last_of('/');
     std::string sub = cut == std::string::npos ? std::string() : displayPath.substr(0, cut);
@@ -682,6 +756,29 @@ std::string BackupFileName(const SaveSettings& settings, const std::string& file
   return name + extension;
 }
 
+namespace {
+
+// The backup names that had to go elsewhere in this run: the user hears of each once.
+std::set<std::string>& DivertedBackupNames() {
+  static std::set<std::string> names;
+  return names;
+}
+
+// Copies source (info) to the backup name target, or beside it when the name
+// is held by something that is not a plain file of the user's; false when no
+// backup was written.
+bool CopyToBackup(const std::string& source, const FileInfo& info, const std::string& target, bool interactive) {
+  std::string placed;
+  if (CopyToNewFile(*CurrentPlatform().files, source, target, info.mode & 0777, placed)) return false;
+  if (placed != target && interactive && DivertedBackupNames().insert(target).second) {
+    ShowMessage(ids::kBackupNameTaken, FormatString(LoadString(ids::kBackupNameTaken), {target, placed}),
+                Buttons::Ok, Icon::Warning);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool MakeBackup(const SaveSettings& settings, const std::string& sourceFile, std::string fileName,
                 std::string extension, const std::string& displayPath, bool remote, bool interactive) {
   if (sourceFile.empty()) return false;
@@ -694,20 +791,19 @@ bool MakeBackup(const SaveSettings& settings, const std::string& sourceFile, std
   const bool haveDir = !BackupDirectory(settings).empty();
   std::string target;
   bool ok = false;
-  if (!haveDir && !remote) {
-    target = sourceFile + extension;
-    return !CopyFile(sourceFile, target);  // silent
-  }
+  // Beside the file; a failure is silent.
+  if (!haveDir && !remote) return CopyToBackup(sourceFile, info, sourceFile + extension, interactive);
   if (haveDir) {
+    PrepareBackupDirectory(settings);
     target = BackupFileName(settings, fileName, displayPath, extension, platform.clock->Now(), true);
-    ok = !CopyFile(sourceFile, target);
+    ok = CopyToBackup(sourceFile, info, target, interactive);
     std::string dir = path::DirName(target);
     FileInfo d;
     if (!ok && interactive && !fs.Stat(dir, d) && d.kind == FileKind::Missing) {
       std::string q = FormatString(LoadString(ids::kBackupFolderMissingQuestion), {dir});
       if (ShowMessage(ids::kBackupFolderMissingQuestion, q, Buttons::YesNo, Icon::Stop).answer == Answer::Yes) {
         fs.MakeDirectories(dir);
-        ok = !CopyFile(sourceFile, target);
+        ok = CopyToBackup(sourceFile, info, target, interactive);
       }
     }
     if (!remote) return ok;
@@ -742,8 +838,10 @@ std::string FreeTempName(const std::string& base) {
     std::string name = base;
     if (n > 0) name.append(".").append(std::to_string(n));
     name.append(".tmp");
+    // A dangling symbolic link is no free name: a copy written there would
+    // create the file it points to.
     FileInfo info;
-    if (!fs.Stat(name, info) && info.kind == FileKind::Missing) return name;
+    if (!fs.StatNoFollow(name, info) && info.kind == FileKind::Missing) return name;
   }
   return {};
 }

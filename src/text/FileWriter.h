@@ -27,6 +27,10 @@ enum class BomPolicy : std::int32_t {
 struct SaveSettings {
   bool backup = true;                       // "Backup"
   std::string backupDir;                    // "Backup Dir", may hold %VAR% references
+  // Where backups go while "Backup Dir" is empty, each in a folder named
+  // after the source's folder (ReadSaveSettings: $XDG_STATE_HOME/kastrell/
+  // backup); when this is empty too, a backup lies beside its file.
+  std::string defaultBackupDir;
   std::string backupExtension = ".bak";     // "Backup Extension"
   bool backupDirname = false;               // "Backup Dirname"
   bool backupDatetime = false;              // "Backup Datetime"
@@ -39,12 +43,39 @@ struct SaveSettings {
   bool disconnect = false;                  // "Options" / "Disconnect"
 };
 
+// The kinds of copies that hold work the user may want back after a crash.
+enum class CopyKind : std::int32_t {
+  Termination = 0,     // written at a termination signal (KeepTemporaryCopies)
+  Automatic = 1,       // automatic saving's temporary copy ("Save Temp File")
+  UnfinishedSave = 2,  // the old contents of an interrupted write in place (UnfinishedSave)
+};
+struct RecoverableCopy {
+  CopyKind kind = CopyKind::Termination;
+  std::string copy;      // the file that holds the work
+  std::string document;  // the document's path; "" for an untitled one
+  std::string title;     // the title of an untitled document
+  std::int64_t timeNs = 0;   // the copy's modification time when it was written
+  std::uint64_t size = 0;    // its size then
+  std::int32_t encoding = 0;      // the document's encoding (0: unknown, detected when opened)
+  std::int32_t copyEncoding = 0;  // the copy's encoding (0: detected when opened)
+};
+// Keeps the list of recoverable copies (app/RecoveryList); calls must not throw.
+class CopyRecorder {
+ public:
+  virtual ~CopyRecorder() = default;
+  // A copy was written (or written again: the same copy name replaces the entry).
+  virtual void CopyWritten(const RecoverableCopy& copy) = 0;
+  // The copy was removed or its work is safe: the entry goes.
+  virtual void CopyResolved(const std::string& copy) = 0;
+};
+
 struct WriteEnvironment {
   BomPolicy bom = BomPolicy::Keep;
   bool hardBreak = false;              // word wrap on and the file type's "Hard break" on
   EncodingChooser* chooser = nullptr;  // null: the chooser counts as cancelled
   LoadStatus* status = nullptr;        // shows the progress; refreshed when the encoding changed
   bool activeDocument = true;
+  CopyRecorder* copies = nullptr;      // told of copies that hold work; null: nobody keeps a list
 };
 
 // The largest file a save writes (2^31 - 2 bytes).
@@ -84,9 +115,19 @@ enum class Interaction : bool { Interactive, Silent };
 
 // Writes the whole text of doc to path.
 // The file on disk is replaced by ReplaceFileContents (platform/FileSystem.h):
-// on any failure the old file keeps its contents.
+// on any failure the old file keeps its contents. A write in place is
+// marked until it completes (FindUnfinishedSaves), and env.copies hears of
+// it as a CopyKind::UnfinishedSave.
 bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction interaction,
                        const WriteEnvironment& env);
+
+// Writes the whole text of doc, silently, as a copy that holds work: under
+// name (or, when name is anything but a regular file of this user with one
+// link, the first free NumberedName beside it, never through a link), mode
+// 0600, in copyEncoding (0: the document's). placed is the name it got;
+// env.copies hears of it as a copy of the given kind.
+bool WriteRecoverableCopy(CMyEditDoc& doc, const std::string& name, CopyKind kind, std::int32_t copyEncoding,
+                          const WriteEnvironment& env, std::string& placed);
 
 // The file-name part of a local or remote name: after the last '\\', '/' or ':'.
 std::string NamePart(const std::string& name);
@@ -94,18 +135,30 @@ std::string NamePart(const std::string& name);
 // "..", no control characters (a remote server name comes from outside).
 std::string SafeComponent(std::string name);
 
-// The backup directory: "Backup Dir" expanded, without a trailing separator.
+// The backup directory: "Backup Dir" expanded, without a trailing separator;
+// the default backup directory while "Backup Dir" is empty.
 std::string BackupDirectory(const SaveSettings& settings);
+// Creates the default backup directory, private to the user, when it is the
+// one in use and missing.
+void PrepareBackupDirectory(const SaveSettings& settings);
 
 // The name of a backup in the backup directory. fileName is the source's file
 // name, displayPath the name the user knows the file by (a remote form for
-// remote files), extension with its leading dot. With "Backup Dirname" the
-// subdirectory is created when missing (createDirs).
+// remote files), extension with its leading dot. With "Backup Dirname", and
+// always in the default backup directory, the backup goes into a
+// subdirectory named after displayPath's folder, created when missing
+// (createDirs).
 std::string BackupFileName(const SaveSettings& settings, const std::string& fileName, const std::string& displayPath,
                            const std::string& extension, const LocalTime& now, bool createDirs);
 
-// Copies the file that is about to be replaced to its backup. A failure of a
-// local backup never stops a save; the result says whether a backup exists.
+// Copies the file that is about to be replaced to its backup, as a stream,
+// flushed before it returns. The backup never writes through what has its
+// name: a backup name held by anything but a regular file of this user with
+// one link (a symbolic link, a device, a FIFO, a folder, a hard-linked or
+// foreign file) is left alone and the backup takes the first free numbered
+// name beside it; the user is told of this once per backup name and run of
+// the program (interactive saves only). A failure of a local backup never
+// stops a save; the result says whether a backup exists.
 bool MakeBackup(const SaveSettings& settings, const std::string& sourceFile, std::string fileName,
                 std::string extension, const std::string& displayPath, bool remote, bool interactive);
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "app/GlobalOptions.h"
 #include "app/IniRoundTrip.h"
 #include "app/InstanceTempFiles.h"
+#include "app/RecoveryList.h"
 #include "app/RestoreList.h"
 #include "app/UserValues.h"
 #include "platform/posix/IcuCodePages.h"
@@ -214,6 +217,42 @@ TEST_F(SessionStateTest, UntitledAndRemoteDocumentsGoWhereTheyCan) {
   EXPECT_EQ(none.lost, (std::vector<std::string>{"ftp(1):/srv/www/index.html"}));
 }
 
+// The copies written at a termination signal never follow a link that has
+// their name (a dangling one would create the file it points to) and join
+// the list of recoverable copies, with the encoding they are written in.
+TEST_F(SessionStateTest, CopiesAtATerminationSignalNeverFollowALink) {
+  CMyEditDoc& a = Open("a.txt", "alpha\n");
+  Type(a, u"\u4E2D");
+  test::WriteBytes(dir / "a.txt.tmp", "a file of the user's");
+  ASSERT_EQ(::symlink((dir / "created-by-a").c_str(), (dir / "a.txt.1.tmp").c_str()), 0);
+  CMyEditDoc& untitled = Untitled("Noname3");
+  Type(untitled, u"draft");
+  const std::string recovery = dir / "recovered";
+  ASSERT_EQ(::mkdir(recovery.c_str(), 0700), 0);
+  ASSERT_EQ(::symlink((dir / "created-by-untitled").c_str(), (recovery + "/Noname3.tmp").c_str()), 0);
+  RecoveryList list(dir / "state/recovery.list");
+  env.save.write.copies = &list;
+  const EmergencyReport r = KeepTemporaryCopies(All(), env.save.settings, env.save.write, recovery);
+  ASSERT_EQ(r.kept.size(), 2u);
+  EXPECT_EQ(r.kept[0].copy, dir / "a.txt.2.tmp");
+  EXPECT_EQ(ReadBytes(dir / "a.txt.2.tmp"), "\xFF\xFE\x2D\x4E" "a\0l\0p\0h\0a\0\n\0"s);
+  EXPECT_EQ(r.kept[1].copy, recovery + "/Noname3.1.tmp");
+  EXPECT_EQ(ReadBytes(recovery + "/Noname3.1.tmp"), "draft");
+  EXPECT_FALSE(std::filesystem::exists(dir / "created-by-a"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "created-by-untitled"));
+  EXPECT_EQ(ReadBytes(dir / "a.txt.tmp"), "a file of the user's");
+  const std::vector<RecoveryEntry> entries = list.Pending();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].kind, CopyKind::Termination);
+  EXPECT_EQ(entries[0].copy, r.kept[0].copy);
+  EXPECT_EQ(entries[0].document, a.PathName());
+  EXPECT_EQ(entries[0].encoding, 1252);
+  EXPECT_EQ(entries[0].copyEncoding, 1200);
+  EXPECT_EQ(entries[1].copy, r.kept[1].copy);
+  EXPECT_EQ(entries[1].document, "");
+  EXPECT_EQ(entries[1].title, "Noname3");
+}
+
 TEST_F(SessionStateTest, OnlyThisInstancesTemporaryFilesAreRemoved) {
   const char* old = std::getenv("TMPDIR");
   const std::string saved = old ? old : "";
@@ -238,8 +277,11 @@ TEST(RecoveryDirectory, FollowsTheStateHome) {
   FakeSystemInfo system;
   system.SetEnv("HOME", "/home/u");
   EXPECT_EQ(DefaultRecoveryDirectory(system), "/home/u/.local/state/kastrell/recovered");
+  EXPECT_EQ(DefaultBackupDirectory(system), "/home/u/.local/state/kastrell/backup");
+  EXPECT_EQ(RecoveryListPath(system), "/home/u/.local/state/kastrell/recovery.list");
   system.SetEnv("XDG_STATE_HOME", "/var/st");
   EXPECT_EQ(DefaultRecoveryDirectory(system), "/var/st/kastrell/recovered");
+  EXPECT_EQ(DefaultBackupDirectory(system), "/var/st/kastrell/backup");
   system.SetEnv("XDG_STATE_HOME", "relative");
   EXPECT_EQ(DefaultRecoveryDirectory(system), "/home/u/.local/state/kastrell/recovered");
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # kastrell-cli convert as a save: links, permissions and owners as a second
 # user (the suite runs as root, for whom permission bits stop nothing), a real
-# full file system, and kill -9 in the middle of a save. The file being
-# replaced must always hold its old contents or the new ones, whole.
+# full file system, kill -9 in the middle of a save, backups whose name is
+# taken by a link or something else, and kill -9 in the middle of a write in
+# place. The file being replaced must always hold its old contents or the new
+# ones, whole, or, written in place, keep its old contents in a marked copy.
 set -u
 cli="$(realpath "$1")"
 dir="$(mktemp -d)"
@@ -17,6 +19,9 @@ fail=0
 pass() { echo "ok   $1"; }
 flunk() { echo "FAIL $1"; shift; for l in "$@"; do echo "  $l"; done; fail=1; }
 skip() { echo "SKIP $1"; }
+state_of() {  # FILE NEW: old (kill/old.txt), new (NEW) or torn
+  if cmp -s "$1" "$dir/kill/old.txt"; then echo old; elif cmp -s "$1" "$2"; then echo new; else echo torn; fi
+}
 check() {  # name expected actual
   if [ "$2" != "$3" ]; then flunk "$1" "expected: $2" "actual:   $3"; else pass "$1"; fi
 }
@@ -164,18 +169,116 @@ for delay in 0.02 0.1 0.2 0.35 0.5 0.7 0.9 1.2; do
   sleep "$delay"
   kill -9 "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
-  if cmp -s "$dir/kill/doc.txt" "$dir/kill/old.txt"; then
-    states="$states old"
-  elif cmp -s "$dir/kill/doc.txt" "$dir/kill/want.txt"; then
-    states="$states new"
-    cp "$dir/kill/old.txt" "$dir/kill/doc.txt"
-  else
-    flunk "kill -9 after ${delay}s: the file is neither the old nor the new one" "$(ls -la "$dir/kill")"
-  fi
+  state="$(state_of "$dir/kill/doc.txt" "$dir/kill/want.txt")"
+  states="$states $state"
+  case $state in
+    new) cp "$dir/kill/old.txt" "$dir/kill/doc.txt" ;;
+    torn) flunk "kill -9 after ${delay}s: the file is neither the old nor the new one" "$(ls -la "$dir/kill")" ;;
+  esac
 done
 pass "kill -9 sweep: the file was always whole (${states# })"
 "$cli" convert --encoding 65001 --line-style 0 "$dir/kill/old.txt" "$dir/kill/doc.txt" 2>/dev/null
 check "kill -9 sweep: the next save removes the temporary files of the killed ones" "" \
   "$(find "$dir/kill" -name '.doc.txt.tmp-*' | tr '\n' ' ')"
+
+# --- d. Backups never write through what has their name -------------------
+# convert --backup copies OUT to OUT.bak first. When OUT.bak is a link (to a
+# file, dangling, to a folder), a FIFO, a folder or someone else's file, it
+# stays as it was, and so does whatever it points to; the backup goes to
+# OUT.1.bak, whole.
+mkdir "$dir/bak"
+printf 'the user'"'"'s important file\n' > "$dir/bak/important.txt"
+mkdir "$dir/bak/folder"
+setup_bak_link() { ln -s "$dir/bak/important.txt" "$1"; }
+setup_bak_dangling() { ln -s "$dir/bak/created-by-the-backup" "$1"; }
+setup_bak_folder_link() { ln -s "$dir/bak/folder" "$1"; }
+setup_bak_fifo() { mkfifo "$1"; }
+setup_bak_folder() { mkdir "$1"; }
+setup_bak_hard_link() { ln "$dir/bak/important.txt" "$1"; }
+for c in link dangling folder_link fifo folder hard_link; do
+  t="$dir/bak/t-$c.txt"
+  printf 'old text of %s\n' "$c" > "$t"
+  "setup_bak_$c" "$t.bak"
+  before="$(stat -c '%F %i %h' "$t.bak")"
+  timeout 20 "$cli" convert --backup --encoding 65001 --line-style 0 "$dir/in.txt" "$t" 2>"$dir/bak/$c.err"
+  rc=$?
+  check "[backup over a $c] saved" "0 $new_bytes" "$rc $(od -An -tx1 "$t")"
+  check "[backup over a $c] the backup is whole beside it" "old text of $c" "$(cat "$t.1.bak")"
+  check "[backup over a $c] the name keeps what it was" "$before" "$(stat -c '%F %i %h' "$t.bak")"
+  check "[backup over a $c] the user is told" 1 "$(grep -c "$t.1.bak" "$dir/bak/$c.err")"
+done
+check "[backups] the file links point to is unchanged" "the user's important file" "$(cat "$dir/bak/important.txt")"
+check "[backups] nothing was created through a dangling link" "no" \
+  "$([ -e "$dir/bak/created-by-the-backup" ] && echo yes || echo no)"
+check "[backups] nothing was put into a linked folder" "" "$(ls -A "$dir/bak/folder")"
+check "[backups] no temporary file left" "" "$(find "$dir/bak" -name '.*.tmp-*' | tr '\n' ' ')"
+if [ "$can_switch" = yes ]; then
+  # Another user's writable backup is not taken over either.
+  d="$dir/bak/other-user"
+  mkdir "$d"; chmod 777 "$d"
+  printf 'old\n' > "$d/t.txt"; chown $nobody "$d/t.txt"
+  printf 'root'"'"'s own file\n' > "$d/t.txt.bak"; chmod 666 "$d/t.txt.bak"
+  as_nobody "$cli" convert --backup --encoding 65001 --line-style 0 "$dir/in.txt" "$d/t.txt" 2>/dev/null
+  check "[backup over another user's file] that file is unchanged" "0 root's own file" \
+    "$(stat -c %u "$d/t.txt.bak") $(cat "$d/t.txt.bak")"
+  check "[backup over another user's file] the backup is the user's own, beside it" "$nobody old" \
+    "$(stat -c %u "$d/t.txt.1.bak") $(cat "$d/t.txt.1.bak")"
+fi
+
+# --- e. kill -9 during a write in place ------------------------------------
+# A hard-linked file is written in place. Killed before the first byte it is
+# the old file; after the last, the new one; in between it is torn, and then
+# a marker names the hidden copy, which holds the old contents byte for byte.
+# A later save that completes keeps every marked copy for the user to decide.
+# The write of 40 MB takes a few milliseconds: each run waits for the marker
+# to appear (the write begins right after it; the wait uses only builtins, so
+# that it sees the marker at once) and kills the save then or a little later,
+# until three runs were caught in the middle of the write (40 runs at most).
+mkdir "$dir/inplace"
+p="$dir/inplace/doc.txt"
+cp "$dir/kill/old.txt" "$p"
+ln "$p" "$dir/inplace/second-name.txt"
+utf16=(convert --encoding 1200 --line-style 0 "$dir/kill/in.txt")
+"$cli" "${utf16[@]}" "$dir/inplace/want.txt" 2>/dev/null
+shopt -s nullglob
+states=""
+torn=0
+for run in $(seq 40); do
+  [ $torn -lt 3 ] || break
+  cat "$dir/kill/old.txt" > "$p"
+  before=("$dir"/inplace/.doc.txt.tmp-*.unfinished)
+  "$cli" "${utf16[@]}" "$p" 2>/dev/null &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    now=("$dir"/inplace/.doc.txt.tmp-*.unfinished)
+    [ ${#now[@]} -gt ${#before[@]} ] && break
+  done
+  case $((run % 3)) in 1) sleep 0.001 ;; 2) sleep 0.003 ;; esac
+  kill -9 "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  state="$(state_of "$p" "$dir/inplace/want.txt")"
+  states="$states $state"
+  if [ "$state" = torn ]; then
+    torn=$((torn + 1))
+    now=("$dir"/inplace/.doc.txt.tmp-*.unfinished)
+    [ ${#now[@]} -gt ${#before[@]} ] ||
+      flunk "kill -9 in place, run $run: a torn file without a marker" "$(ls -la "$dir/inplace")"
+  fi
+  [ "$(stat -c %h "$p")" = 2 ] || flunk "kill -9 in place, run $run: the two names are no longer one file"
+done
+check "kill -9 in place: saves were killed in the middle of the write" yes \
+  "$([ $torn -gt 0 ] && echo yes || echo "no:$states")"
+pass "kill -9 in place sweep:${states}"
+markers=("$dir"/inplace/.doc.txt.tmp-*.unfinished)
+for m in "${markers[@]}"; do
+  cmp -s "${m%.unfinished}" "$dir/kill/old.txt" ||
+    flunk "kill -9 in place: the marked copy ${m%.unfinished} is not the old file"
+done
+"$cli" "${utf16[@]}" "$p" 2>/dev/null
+copies=("$dir"/inplace/.doc.txt.tmp-??????)
+after=("$dir"/inplace/.doc.txt.tmp-*.unfinished)
+check "kill -9 in place: a completed save keeps every marked copy and its marker" "${#markers[@]} ${#markers[@]}" \
+  "${#copies[@]} ${#after[@]}"
+shopt -u nullglob
 
 exit $fail

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <sys/file.h>
 #include <fcntl.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <random>
 
 #include "platform/Path.h"
 #include "platform/posix/PosixFileSystem.h"
@@ -296,8 +301,9 @@ class FailingFiles final : public test::ForwardingFileSystem {
 // Fails each operation of a save in turn, until the save gets through: after
 // every failure the file holds its old contents and nothing else is left.
 TEST_F(PosixFileSystemTest, EveryFailedOperationKeepsTheOldContents) {
-  for (bool linked : {false, true}) {
-    SCOPED_TRACE(linked ? "hard-linked: written in place" : "one link: renamed");
+  for (auto [linked, marked] : {std::pair{false, false}, {true, false}, {true, true}}) {
+    SCOPED_TRACE(linked ? marked ? "hard-linked: written in place, marked" : "hard-linked: written in place"
+                        : "one link: renamed");
     std::string p = path::Join(dir, "doc.txt"), other = path::Join(dir, "other-name.txt");
     const std::string old(100000, 'o'), fresh = std::string(150000, 'n');
     test::WriteBytes(p, old);
@@ -309,10 +315,13 @@ TEST_F(PosixFileSystemTest, EveryFailedOperationKeepsTheOldContents) {
     for (;; ++n) {
       failing.failAt = n;
       failing.count = 0;
-      FileError e = ReplaceFileContents(failing, p, fresh.data(), fresh.size(), {"head", 0600});
+      FileReplaceOptions options{"head", 0600};
+      options.markInPlaceWrites = marked;
+      FileError e = ReplaceFileContents(failing, p, fresh.data(), fresh.size(), options);
       std::vector<DirEntry> entries;
       ASSERT_FALSE(fs.ListDirectory(dir, entries));
       EXPECT_EQ(entries.size(), linked ? 2u : 1u) << "failure " << n << " left a file behind";
+      EXPECT_TRUE(FindUnfinishedSaves(fs, p).empty()) << "failure " << n;
       if (!e) break;
       ASSERT_EQ(test::ReadBytes(p), old) << "failure " << n << ": " << e.message;
       ASSERT_LT(n, 50);
@@ -341,6 +350,294 @@ TEST_F(PosixFileSystemTest, InPlaceWriteThatCannotBeUndoneKeepsTheCopy) {
   std::size_t at = e.message.find("kept in ");
   ASSERT_NE(at, std::string::npos) << e.message;
   EXPECT_EQ(test::ReadBytes(e.message.substr(at + 8)), "the old contents");
+}
+
+// ---- New copies: never written through what already has their name
+
+// The name a new copy is put under holds something of the user's (or of
+// someone else's): only a plain file of this user with one link is replaced;
+// anything else is left as it was, byte for byte, and the copy goes beside it.
+TEST_F(PosixFileSystemTest, PlaceFileNeverWritesThroughTheName) {
+  const std::string outside = path::Join(dir, "important.txt"), folder = path::Join(dir, "folder");
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& to)> make;  // what "to" is before the copy is placed
+    bool taken;  // the copy may not have the name
+  } cases[] = {
+      {"missing", [](const std::string&) {}, false},
+      {"a plain file of the user's", [](const std::string& to) { test::WriteBytes(to, "older backup"); }, false},
+      {"a link to a file", [&](const std::string& to) { ASSERT_EQ(::symlink(outside.c_str(), to.c_str()), 0); }, true},
+      {"a dangling link",
+       [&](const std::string& to) { ASSERT_EQ(::symlink(path::Join(dir, "created").c_str(), to.c_str()), 0); }, true},
+      {"a link to a folder", [&](const std::string& to) { ASSERT_EQ(::symlink(folder.c_str(), to.c_str()), 0); }, true},
+      {"a FIFO", [](const std::string& to) { ASSERT_EQ(::mkfifo(to.c_str(), 0600), 0); }, true},
+      {"a folder", [](const std::string& to) { ASSERT_EQ(::mkdir(to.c_str(), 0700), 0); }, true},
+      {"a file with a second hard link",
+       [&](const std::string& to) { ASSERT_EQ(::link(outside.c_str(), to.c_str()), 0); }, true},
+      {"another user's file",
+       [](const std::string& to) {
+         test::WriteBytes(to, "theirs");
+         if (::geteuid() == 0) {
+           ASSERT_EQ(::chown(to.c_str(), 65534, 65534), 0);
+         }
+       },
+       ::geteuid() == 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(std::system(("rm -rf '" + dir + "'/* '" + dir + "'/.[!.]*").c_str()), 0);
+    test::WriteBytes(outside, "must not change");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string to = path::Join(dir, "doc.txt.bak");
+    c.make(to);
+    struct stat before;
+    const bool existed = ::lstat(to.c_str(), &before) == 0;
+    std::string placed;
+    ASSERT_FALSE(WriteNewCopy(fs, to, {[](std::uint64_t& n) { n = 3; return FileError{}; },
+                                       [](File& f) { return f.Write("new", 3); }},
+                              {"", 0640}, placed));
+    EXPECT_EQ(placed, c.taken ? path::Join(dir, "doc.txt.1.bak") : to);
+    EXPECT_EQ(test::ReadBytes(placed), "new");
+    struct stat st;
+    ASSERT_EQ(::stat(placed.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(test::ReadBytes(outside), "must not change");
+    EXPECT_EQ(::access(path::Join(dir, "created").c_str(), F_OK), -1) << "a dangling link was followed";
+    std::vector<DirEntry> inFolder;
+    ASSERT_FALSE(fs.ListDirectory(folder, inFolder));
+    EXPECT_TRUE(inFolder.empty());
+    if (c.taken && existed) {
+      struct stat after;
+      ASSERT_EQ(::lstat(to.c_str(), &after), 0);
+      EXPECT_EQ(after.st_ino, before.st_ino);
+      EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    // The next copy takes the same numbered name again: it is the user's own plain file now.
+    std::string again;
+    ASSERT_FALSE(CopyToNewFile(fs, outside, to, 0600, again));
+    EXPECT_EQ(again, placed);
+    EXPECT_EQ(test::ReadBytes(again), "must not change");
+    std::vector<DirEntry> entries;
+    ASSERT_FALSE(fs.ListDirectory(dir, entries));
+    for (const DirEntry& e : entries) EXPECT_EQ(e.name.find(".tmp-"), std::string::npos) << e.name;
+  }
+}
+
+TEST(NumberedName, TheNumberGoesBeforeTheLastExtension) {
+  struct Case {
+    const char* name;
+    int n;
+    const char* numbered;
+  } cases[] = {{"/d/a.txt.bak", 1, "/d/a.txt.1.bak"},     {"/d/a.txt.tmp", 12, "/d/a.txt.12.tmp"},
+               {"/d/noext", 2, "/d/noext.2"},             {"/d/.profile", 3, "/d/.profile.3"},
+               {"/d.x/file", 1, "/d.x/file.1"},           {"rel.bak", 4, "rel.4.bak"},
+               {"/d/a.txt.20081231_ 235959.bak", 1, "/d/a.txt.20081231_ 235959.1.bak"}};
+  for (const Case& c : cases) EXPECT_EQ(NumberedName(c.name, c.n), c.numbered) << c.name;
+}
+
+// A copy streams: through the kernel between two files of this file system,
+// through a fixed buffer into a file of another kind (here a wrapper).
+TEST_F(PosixFileSystemTest, CopyContentsCopiesEveryByte) {
+  std::string big(std::size_t(20) << 20, '\0');
+  std::mt19937 random(7);
+  for (char& c : big) c = char(random());
+  const std::string from = path::Join(dir, "from");
+  test::WriteBytes(from, big);
+  test::ForwardingFileSystem wrapping(fs);
+  for (FileSystem* through : {static_cast<FileSystem*>(&fs), static_cast<FileSystem*>(&wrapping)}) {
+    std::string to;
+    std::unique_ptr<File> file;
+    ASSERT_FALSE(fs.CreateUnique(dir, "to", to, file));
+    ASSERT_FALSE(file->Write("head", 4));
+    ASSERT_FALSE(through->CopyContents(from, *file));
+    ASSERT_FALSE(file->Close());
+    EXPECT_TRUE(test::ReadBytes(to) == "head" + big);
+  }
+  std::unique_ptr<File> file;
+  std::string to;
+  ASSERT_FALSE(fs.CreateUnique(dir, "to", to, file));
+  EXPECT_EQ(fs.CopyContents(path::Join(dir, "missing"), *file).code, ENOENT);
+  const std::string fifo = path::Join(dir, "fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(fs.CopyContents(fifo, *file).code, EINVAL);  // refused, not waited for
+}
+
+TEST(ContentChecksum, TheCutOfThePiecesDoesNotMatter) {
+  std::string bytes(1000, '\0');
+  std::mt19937 random(11);
+  for (char& c : bytes) c = char(random());
+  ContentChecksum whole;
+  whole.Add(bytes.data(), bytes.size());
+  for (std::size_t step : {1u, 3u, 7u, 8u, 9u, 64u, 999u}) {
+    ContentChecksum pieces;
+    for (std::size_t at = 0; at < bytes.size(); at += step)
+      pieces.Add(bytes.data() + at, std::min(step, bytes.size() - at));
+    EXPECT_EQ(pieces.Value(), whole.Value()) << "pieces of " << step;
+    EXPECT_EQ(pieces.Size(), bytes.size());
+  }
+  // One changed bit, one more zero byte: another checksum.
+  ContentChecksum flipped, longer;
+  std::string other = bytes;
+  other[500] ^= 1;
+  flipped.Add(other.data(), other.size());
+  longer.Add(bytes.data(), bytes.size());
+  longer.Add("", 1);
+  EXPECT_NE(flipped.Value(), whole.Value());
+  EXPECT_NE(longer.Value(), whole.Value());
+}
+
+TEST_F(PosixFileSystemTest, AnExclusiveLockWaitsForItsHolder) {
+  const std::string lockPath = path::Join(dir, "list.lock");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    std::unique_ptr<File> held;
+    if (fs.LockExclusive(lockPath, held)) ::_exit(1);
+    char one = 1;
+    if (::write(ready[1], &one, 1) != 1) ::_exit(1);
+    ::usleep(300 * 1000);
+    ::_exit(0);
+  }
+  char got = 0;
+  ASSERT_EQ(::read(ready[0], &got, 1), 1);
+  const auto start = std::chrono::steady_clock::now();
+  std::unique_ptr<File> mine;
+  EXPECT_FALSE(fs.LockExclusive(lockPath, mine));
+  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  // Never through a symbolic link.
+  const std::string link = path::Join(dir, "link.lock");
+  ASSERT_EQ(::symlink(path::Join(dir, "elsewhere").c_str(), link.c_str()), 0);
+  std::unique_ptr<File> through;
+  EXPECT_TRUE(fs.LockExclusive(link, through));
+  EXPECT_EQ(::access(path::Join(dir, "elsewhere").c_str(), F_OK), -1);
+}
+
+// ---- Interrupted writes in place
+
+// Writes `fresh` over the hard-linked p in place, marked, in a child that is
+// killed after `offset` bytes of the new contents reached p (-1: while the
+// new contents are being measured, before anything was copied).
+void KilledInPlaceWrite(FileSystem& fs, const std::string& p, const std::string& fresh, long offset) {
+  pid_t child = ::fork();
+  if (child == 0) {
+    StreamedContents contents{[&](std::uint64_t& n) {
+                                if (offset < 0) ::raise(SIGKILL);
+                                n = fresh.size();
+                                return FileError{};
+                              },
+                              [&](File& f) {
+                                if (FileError e = f.Write(fresh.data(), std::size_t(offset))) return e;
+                                ::raise(SIGKILL);
+                                return FileError{};
+                              }};
+    FileReplaceOptions options;
+    options.markInPlaceWrites = true;
+    ReplaceFileContents(fs, p, contents, options);
+    ::_exit(3);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+}
+
+// Killed at several points of the write: the copy and its marker stay, the
+// next save's clean-up keeps them, and restoring gives the old contents back
+// byte for byte, to every name of the file.
+TEST_F(PosixFileSystemTest, AnInterruptedWriteInPlaceIsFoundAndUndone) {
+  const std::string p = path::Join(dir, "doc.txt"), other = path::Join(dir, "other-name.txt");
+  std::string old(100000, '\0');
+  std::mt19937 random(3);
+  for (char& c : old) c = char(random());
+  const std::string fresh(70000, 'n');
+  for (long offset : {0L, 1L, 4096L, 65536L, 69999L}) {
+    SCOPED_TRACE("killed after " + std::to_string(offset) + " bytes");
+    ::unlink(other.c_str());
+    test::WriteBytes(p, old);
+    ASSERT_EQ(::link(p.c_str(), other.c_str()), 0);
+    struct stat target;
+    ASSERT_EQ(::stat(p.c_str(), &target), 0);
+    KilledInPlaceWrite(fs, p, fresh, offset);
+    std::vector<UnfinishedSave> found = FindUnfinishedSaves(fs, p);
+    ASSERT_EQ(found.size(), 1u);
+    const UnfinishedSave save = found[0];
+    EXPECT_EQ(save.target, p);
+    EXPECT_EQ(save.marker, save.copy + ".unfinished");
+    EXPECT_EQ(save.size, old.size());
+    EXPECT_EQ(save.device, std::uint64_t(target.st_dev));
+    EXPECT_EQ(save.inode, std::uint64_t(target.st_ino));
+    EXPECT_TRUE(test::ReadBytes(save.copy) == old);
+    EXPECT_GT(save.timeNs, 0);
+    // A second save that is not undone: its own copy goes, the first one stays.
+    ASSERT_FALSE(ReplaceFileContents(fs, p, "second", 6, {"", 0600, true}));
+    found = FindUnfinishedSaves(fs, p);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].copy, save.copy);
+    ASSERT_FALSE(RestoreUnfinishedSave(fs, save));
+    EXPECT_TRUE(test::ReadBytes(p) == old);
+    EXPECT_TRUE(test::ReadBytes(other) == old);
+    EXPECT_TRUE(FindUnfinishedSaves(fs, p).empty());
+    std::vector<DirEntry> entries;
+    ASSERT_FALSE(fs.ListDirectory(dir, entries));
+    EXPECT_EQ(entries.size(), 2u) << "the copy or its marker was left behind";
+  }
+  // Killed before the target was touched: no marker, and the copy is an
+  // ordinary leftover that the next save removes.
+  KilledInPlaceWrite(fs, p, fresh, -1);
+  EXPECT_TRUE(FindUnfinishedSaves(fs, p).empty());
+  EXPECT_TRUE(test::ReadBytes(p) == old);
+  ASSERT_FALSE(ReplaceFileContents(fs, p, "x", 1));
+  std::vector<DirEntry> entries;
+  ASSERT_FALSE(fs.ListDirectory(dir, entries));
+  EXPECT_EQ(entries.size(), 2u);
+}
+
+// Restoring checks first that the copy is whole and that the name still
+// holds the file that was written; discarding and stale markers.
+TEST_F(PosixFileSystemTest, RestoringRefusesADamagedCopyOrAnotherFile) {
+  const std::string p = path::Join(dir, "doc.txt"), other = path::Join(dir, "other.txt");
+  const std::string old = "the old contents of the file", fresh(5000, 'n');
+  auto interrupted = [&] {
+    ::unlink(other.c_str());
+    test::WriteBytes(p, old);
+    EXPECT_EQ(::link(p.c_str(), other.c_str()), 0);
+    KilledInPlaceWrite(fs, p, fresh, 10);
+    std::vector<UnfinishedSave> found = FindUnfinishedSaves(fs, p);
+    EXPECT_EQ(found.size(), 1u);
+    return found.empty() ? UnfinishedSave{} : found[0];
+  };
+  UnfinishedSave save = interrupted();
+  const std::string torn = test::ReadBytes(p);
+  test::WriteBytes(save.copy, "the old contents of the filE");
+  EXPECT_EQ(RestoreUnfinishedSave(fs, save).code, EIO);
+  EXPECT_EQ(test::ReadBytes(p), torn);
+  ASSERT_FALSE(DiscardUnfinishedSave(fs, save));
+  EXPECT_EQ(test::ReadBytes(save.copy), "<missing>");
+  EXPECT_EQ(test::ReadBytes(save.marker), "<missing>");
+
+  save = interrupted();
+  ASSERT_EQ(::unlink(p.c_str()), 0);
+  test::WriteBytes(p, "a new file under the name");
+  EXPECT_EQ(RestoreUnfinishedSave(fs, save).code, ESTALE);
+  EXPECT_EQ(test::ReadBytes(p), "a new file under the name");
+  EXPECT_EQ(FindUnfinishedSaves(fs, p).size(), 1u);
+
+  // A marker whose copy went is stale: it goes when it is found.
+  ASSERT_EQ(::unlink(save.copy.c_str()), 0);
+  EXPECT_TRUE(FindUnfinishedSaves(fs, p).empty());
+  EXPECT_EQ(test::ReadBytes(save.marker), "<missing>");
+  // A marker that is not one is left alone, and so is the copy it names.
+  const std::string copy = path::Join(dir, ".doc.txt.tmp-AbCdEf");
+  test::WriteBytes(copy, "kept");
+  test::WriteBytes(copy + ".unfinished", "kastrell unfinished save 1\nsize twelve\n");
+  EXPECT_TRUE(FindUnfinishedSaves(fs, p).empty());
+  ASSERT_FALSE(ReplaceFileContents(fs, p, "y", 1));
+  EXPECT_EQ(test::ReadBytes(copy), "kept");
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // and makes the n-th writing operation fail with EIO, as a full or failing
 // disk would. Writing operations are the ones that change the disk: creating
 // or opening a file for writing, each write, sync, truncation, reservation
-// and close of such a file, rename, remove, mode and owner changes, making
-// folders.
+// and close of such a file, rename, placing a new file, remove, mode and
+// owner changes, making folders.
 #pragma once
 #include <cerrno>
 #include <memory>
@@ -39,6 +39,9 @@ class FaultyFileSystem final : public ForwardingFileSystem {
   FileError RemoveUnused(const std::string& path) override { return Fails() ? Eio() : real_.RemoveUnused(path); }
   FileError Rename(const std::string& from, const std::string& to) override {
     return Fails() ? Eio() : real_.Rename(from, to);
+  }
+  FileError PlaceFile(const std::string& from, const std::string& to) override {
+    return Fails() ? Eio() : real_.PlaceFile(from, to);
   }
   FileError Remove(const std::string& path) override { return Fails() ? Eio() : real_.Remove(path); }
   FileError SetMode(const std::string& path, std::uint32_t mode) override {

@@ -3,6 +3,8 @@
 // or the new one, the document is unchanged or fully changed, and a fold that
 // could not get its rows stays collapsed.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <string>
@@ -201,6 +203,60 @@ TEST_F(FaultSweepTest, ASaveLeavesTheOldFileOrWritesTheNewOne) {
         ExpectOldOrNew(path, ok, oldBytes, newBytes);
         EXPECT_EQ(test::Lines(doc.Buffer()), text);
       });
+    }
+  }
+}
+
+// A save with a backup whose name is a symbolic link to another file, of a
+// file with one link (renamed) and of a hard-linked one (written in place,
+// marked): with any allocation or write failing, the file is old or new, the
+// file the link points to is untouched, no temporary file, copy or marker is
+// left, and no interrupted save is left to offer.
+TEST_F(FaultSweepTest, BackupsAndWritesInPlaceLoseNothing) {
+  for (Fault fault : {Fault::Allocation, Fault::Write}) {
+    for (bool linked : {false, true}) {
+      const std::string name = std::string(test::Name(fault)) + (linked ? "-linked" : "");
+      SCOPED_TRACE(name);
+      const std::string path = dir.File(name + ".txt"), other = dir.File(name + "-second-name.txt");
+      const std::string important = dir.File(name + "-important.txt"), moved = path + ".1.bak";
+      const std::string oldBytes = "the old file\r\n";
+      WriteBytes(important, "the user's important file");
+      ASSERT_EQ(::symlink(important.c_str(), (path + ".bak").c_str()), 0);
+      WriteBytes(path, oldBytes);
+      if (linked) {
+        ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+      }
+      CMyEditDoc doc;
+      const Text text = Numbered(u"saved", 60);
+      test::Fill(doc.Buffer(), text);
+      doc.encoding = 65001;
+      doc.SetPathName(path);
+      SaveEnvironment env;
+      env.settings.checkModify = false;  // the test rewrites the old file between runs
+      // The run without faults gives the new bytes, and tells once that the backup went elsewhere.
+      hp.boxes.Expect(ids::kBackupNameTaken, Answer::Ok);
+      ASSERT_TRUE(SaveDocument(doc, path, env));
+      hp.boxes.Clear();
+      const std::string newBytes = ReadBytes(path);
+      ASSERT_EQ(ReadBytes(moved), oldBytes);
+      WriteBytes(path, oldBytes);
+
+      const long runs = Sweep(fault, [&] { return SaveDocument(doc, path, env); }, [&](bool ok, long) {
+        if (linked) {
+          EXPECT_EQ(ReadBytes(other), ReadBytes(path));
+        }
+        EXPECT_TRUE(FindUnfinishedSaves(hp.files, path).empty());
+        ExpectOldOrNew(path, ok, oldBytes, newBytes);
+        EXPECT_EQ(ReadBytes(important), "the user's important file");
+        struct stat st;
+        ASSERT_EQ(::lstat((path + ".bak").c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(TemporaryFilesBeside(path + ".bak"), std::vector<std::string>{});
+        EXPECT_EQ(TemporaryFilesBeside(moved), std::vector<std::string>{});
+        // A backup is replaced whole or not at all.
+        EXPECT_EQ(ReadBytes(moved), oldBytes);
+      });
+      EXPECT_GT(runs, 10);
     }
   }
 }

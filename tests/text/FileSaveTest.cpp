@@ -10,13 +10,16 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/Busy.h"
 #include "platform/posix/IcuCodePages.h"
+#include "support/KillingFileSystem.h"
 #include "support/PlatformTest.h"
 #include "support/TempDir.h"
+#include "text/DocumentEnvironment.h"
 #include "text/DocumentSave.h"
 #include "text/FileLoader.h"
 #include "platform/Utf.h"
@@ -540,9 +543,13 @@ TEST_F(FileSaveTest, BackupNames) {
       // Names that come from a server cannot climb out of the backup folder.
       {"/bak", true, false, "..", "me@host:/dir/..", "/bak/me@host__dir/_.bak"},
       {"/bak", true, false, "f", "..", "/bak/_/f.bak"},
+      // "Backup Dir" empty: the default folder, always with the source's folder as subfolder.
+      {"", false, false, "a.txt", "/home/me/src/a.txt", "/state/backup/_home_me_src/a.txt.bak"},
+      {"", false, true, "a.txt", "/x/a.txt", "/state/backup/_x/a.txt.20081231_ 235959.bak"},
   };
   for (const Case& c : cases) {
     SaveSettings s;
+    s.defaultBackupDir = "/state/backup";
     s.backupDir = c.dir;
     s.backupDirname = c.dirname;
     s.backupDatetime = c.datetime;
@@ -619,18 +626,28 @@ TEST_F(FileSaveTest, AutomaticSavingNeverAsks) {
   EXPECT_EQ(::access(dir.File("deleted.txt").c_str(), F_OK), -1);
 }
 
-TEST_F(FileSaveTest, TemporaryCopies) {
-  const std::string a = dir.Write("a.txt", "a");
-  dir.Write("a.txt.tmp", "a file of the user's");
-  ASSERT_TRUE(LoadFile(doc, a, "", {}));
-  doc.SetPathName(a);
-  doc.Edits().InsertText({0, 0}, u"+", kUndoUser);
+// doc holds a new file a.txt ("a"), with "+" typed; set holds doc; env
+// makes automatic saving write temporary copies.
+struct TemporaryCopyFixture {
+  TemporaryCopyFixture(const TempDir& dir, CMyEditDoc& doc) : a(dir.Write("a.txt", "a")) {
+    EXPECT_TRUE(LoadFile(doc, a, "", {}));
+    doc.SetPathName(a);
+    doc.Edits().InsertText({0, 0}, u"+", kUndoUser);
+    set.docs = {&doc};
+    env.settings.saveTempFile = true;
+    env.settings.backup = false;
+  }
+  std::string a;
   Docs set;
-  set.docs = {&doc};
   SaveEnvironment env;
-  env.settings.saveTempFile = true;
-  env.settings.backup = false;
-  AutoSaveTick(set, env);
+};
+
+TEST_F(FileSaveTest, TemporaryCopies) {
+  dir.Write("a.txt.tmp", "a file of the user's");
+  TemporaryCopyFixture f(dir, doc);
+  const std::string& a = f.a;
+  SaveEnvironment& env = f.env;
+  AutoSaveTick(f.set, env);
   // The user's own a.txt.tmp is left alone; the copy takes the next free name.
   EXPECT_EQ(TempDir::Read(dir.File("a.txt.tmp")), "a file of the user's");
   EXPECT_EQ(doc.tempCopyPath, dir.File("a.txt.1.tmp"));
@@ -638,7 +655,7 @@ TEST_F(FileSaveTest, TemporaryCopies) {
   EXPECT_TRUE(doc.IsModified());
   EXPECT_EQ(TempDir::Read(a), "a");
   // The next tick writes the same copy; a successful save removes it.
-  AutoSaveTick(set, env);
+  AutoSaveTick(f.set, env);
   EXPECT_EQ(doc.tempCopyPath, dir.File("a.txt.1.tmp"));
   std::string copy = doc.tempCopyPath;
   EXPECT_TRUE(SaveDocument(doc, a, env));
@@ -709,6 +726,307 @@ TEST_F(FileSaveTest, TrimmingIsOneUndoStep) {
   EXPECT_EQ(doc.Buffer().LineView(0), u"a  ");
   EXPECT_EQ(doc.Buffer().LineView(1), u"b\t");
   EXPECT_EQ(doc.Buffer().LineView(2), u"\u3000c\u3000");
+}
+
+// ---- Backups and copies never write through what has their name
+
+// A save with a backup beside the file, where the backup's name is already
+// something that is not a plain file of the user's: the thing is left as it
+// was (and so is whatever it points to), the backup takes the next numbered
+// name, and the user hears of it once.
+TEST_F(FileSaveTest, BackupsNeverWriteThroughWhatHasTheirName) {
+  struct Case {
+    const char* name;
+    std::function<void(const std::string& bak, const std::string& important)> make;
+  } cases[] = {
+      {"a link to a file", [](auto& bak, auto& important) { ASSERT_EQ(::symlink(important.c_str(), bak.c_str()), 0); }},
+      {"a dangling link", [](auto& bak, auto& important) {
+         ASSERT_EQ(::symlink((important + ".new").c_str(), bak.c_str()), 0);
+       }},
+      {"a link to a folder", [](auto& bak, auto& important) {
+         ASSERT_EQ(::mkdir((important + ".d").c_str(), 0700), 0);
+         ASSERT_EQ(::symlink((important + ".d").c_str(), bak.c_str()), 0);
+       }},
+      {"a FIFO", [](auto& bak, auto&) { ASSERT_EQ(::mkfifo(bak.c_str(), 0600), 0); }},
+      {"a folder", [](auto& bak, auto&) { ASSERT_EQ(::mkdir(bak.c_str(), 0700), 0); }},
+      {"a second name of another file", [](auto& bak, auto& important) {
+         ASSERT_EQ(::link(important.c_str(), bak.c_str()), 0);
+       }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string folder = dir.File(std::to_string(n++));
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string path = folder + "/doc.txt", bak = path + ".bak", important = folder + "/important.txt";
+    test::WriteBytes(path, "old text");
+    test::WriteBytes(important, "the user's important file");
+    c.make(bak, important);
+    struct stat before;
+    ASSERT_EQ(::lstat(bak.c_str(), &before), 0);
+    CMyEditDoc d;
+    ASSERT_TRUE(LoadFile(d, path, "", {}));
+    d.SetPathName(path);
+    d.Edits().InsertText({0, 0}, u"new ", kUndoUser);
+    SaveEnvironment env;
+    hp.boxes.Expect({ids::kBackupNameTaken, Answer::Ok, false, Buttons::Ok, Icon::Warning, folder + "/doc.txt.1.bak"});
+    ASSERT_TRUE(SaveDocument(d, path, env));
+    EXPECT_EQ(TempDir::Read(path), "new old text");
+    EXPECT_EQ(TempDir::Read(folder + "/doc.txt.1.bak"), "old text");
+    EXPECT_EQ(TempDir::Read(important), "the user's important file");
+    EXPECT_FALSE(std::filesystem::exists(important + ".new"));
+    if (std::filesystem::is_directory(important + ".d")) {
+      EXPECT_TRUE(std::filesystem::is_empty(important + ".d"));
+    }
+    struct stat after;
+    ASSERT_EQ(::lstat(bak.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    // Told once: the next save replaces the numbered backup without a word.
+    d.Edits().InsertText({0, 0}, u"newer ", kUndoUser);
+    ASSERT_TRUE(SaveDocument(d, path, env));
+    EXPECT_EQ(TempDir::Read(folder + "/doc.txt.1.bak"), "new old text");
+    EXPECT_EQ(TempDir::Read(important), "the user's important file");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/doc.txt.2.bak"));
+  }
+}
+
+// With "Backup Dir" empty the backups go to the state folder, one subfolder
+// per source folder, private to the user; nothing is added to the user's
+// folder. A stored "Backup Dir" wins.
+TEST_F(FileSaveTest, BackupsStayOutOfTheUsersFolders) {
+  const std::string folder = dir.File("work");
+  ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+  const std::string path = folder + "/a.txt";
+  test::WriteBytes(path, "one");
+  SaveSettings s;
+  s.defaultBackupDir = dir.File("state/kastrell/backup");
+  ASSERT_TRUE(MakeBackup(s, path, "", "", path, false, true));
+  std::string sub = folder;
+  std::replace(sub.begin(), sub.end(), '/', '_');
+  EXPECT_EQ(TempDir::Read(s.defaultBackupDir + "/" + sub + "/a.txt.bak"), "one");
+  EXPECT_EQ(Names(folder), std::vector<std::string>{"a.txt"});
+  struct stat st;
+  ASSERT_EQ(::stat(s.defaultBackupDir.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  s.backupDir = dir.File("mine");
+  ASSERT_EQ(::mkdir(s.backupDir.c_str(), 0755), 0);
+  test::WriteBytes(path, "two");
+  ASSERT_TRUE(MakeBackup(s, path, "", "", path, false, true));
+  EXPECT_EQ(TempDir::Read(s.backupDir + "/a.txt.bak"), "two");
+}
+
+// A list of copies, as the application's recovery list keeps it.
+struct RecordedCopies final : CopyRecorder {
+  std::vector<RecoverableCopy> written;
+  std::vector<std::string> resolved;
+  void CopyWritten(const RecoverableCopy& c) override { written.push_back(c); }
+  void CopyResolved(const std::string& c) override { resolved.push_back(c); }
+};
+
+// Automatic saving's copy never follows a link that has its name, not even a
+// dangling one; the copy is told to the list and leaves it with the save.
+TEST_F(FileSaveTest, TemporaryCopiesNeverFollowALink) {
+  ASSERT_EQ(::symlink(dir.File("created-by-the-copy").c_str(), dir.File("a.txt.tmp").c_str()), 0);
+  TemporaryCopyFixture f(dir, doc);
+  const std::string& a = f.a;
+  SaveEnvironment& env = f.env;
+  RecordedCopies copies;
+  env.write.copies = &copies;
+  AutoSaveTick(f.set, env);
+  EXPECT_EQ(doc.tempCopyPath, dir.File("a.txt.1.tmp"));
+  EXPECT_EQ(TempDir::Read(doc.tempCopyPath), "+a");
+  EXPECT_FALSE(std::filesystem::exists(dir.File("created-by-the-copy")));
+  struct stat st;
+  ASSERT_EQ(::stat(doc.tempCopyPath.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_EQ(copies.written.size(), 1u);
+  EXPECT_EQ(copies.written[0].kind, CopyKind::Automatic);
+  EXPECT_EQ(copies.written[0].copy, doc.tempCopyPath);
+  EXPECT_EQ(copies.written[0].document, a);
+  EXPECT_EQ(copies.written[0].size, 2u);
+  struct stat copyStat;
+  ASSERT_EQ(::stat(doc.tempCopyPath.c_str(), &copyStat), 0);
+  EXPECT_EQ(copies.written[0].timeNs, copyStat.st_mtim.tv_sec * 1000000000LL + copyStat.st_mtim.tv_nsec);
+  // A name that turns into a link after it was chosen is still not followed.
+  std::string placed;
+  const std::string raced = dir.File("raced.tmp");
+  ASSERT_EQ(::symlink(a.c_str(), raced.c_str()), 0);
+  ASSERT_TRUE(WriteRecoverableCopy(doc, raced, CopyKind::Termination, 0, env.write, placed));
+  EXPECT_EQ(placed, dir.File("raced.1.tmp"));
+  EXPECT_EQ(TempDir::Read(a), "a");
+  // The save removes the copy and tells the list.
+  const std::string copy = doc.tempCopyPath;
+  ASSERT_TRUE(SaveDocument(doc, a, env));
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  EXPECT_EQ(copies.resolved, std::vector<std::string>{copy});
+}
+
+// Another program replaced the file between the load and the save in a way
+// that keeps its modification time: each is seen, and No leaves the file
+// (and whatever a link now points to) as the other program left it.
+TEST_F(FileSaveTest, AReplacedFileIsAskedAboutBeforeTheSave) {
+  const std::string loaded = "loaded";  // the replacements below keep its size
+  auto timeOf = [](const std::string& p) {
+    struct stat st;
+    EXPECT_EQ(::stat(p.c_str(), &st), 0);
+    return st.st_mtim;
+  };
+  auto setTime = [](const std::string& p, timespec t) {
+    timespec both[2] = {{0, UTIME_OMIT}, t};
+    ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), both, AT_SYMLINK_NOFOLLOW), 0);
+  };
+  // Another file with the same size and the loaded file's time.
+  auto twin = [&](const std::string& path, const std::string& bytes) {
+    const std::string other = path + ".other";
+    test::WriteBytes(other, bytes);
+    setTime(other, timeOf(path));
+    return other;
+  };
+  // The name made a link (by make) to such a twin with the loaded bytes.
+  auto relink = [&](const std::string& path, int (*make)(const char*, const char*)) {
+    const std::string other = twin(path, loaded);
+    EXPECT_EQ(::unlink(path.c_str()), 0);
+    EXPECT_EQ(make(other.c_str(), path.c_str()), 0);
+    return other;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::string(const std::string& path)> replace;  // returns the file the name now reaches
+  } cases[] = {
+      {"rewritten with the same size, the time put back (touch -r)",
+       [&](const std::string& path) {
+         const timespec t = timeOf(path);
+         test::WriteBytes(path, "theirs");
+         setTime(path, t);
+         return path;
+       }},
+      {"copied over keeping the time (cp -p)",
+       [&](const std::string& path) {
+         const std::string other = twin(path, "theirs");
+         test::WriteBytes(path, test::ReadBytes(other));
+         setTime(path, timeOf(other));
+         return path;
+       }},
+      {"renamed over by the same bytes and time (a new inode)",
+       [&](const std::string& path) {
+         const std::string other = twin(path, loaded);
+         EXPECT_EQ(::rename(other.c_str(), path.c_str()), 0);
+         return path;
+       }},
+      {"a symbolic link made in the same tick", [&](const std::string& path) { return relink(path, ::symlink); }},
+      {"a hard link made in the same tick", [&](const std::string& path) { return relink(path, ::link); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir.Write("r" + std::to_string(n++) + ".txt", loaded);
+    DocumentEnvironment env;
+    env.save.settings.backup = false;
+    CMyEditDoc d;
+    ASSERT_TRUE(d.OnOpenDocument(path, env));
+    d.Edits().InsertText({0, 0}, u"mine ", kUndoUser);
+    const std::string reached = c.replace(path);
+    const std::string theirs = TempDir::Read(reached);
+    hp.boxes.Expect({ids::kChangedOnDiskSaveQuestion, Answer::No, false, Buttons::YesNo, {}, path});
+    EXPECT_FALSE(d.DoFileSave(env));
+    EXPECT_EQ(TempDir::Read(reached), theirs);
+    EXPECT_TRUE(d.IsModified());
+    hp.boxes.Expect(ids::kChangedOnDiskSaveQuestion, Answer::Yes);
+    EXPECT_TRUE(d.DoFileSave(env));
+    EXPECT_EQ(TempDir::Read(path), "mine loaded");
+    d.OnCloseDocument(env);
+  }
+}
+
+// A save by automatic saving or Save All (which go around the document's
+// own save) still stores the file's new identity: the next activation check
+// does not take the document's own save for another program's change.
+TEST_F(FileSaveTest, AnAutomaticSaveIsNotTakenForAnOutsideChange) {
+  const std::string path = dir.Write("auto.txt", "text");
+  DocumentEnvironment env;
+  env.save.settings.backup = false;
+  ASSERT_TRUE(doc.OnOpenDocument(path, env));
+  doc.Edits().InsertText({0, 0}, u"more ", kUndoUser);
+  Docs set;
+  set.docs = {&doc};
+  AutoSaveTick(set, env.save);
+  EXPECT_FALSE(doc.IsModified());
+  EXPECT_EQ(doc.CheckFileChanged(env), CMyEditDoc::kUnchanged);
+  doc.OnCloseDocument(env);
+}
+
+// A hard-linked file is saved in place; the save is killed at several byte
+// offsets. Reopening the file asks about the old contents: restoring gives
+// them back byte for byte; deciding later keeps the copy through another
+// save, until the user decides; keeping the current contents drops the copy.
+TEST_F(FileSaveTest, AKilledSaveInPlaceIsOfferedBackOnOpen) {
+  std::string old;
+  for (int i = 0; old.size() < 200000; ++i) old += "old line " + std::to_string(i) + "\r\n";
+  const std::string path = dir.File("linked.txt"), other = dir.File("other-name.txt");
+  std::u16string fresh;
+  for (int i = 0; fresh.size() < 150000; ++i) fresh += u"new line " + Utf8ToUtf16(std::to_string(i)) + u"\r\n";
+  struct Case {
+    std::uint64_t offset;
+    Answer answer;  // to the question on reopening
+  } cases[] = {{0, Answer::Yes}, {1, Answer::Yes}, {4096, Answer::Cancel}, {65536, Answer::Yes},
+               {149999, Answer::No}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "killed at byte " << c.offset);
+    ::unlink(other.c_str());
+    test::WriteBytes(path, old);
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    DocumentEnvironment env;
+    env.save.settings.backup = false;
+    RecordedCopies copies;
+    env.save.write.copies = &copies;
+    {
+      CMyEditDoc saving;
+      ASSERT_TRUE(saving.OnOpenDocument(path, env));
+      saving.Edits().ReplaceRange({0, 0}, saving.Buffer().EndPos(), fresh, kUndoUser);
+      ASSERT_TRUE(test::KilledInPlace(hp, c.offset, [&] { saving.DoFileSave(env); }));
+      saving.OnCloseDocument(env);
+    }
+    const std::string torn = TempDir::Read(path);
+    if (c.offset > 0) {
+      ASSERT_TRUE(torn != old);
+    }
+    std::vector<UnfinishedSave> unfinished = FindUnfinishedSaves(hp.files, path);
+    ASSERT_EQ(unfinished.size(), 1u);
+    const std::string copy = unfinished[0].copy;
+
+    CMyEditDoc reopened;
+    hp.boxes.Expect({ids::kUnfinishedSaveQuestion, c.answer, false, Buttons::YesNoCancel, {}, copy});
+    ASSERT_TRUE(reopened.OnOpenDocument(path, env));
+    if (c.answer == Answer::Yes) {
+      EXPECT_TRUE(TempDir::Read(path) == old);
+      EXPECT_TRUE(TempDir::Read(other) == old);
+      EXPECT_EQ(test::Lines(reopened.Buffer()).front(), u"old line 0");
+      EXPECT_FALSE(std::filesystem::exists(copy));
+    } else if (c.answer == Answer::No) {
+      EXPECT_TRUE(TempDir::Read(path) == torn);
+      EXPECT_FALSE(std::filesystem::exists(copy));
+    } else {
+      // Later: a save of the torn text in place keeps the copy and its marker.
+      EXPECT_TRUE(TempDir::Read(copy) == old);
+      reopened.Edits().InsertText({0, 0}, u"x", kUndoUser);
+      ASSERT_TRUE(reopened.DoFileSave(env));
+      ASSERT_EQ(FindUnfinishedSaves(hp.files, path).size(), 1u);
+      // The save's own write in place was told to the list and resolved.
+      ASSERT_EQ(copies.written.size(), 1u);
+      EXPECT_EQ(copies.written[0].kind, CopyKind::UnfinishedSave);
+      EXPECT_EQ(copies.resolved, std::vector<std::string>{copies.written[0].copy});
+      reopened.OnCloseDocument(env);
+      CMyEditDoc again;
+      hp.boxes.Expect({ids::kUnfinishedSaveQuestion, Answer::Yes, false, Buttons::YesNoCancel, {}, copy});
+      ASSERT_TRUE(again.OnOpenDocument(path, env));
+      EXPECT_TRUE(TempDir::Read(path) == old);
+      EXPECT_TRUE(TempDir::Read(other) == old);
+      again.OnCloseDocument(env);
+    }
+    reopened.OnCloseDocument(env);
+    EXPECT_TRUE(FindUnfinishedSaves(hp.files, path).empty());
+  }
 }
 
 }  // namespace

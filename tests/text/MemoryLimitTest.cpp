@@ -14,6 +14,7 @@
 #include "platform/posix/IcuCodePages.h"
 #include "support/PlatformTest.h"
 #include "support/TempDir.h"
+#include "text/DocumentSave.h"
 #include "text/Encoding.h"
 #include "text/FileLoader.h"
 #include "text/FileWriter.h"
@@ -160,6 +161,49 @@ TEST_F(MemoryLimitTest, ASaveWithoutMemoryKeepsTheFileAndTheDocument) {
     }
     test::WriteBytes(target, "precious");
   }
+}
+
+// The n-th MiB of the large file below: its number, then one letter, so that
+// a block missing, doubled or out of place is told.
+std::string Block(std::uint64_t n) {
+  std::string block(kMiB, char('a' + n % 26));
+  const std::string number = std::to_string(n) + "\n";
+  block.replace(0, number.size(), number);
+  return block;
+}
+
+// The backup of the file a save replaces is copied as a stream: a 256 MiB
+// file is backed up whole under a limit that the save of a small text fits
+// in, a fifth of the file's size. (The same holds for 1 GiB, but writing,
+// flushing and reading back 2 GiB takes this machine's disk some 18 s.)
+TEST_F(MemoryLimitTest, TheBackupOfALargeFileNeedsNoMemoryOfItsSize) {
+  constexpr std::uint64_t kBlocks = 256;
+  const std::string path = dir.File("large.txt");
+  {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (std::uint64_t n = 0; n < kBlocks; ++n) ASSERT_EQ(std::fwrite(Block(n).data(), 1, kMiB, f), kMiB);
+    ASSERT_EQ(std::fclose(f), 0);
+  }
+  doc.Buffer().SetLineCount(0);
+  doc.Buffer().AppendLine(MakeLineRecord(u"the new text", 12));
+  doc.encoding = kEncodingUtf8;
+  doc.SetPathName(path);
+  SaveEnvironment save;  // "Backup" on: the backup lies beside the file
+  EXPECT_TRUE(HoldsUnderLimit(48 * kMiB, [&] {
+    testing_hooks::SetEncodePieces(0, 1);
+    return SaveDocument(doc, path, save) && BoxesAsExpected();
+  }));
+  EXPECT_EQ(test::ReadBytes(path), "the new text");
+  std::FILE* backup = std::fopen((path + ".bak").c_str(), "rb");
+  ASSERT_NE(backup, nullptr);
+  std::string got(kMiB, '\0');
+  std::uint64_t whole = 0;
+  for (; whole < kBlocks && std::fread(got.data(), 1, kMiB, backup) == kMiB && got == Block(whole); ++whole) {
+  }
+  EXPECT_EQ(whole, kBlocks) << "the backup differs from the file in MiB " << whole;
+  EXPECT_EQ(std::fread(got.data(), 1, 1, backup), 0u);
+  std::fclose(backup);
 }
 
 }  // namespace

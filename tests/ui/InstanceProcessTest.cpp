@@ -113,8 +113,8 @@ class InstanceProcessTest : public ::testing::Test {
   }
   std::map<std::string, std::string> Env() {
     return {{"QT_QPA_PLATFORM", "offscreen"}, {"XDG_RUNTIME_DIR", dir / "rt"}, {"XDG_CONFIG_HOME", dir / "config"},
-            {"XDG_DATA_HOME", dir / "data"},  {"HOME", dir.Path()},           {"KASTRELL_TEST_COMMAND_LOG", Log()},
-            {"KASTRELL_ACP", "1252"},         {"ASAN_OPTIONS", "detect_leaks=0"}};
+            {"XDG_STATE_HOME", dir / "state"},  {"XDG_DATA_HOME", dir / "data"}, {"HOME", dir.Path()},
+            {"KASTRELL_TEST_COMMAND_LOG", Log()}, {"KASTRELL_ACP", "1252"},      {"ASAN_OPTIONS", "detect_leaks=0"}};
   }
   std::string Log() { return dir / "commands.log"; }
   std::string Socket() { return dir / "rt/kastrell/commands.socket"; }

@@ -47,6 +47,7 @@ TEST(MainWindow, OpensWithItsTitleAnEmptyMdiAreaAndMenus) {
 TEST(MainWindow, StartsInEnglishWhenTheLanguageIs1252) {
   test::TempDir home;
   ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);
   ::setenv("KASTRELL_ACP", "1252", 1);
   QApplication app(argc, argv);
   QtPlatform qt;

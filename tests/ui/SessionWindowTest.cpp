@@ -63,6 +63,7 @@ class SessionWindowTest : public ::testing::Test {
  protected:
   SessionWindowTest() {
     ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);  // backups and copies stay in the test's folder
     platform.boxes = &boxes;
     PrepareStart();
     AppFileTypes().SetBuiltinDefaults();

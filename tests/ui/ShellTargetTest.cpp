@@ -25,6 +25,7 @@ char* argv[] = {name, nullptr};
 TEST(MainWindowShellTarget, CarriesOutHandedOverCommands) {
   test::TempDir dir;
   ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  ::setenv("XDG_STATE_HOME", (dir / "state").c_str(), 1);
   QApplication app(argc, argv);
   QtPlatform qt;
   ScopedPlatform installed(qt.platform);

@@ -33,6 +33,7 @@ class WindowTest : public ::testing::Test {
  protected:
   WindowTest() {
     ::setenv("XDG_CONFIG_HOME", home.Path().c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (home / "state").c_str(), 1);  // backups and copies stay in the test's folder
     // The tests read the built-in (Chinese) texts whatever the locale.
     UserValues(home / "kastrell/registry_u.ini").SetInt(user_values::kInstall, user_values::kLanguage, 0);
     PrepareStart();

@@ -14,7 +14,7 @@ printf 'abcdef\nabcdef\nabcdef\n' >"$tmp/a.txt"
 printf 'xy\nxy\n' >"$tmp/b.txt"
 mkdir -p "$tmp/cfg"
 
-XDG_CONFIG_HOME="$tmp/cfg" KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+XDG_CONFIG_HOME="$tmp/cfg" XDG_STATE_HOME="$tmp/state" KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8 \
   xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
     bin=$1 tmp=$2 shot=$3
     # The virtual X server first takes connections (up to five seconds).

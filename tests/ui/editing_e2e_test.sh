@@ -30,7 +30,7 @@ run_case() {
 run_once() {
   local name=$1 acp=$2 file=$3
   mkdir -p "$tmp/cfg-$name"
-  XDG_CONFIG_HOME="$tmp/cfg-$name" KASTRELL_ACP=$acp LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+  XDG_CONFIG_HOME="$tmp/cfg-$name" XDG_STATE_HOME="$tmp/state-$name" KASTRELL_ACP=$acp LANG=C.UTF-8 LC_ALL=C.UTF-8 \
     xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
       . "$6/e2e_support.sh"
       wait_for_display

@@ -12,7 +12,7 @@ require_tools xvfb-run xdotool cmp
 printf 'int total = 0;\ntotal += 1;\nreturn total;\n' >"$tmp/sum.c"
 printf 'int sum = 0;\nsum += 1;\nreturn sum;\n' >"$tmp/want.c"
 
-XDG_CONFIG_HOME="$tmp/cfg" KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8 \
+XDG_CONFIG_HOME="$tmp/cfg" XDG_STATE_HOME="$tmp/state" KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8 \
   xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
     . "$5/e2e_support.sh"
     wait_for_display

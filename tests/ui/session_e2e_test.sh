@@ -20,7 +20,7 @@ printf '[Options]\r\nSave Workspace=1\r\n' | iconv -f UTF-8 -t UTF-16LE | { prin
   >"$tmp/cfg/kastrell/kastrell_u.ini"
 printf 'first\nsecond\n' >"$tmp/notes.txt"
 
-export XDG_CONFIG_HOME="$tmp/cfg" KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8
+export XDG_CONFIG_HOME="$tmp/cfg" XDG_STATE_HOME="$tmp/state" KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8
 xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
   # The virtual X server first takes connections (up to five seconds).
   for i in $(seq 1 50); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,14 +60,36 @@ class PosixFile final : public File {
   }
   FileError Write(const void* buffer, std::size_t size) override {
     if (FileError e = WriteAllTo(fd_, buffer, size)) return e;
-    written_ += size;
-    // A large file is handed to the disk as it is written, so that the flush
-    // that ends a save waits only for its last part.
-    if (written_ - flushed_ >= kFlushStep) {
-      ::sync_file_range(fd_, off_t(flushed_), off_t(written_ - flushed_), SYNC_FILE_RANGE_WRITE);
-      flushed_ = written_;
-    }
+    Wrote(size);
     return {};
+  }
+  // Appends everything that can be read from in: in the kernel where the
+  // file systems allow (copy_file_range, else sendfile), else through a
+  // fixed buffer.
+  FileError CopyFrom(int in) {
+    enum class Way { Range, Send, Buffer } way = Way::Range;
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = 0;
+      if (way == Way::Range) {
+        n = ::copy_file_range(in, nullptr, fd_, nullptr, kFlushStep, 0);
+      } else if (way == Way::Send) {
+        n = ::sendfile(fd_, in, nullptr, kFlushStep);
+      } else {
+        n = ::read(in, buffer, sizeof buffer);
+        if (n > 0)
+          if (FileError e = WriteAllTo(fd_, buffer, std::size_t(n))) return e;
+      }
+      if (n == 0) return {};
+      if (n > 0) {
+        Wrote(std::uint64_t(n));
+        continue;
+      }
+      if (errno == EINTR) continue;
+      const bool unsupported = errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP;
+      if (way == Way::Buffer || !unsupported) return LastFileError();
+      way = way == Way::Range ? Way::Send : Way::Buffer;
+    }
   }
   FileError Sync() override { return ::fsync(fd_) == 0 ? FileError{} : LastFileError(); }
   FileError Truncate(std::uint64_t size) override {
@@ -86,6 +109,16 @@ class PosixFile final : public File {
   }
 
  private:
+  // A large file is handed to the disk as it is written, so that the flush
+  // that ends a save waits only for its last part.
+  void Wrote(std::uint64_t size) {
+    written_ += size;
+    if (written_ - flushed_ >= kFlushStep) {
+      ::sync_file_range(fd_, off_t(flushed_), off_t(written_ - flushed_), SYNC_FILE_RANGE_WRITE);
+      flushed_ = written_;
+    }
+  }
+
   static constexpr std::uint64_t kFlushStep = std::uint64_t(8) << 20;
   int fd_;
   // Bytes written, and handed to the disk, counted as if from the start of
@@ -98,21 +131,25 @@ class PosixFile final : public File {
 FileKind KindOf(mode_t m) {
   if (S_ISREG(m)) return FileKind::Regular;
   if (S_ISDIR(m)) return FileKind::Directory;
+  if (S_ISLNK(m)) return FileKind::Link;
   return FileKind::Other;
 }
 
-}  // namespace
+FileError ErrorOf(int code) { return FileError{code, std::strerror(code)}; }
 
-FileError PosixFileSystem::Stat(const std::string& path, FileInfo& info) {
+// stat or lstat into info; a missing path is no error.
+template <typename StatCall>
+FileError StatWith(StatCall call, const std::string& path, FileInfo& info) {
   info = FileInfo{};
   struct stat st;
-  if (::stat(path.c_str(), &st) != 0) {
+  if (call(path.c_str(), &st) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return {};
     return LastFileError();
   }
   info.kind = KindOf(st.st_mode);
   info.size = std::uint64_t(st.st_size);
   info.mtimeNs = std::int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  info.ctimeNs = std::int64_t(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
   info.mode = st.st_mode & 07777;
   info.uid = st.st_uid;
   info.gid = st.st_gid;
@@ -120,6 +157,25 @@ FileError PosixFileSystem::Stat(const std::string& path, FileInfo& info) {
   info.inode = std::uint64_t(st.st_ino);
   info.device = std::uint64_t(st.st_dev);
   return {};
+}
+
+// Makes a new or changed directory entry of path durable, so that a crash
+// cannot bring back the old one.
+void SyncDirectoryOf(const std::string& path) {
+  std::string dir = path::DirName(path);
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+
+}  // namespace
+
+FileError PosixFileSystem::Stat(const std::string& path, FileInfo& info) { return StatWith(::stat, path, info); }
+
+FileError PosixFileSystem::StatNoFollow(const std::string& path, FileInfo& info) {
+  return StatWith(::lstat, path, info);
 }
 
 FileError PosixFileSystem::OpenLocked(const std::string& path, std::unique_ptr<File>& file) {
@@ -199,13 +255,56 @@ FileError PosixFileSystem::RemoveUnused(const std::string& path) {
 
 FileError PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return LastFileError();
-  // Make the new directory entry durable, so a crash cannot bring back the old one.
-  std::string dir = path::DirName(to);
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
+  SyncDirectoryOf(to);
+  return {};
+}
+
+FileError PosixFileSystem::PlaceFile(const std::string& from, const std::string& to) {
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    // Only a plain file of this user's with no other name is replaced. Should
+    // the name become something else before the rename, the rename replaces
+    // that name; it never writes into what the name points to.
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) return ErrorOf(EEXIST);
+    if (::rename(from.c_str(), to.c_str()) != 0) return LastFileError();
+  } else if (errno != ENOENT) {
+    return LastFileError();
+  } else if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return LastFileError();
+    // A file system without RENAME_NOREPLACE: a new hard link fails the same
+    // way when the name has appeared meanwhile.
+    if (::link(from.c_str(), to.c_str()) != 0) return LastFileError();
+    ::unlink(from.c_str());
   }
+  SyncDirectoryOf(to);
+  return {};
+}
+
+FileError PosixFileSystem::CopyContents(const std::string& from, File& to) {
+  auto* out = dynamic_cast<PosixFile*>(&to);
+  if (!out) return FileSystem::CopyContents(from, to);
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return LastFileError();
+  struct stat st;
+  FileError e;
+  if (::fstat(in, &st) != 0) e = LastFileError();
+  else if (!S_ISREG(st.st_mode)) e = ErrorOf(EINVAL);  // a FIFO put there meanwhile would never end
+  else e = out->CopyFrom(in);
+  ::close(in);
+  return e;
+}
+
+FileError PosixFileSystem::LockExclusive(const std::string& path, std::unique_ptr<File>& lock) {
+  constexpr int kTries = 300;  // 10 ms apart: three seconds
+  auto handle = std::make_unique<PosixFile>(-1);
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return LastFileError();
+  handle->Adopt(fd);
+  for (int tries = 0; ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++tries) {
+    if ((errno != EWOULDBLOCK && errno != EINTR) || tries >= kTries) return LastFileError();
+    ::usleep(10 * 1000);
+  }
+  lock = std::move(handle);
   return {};
 }
 

@@ -7,6 +7,7 @@ namespace kastrell {
 class PosixFileSystem final : public FileSystem {
  public:
   FileError Stat(const std::string& path, FileInfo& info) override;
+  FileError StatNoFollow(const std::string& path, FileInfo& info) override;
   FileError OpenRead(const std::string& path, std::unique_ptr<File>& file) override;
   FileError OpenLocked(const std::string& path, std::unique_ptr<File>& file) override;
   FileError CheckWritable(const std::string& path) override;
@@ -17,6 +18,9 @@ class PosixFileSystem final : public FileSystem {
   FileError OpenExisting(const std::string& path, std::unique_ptr<File>& file) override;
   FileError RemoveUnused(const std::string& path) override;
   FileError Rename(const std::string& from, const std::string& to) override;
+  FileError PlaceFile(const std::string& from, const std::string& to) override;
+  FileError CopyContents(const std::string& from, File& to) override;
+  FileError LockExclusive(const std::string& path, std::unique_ptr<File>& lock) override;
   std::uint32_t NewFileMode() override;
   void ForgetCachedContents(const std::string& path) override;
   FileError SetOwner(const std::string& path, std::uint32_t uid, std::uint32_t gid) override;
