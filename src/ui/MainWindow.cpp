@@ -36,6 +36,7 @@
 #include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
 #include "ui/FindDialogs.h"
+#include "ui/HelpCommands.h"
 #include "ui/KeyCodes.h"
 #include "ui/StatusBarWidget.h"
 #include "view/EditCommands.h"
@@ -279,7 +280,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool MainWindow::OnCommand(int id) {
-  if (findDialogs_->OnCommand(id)) return true;
+  if (findDialogs_->OnCommand(id) || RunHelpCommand(this, id)) return true;
   ChildFrame* frame = ActiveFrame();
   switch (id) {
     case cmd::kFileNew: NewDocument(); return true;
@@ -323,6 +324,7 @@ bool MainWindow::OnCommand(int id) {
 
 std::optional<CommandState> MainWindow::UpdateCommand(int id) const {
   if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;
+  if (std::optional<CommandState> s = HelpCommandState(id)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {
     case cmd::kFileNew:
