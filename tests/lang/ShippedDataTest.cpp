@@ -193,6 +193,9 @@ struct LibraryGroups {
   std::vector<int> groups;                 // 1-based
   std::vector<std::string> ownLibrary;     // common words this language's library really has
   std::vector<std::string> libraryNames;   // real library names that must stay coloured
+  // Words the library declares that this language's programs also use for
+  // names of their own: left out of the groups like the common words.
+  std::vector<std::string> ordinaryHere = {};
 };
 
 // Every shipped syntax: its groups of library names. Markup and data formats
@@ -202,13 +205,17 @@ const std::vector<LibraryGroups> kLibraryGroups = {
     {"cmake.stx", {}, {}, {}},
     {"cpp.stx", {3, 4}, {},
      {"printf", "memcpy", "strlen", "malloc", "size_t", "uint32_t", "NULL", "EOF", "FILE", "errno", "std", "vector",
-      "string", "unique_ptr", "make_shared", "INT_MAX", "va_list", "ptrdiff_t"}},
+      "string", "unique_ptr", "make_shared", "INT_MAX", "va_list", "ptrdiff_t"},
+     {"min", "max", "swap", "move", "copy", "fill", "empty", "get", "format", "print", "time", "clock", "signal",
+      "system", "map", "set", "list", "array", "function", "hash", "any", "byte", "size_type", "value_type",
+      "iterator"}},
     {"cs.stx", {3}, {}, {"Console", "Dictionary", "StringBuilder", "Task"}},
     {"css.stx", {}, {}, {}},
     {"go.stx", {2, 4, 5}, {"path", "time", "log"}, {"append", "len", "error", "fmt", "strings"}},
     {"html.stx", {}, {}, {}},
     {"java.stx", {2}, {}, {"String", "ArrayList", "HashMap", "System"}},
-    {"js.stx", {2, 3}, {}, {"Array", "JSON", "parseInt", "document", "window", "setTimeout", "getElementById", "console"}},
+    {"js.stx", {2, 3}, {}, {"Array", "JSON", "parseInt", "document", "window", "setTimeout", "getElementById", "console"},
+     {"style", "parent", "top", "self", "error", "print", "checked"}},
     {"json.stx", {}, {}, {}},
     {"jsp.stx", {2, 3}, {}, {"request", "response", "session", "pageContext", "ArrayList"}},
     // Fields of the string, table, package, os and math libraries.
@@ -220,11 +227,13 @@ const std::vector<LibraryGroups> kLibraryGroups = {
     {"php.stx", {2, 4, 5}, {"count", "end", "time", "file", "key", "log"}, {"strlen", "array_map", "PHP_EOL", "Exception"}},
     {"python.stx", {2, 3}, {}, {"len", "print", "isinstance", "ValueError"}},
     {"ruby.stx", {2, 3}, {}, {"puts", "require", "Array", "Hash"}},
-    {"rust.stx", {2, 3}, {}, {"Vec", "String", "Option", "println", "assert_eq"}},
+    {"rust.stx", {2, 3}, {}, {"Vec", "String", "Option", "println", "assert_eq"}, {"vec", "format", "write", "env"}},
     {"sh.stx", {2, 4}, {"find", "file"}, {"echo", "printf", "grep", "sed"}},
     {"sql.stx", {2, 3}, {"count", "length", "log", "time", "text"}, {"SUM", "COALESCE", "VARCHAR"}},
-    {"typescript.stx", {2, 3, 4}, {}, {"Array", "Promise", "Partial", "document", "fetch"}},
-    {"vb.stx", {2, 3, 4}, {"second", "time", "log"}, {"MsgBox", "CreateObject", "vbCrLf", "WScript", "Server"}},
+    {"typescript.stx", {2, 3, 4}, {}, {"Array", "Promise", "Partial", "document", "fetch"},
+     {"style", "parent", "top", "self", "error", "print", "checked"}},
+    {"vb.stx", {2, 3, 4}, {"second", "time", "log"}, {"MsgBox", "CreateObject", "vbCrLf", "WScript", "Server"},
+     {"number", "description", "source", "pattern", "add", "remove"}},
     {"xml.stx", {}, {}, {}},
     {"yaml.stx", {}, {}, {}},
 };
@@ -254,6 +263,8 @@ TEST_F(ShippedDataTest, LibraryGroupsHoldLibraryNamesOnly) {
       if (!own) EXPECT_EQ(g, 0) << "\"" << word << "\" is in library group " << g;
       else EXPECT_NE(g, 0) << "\"" << word << "\" is no longer a library word: take it off the row";
     }
+    for (const std::string& word : row.ordinaryHere)
+      EXPECT_EQ(libraryGroupOf(word), 0) << "\"" << word << "\" is in library group " << libraryGroupOf(word);
     for (const std::string& word : row.libraryNames)
       EXPECT_NE(libraryGroupOf(word), 0) << "\"" << word << "\" is in no library group";
   }
