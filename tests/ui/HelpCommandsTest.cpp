@@ -86,7 +86,10 @@ class HelpCommandsTest : public test::WindowTest {
       }
     });
   }
-  static QString Text(unsigned id) { return QString::fromUtf8(LoadString(id).data(), qsizetype(LoadString(id).size())); }
+  static QString Text(unsigned id) {
+    const std::string_view s = LoadString(id);
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+  }
 
   std::optional<ScopedPath> path;
 };
