@@ -72,7 +72,11 @@ LanguageLoad LoadLanguageTable(const std::string& path, std::string_view version
   return LanguageLoad::Loaded;
 }
 
-int StartLanguage(UserValues& values, const std::string& installDir) {
+namespace {
+
+int activeLanguage = kBuiltInLanguage;
+
+int ChooseLanguage(UserValues& values, const std::string& installDir) {
   Platform& p = CurrentPlatform();
   SetLanguageStrings(nullptr);
   int language = StoredLanguage(values, *p.system);
@@ -103,5 +107,14 @@ int StartLanguage(UserValues& values, const std::string& installDir) {
   }
   return kBuiltInLanguage;
 }
+
+}  // namespace
+
+int StartLanguage(UserValues& values, const std::string& installDir) {
+  activeLanguage = ChooseLanguage(values, installDir);
+  return activeLanguage;
+}
+
+int ActiveLanguage() { return activeLanguage; }
 
 }  // namespace kastrell

@@ -47,5 +47,7 @@ std::string_view ProgramVersion();
 // and when no table exists, the built-in texts stay. Installs the chosen texts
 // (SetLanguageStrings) and returns the language in use.
 int StartLanguage(UserValues& values, const std::string& installDir);
+// The language StartLanguage chose; kBuiltInLanguage before it ran.
+int ActiveLanguage();
 
 }  // namespace kastrell

@@ -19,10 +19,12 @@
 #include <array>
 #include <span>
 
+#include "app/Manual.h"
 #include "app/SearchSettingsIni.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "ui/ChildFrame.h"
+#include "ui/HelpCommands.h"
 #include "ui/MainWindow.h"
 #include "view/DocumentSession.h"
 
@@ -216,9 +218,8 @@ void SearchDialog::Build() {
   buttons->addWidget(close);
   connect(close, &QPushButton::clicked, this, &QDialog::reject);
   if (replace) {
-    // No help pages exist yet: the button is there, but off.
     auto* help = Button(this, ids::kHelpButton, "helpButton");
-    help->setEnabled(false);
+    connect(help, &QPushButton::clicked, this, [] { OpenManualPage(kManualSearchPage); });
     buttons->addWidget(help);
   }
   buttons->addStretch();

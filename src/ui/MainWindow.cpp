@@ -40,6 +40,7 @@
 #include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
 #include "ui/FindDialogs.h"
+#include "ui/HelpCommands.h"
 #include "ui/KeyCodes.h"
 #include "ui/StatusBarWidget.h"
 #include "view/EditCommands.h"
@@ -319,8 +320,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool MainWindow::OnCommand(int id) {
-  if (findDialogs_->OnCommand(id)) return true;
-  if (OnDocumentCommand(id)) return true;
+  if (findDialogs_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id)) return true;
   ChildFrame* frame = ActiveFrame();
   switch (id) {
     case cmd::kFileNew: NewDocument(); return true;
@@ -364,6 +364,7 @@ bool MainWindow::OnCommand(int id) {
 
 std::optional<CommandState> MainWindow::UpdateCommand(int id) const {
   if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;
+  if (std::optional<CommandState> s = HelpCommandState(id)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {
     case cmd::kReload:

@@ -1,7 +1,8 @@
 // The syntax and auto-completion files in data/: each parses, keeps the
 // encoding and line-break rules of shipped files, has no keyword twice in a
-// group, and each syntax finds its keywords in a real source file of its
-// language (the system's own where Debian ships one, else a sample of ours).
+// group, each syntax finds its keywords in a real source file of its
+// language (the system's own where Debian ships one, else a sample of ours),
+// and no library group colours the names programs give their own variables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -178,6 +179,96 @@ TEST_F(ShippedDataTest, EachSyntaxFindsItsKeywordsInARealFile) {
     std::size_t keywords = 0;
     for (int g = 0; g < d.groupCount; ++g) keywords += d.keywords[g].size();
     EXPECT_GE(hits.size(), std::min<std::size_t>(3, keywords)) << "only " << hits.size() << " distinct keywords of " << stem << ".stx in " << sample;
+  }
+}
+
+// Names that programs of every language give their own variables and
+// members. A library group that holds one colours every variable of that
+// name as a library word.
+const std::vector<std::string> kCommonIdentifiers = {
+    "size", "count", "data",  "value", "first", "second", "index",    "length", "name",
+    "result", "buffer", "begin", "end", "find",  "insert", "erase", "push_back", "path",
+    "time",  "line",   "file",  "item",  "key",  "text",   "log"};
+
+struct LibraryGroups {
+  std::string file;
+  std::vector<int> groups;                 // 1-based
+  std::vector<std::string> ownLibrary;     // common words this language's library really has
+  std::vector<std::string> libraryNames;   // real library names that must stay coloured
+  // Words the library declares that this language's programs also use for
+  // names of their own: left out of the groups like the common words.
+  std::vector<std::string> ordinaryHere = {};
+};
+
+// Every shipped syntax: its groups of library names. Markup and data formats
+// have a vocabulary but no library, so their rows list no groups.
+const std::vector<LibraryGroups> kLibraryGroups = {
+    {"bash.stx", {2, 4}, {"find", "file"}, {"echo", "printf", "grep", "sed"}},
+    {"cmake.stx", {}, {}, {}},
+    {"cpp.stx", {3, 4}, {},
+     {"printf", "memcpy", "strlen", "malloc", "size_t", "uint32_t", "NULL", "EOF", "FILE", "errno", "std", "vector",
+      "string", "unique_ptr", "make_shared", "INT_MAX", "va_list", "ptrdiff_t"},
+     {"min", "max", "swap", "move", "copy", "fill", "empty", "get", "format", "print", "time", "clock", "signal",
+      "system", "map", "set", "list", "array", "function", "hash", "any", "byte", "size_type", "value_type",
+      "iterator"}},
+    {"cs.stx", {3}, {}, {"Console", "Dictionary", "StringBuilder", "Task"}},
+    {"css.stx", {}, {}, {}},
+    {"go.stx", {2, 4, 5}, {"path", "time", "log"}, {"append", "len", "error", "fmt", "strings"}},
+    {"html.stx", {}, {}, {}},
+    {"java.stx", {2}, {}, {"String", "ArrayList", "HashMap", "System"}},
+    {"js.stx", {2, 3}, {}, {"Array", "JSON", "parseInt", "document", "window", "setTimeout", "getElementById", "console"},
+     {"style", "parent", "top", "self", "error", "print", "checked"}},
+    {"json.stx", {}, {}, {}},
+    {"jsp.stx", {2, 3}, {}, {"request", "response", "session", "pageContext", "ArrayList"}},
+    // Fields of the string, table, package, os and math libraries.
+    {"lua.stx", {2, 3}, {"find", "insert", "path", "time", "log"}, {"print", "pairs", "ipairs", "gsub", "tostring"}},
+    {"makefile.stx", {2}, {"value", "file"}, {"patsubst", "wildcard", "foreach"}},
+    {"markdown.stx", {}, {}, {}},
+    // Variables carry "$", "@" or "%", so a function name meets no variable.
+    {"perl.stx", {2}, {"index", "length", "time", "log"}, {"print", "push", "sprintf", "substr"}},
+    {"php.stx", {2, 4, 5}, {"count", "end", "time", "file", "key", "log"}, {"strlen", "array_map", "PHP_EOL", "Exception"}},
+    {"python.stx", {2, 3}, {}, {"len", "print", "isinstance", "ValueError"}},
+    {"ruby.stx", {2, 3}, {}, {"puts", "require", "Array", "Hash"}},
+    {"rust.stx", {2, 3}, {}, {"Vec", "String", "Option", "println", "assert_eq"}, {"vec", "format", "write", "env"}},
+    {"sh.stx", {2, 4}, {"find", "file"}, {"echo", "printf", "grep", "sed"}},
+    {"sql.stx", {2, 3}, {"count", "length", "log", "time", "text"}, {"SUM", "COALESCE", "VARCHAR"}},
+    {"typescript.stx", {2, 3, 4}, {}, {"Array", "Promise", "Partial", "document", "fetch"},
+     {"style", "parent", "top", "self", "error", "print", "checked"}},
+    {"vb.stx", {2, 3, 4}, {"second", "time", "log"}, {"MsgBox", "CreateObject", "vbCrLf", "WScript", "Server"},
+     {"number", "description", "source", "pattern", "add", "remove"}},
+    {"xml.stx", {}, {}, {}},
+    {"yaml.stx", {}, {}, {}},
+};
+
+TEST_F(ShippedDataTest, LibraryGroupsHoldLibraryNamesOnly) {
+  std::set<std::string> listed;
+  for (const LibraryGroups& row : kLibraryGroups) listed.insert(row.file);
+  for (const fs::path& p : Shipped(".stx"))
+    EXPECT_TRUE(listed.count(p.filename().string())) << p.filename() << " needs a row in kLibraryGroups";
+
+  for (const LibraryGroups& row : kLibraryGroups) {
+    SCOPED_TRACE(row.file);
+    const fs::path path = fs::path(KASTRELL_SOURCE_DATA_DIR) / row.file;
+    ASSERT_TRUE(fs::is_regular_file(path));
+    SyntaxDef d;
+    ParseSyntaxBytes(d, Slurp(path));
+    // The group of a word among the row's groups, 0 when none (the file's own
+    // case rule applies: a case-blind syntax colours "Count" as "count").
+    auto libraryGroupOf = [&](const std::string& word) {
+      for (int g : row.groups)
+        if (g <= d.groupCount && d.FindKeyword(Utf8ToUtf16(word), nullptr, g - 1) >= 0) return g;
+      return 0;
+    };
+    for (const std::string& word : kCommonIdentifiers) {
+      const bool own = std::find(row.ownLibrary.begin(), row.ownLibrary.end(), word) != row.ownLibrary.end();
+      const int g = libraryGroupOf(word);
+      if (!own) EXPECT_EQ(g, 0) << "\"" << word << "\" is in library group " << g;
+      else EXPECT_NE(g, 0) << "\"" << word << "\" is no longer a library word: take it off the row";
+    }
+    for (const std::string& word : row.ordinaryHere)
+      EXPECT_EQ(libraryGroupOf(word), 0) << "\"" << word << "\" is in library group " << libraryGroupOf(word);
+    for (const std::string& word : row.libraryNames)
+      EXPECT_NE(libraryGroupOf(word), 0) << "\"" << word << "\" is in no library group";
   }
 }
 

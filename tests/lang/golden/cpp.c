@@ -6,7 +6,8 @@
 static int count_words(const char *line, size_t len)
 {
     int n = 0, in_word = 0;  // state of the scan
-    if (len > LIMIT * 10UL) return -1;
+    size_t size = strlen(line), count = 0;
+    if (size > LIMIT * 10UL || len > size) return -1;
     for (size_t i = 0; i < len; i++) {
         char c = line[i];
         if (c == ' ' || c == '\t') in_word = 0;
