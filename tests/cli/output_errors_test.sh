@@ -3,16 +3,12 @@
 # output on /dev/full or closed, an output file past a file-size limit or on a
 # full file system. Each must fail with its exit status and a message that
 # names the system's reason, never by a signal, and leave the files it was to
-# replace as they were.
+# replace as they were. Also what replace, which streams its result, writes
+# when it can.
 set -u
 cli="$(realpath "$1")"
 dir="$(mktemp -d)"
-mnt=""
-cleanup() {
-  [ -n "$mnt" ] && umount "$mnt" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+trap 'rm -rf "$dir"' EXIT
 cd "$dir" || exit 1
 export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" KASTRELL_ACP=1252
 fail=0
@@ -88,6 +84,21 @@ done <<<"$cases"
   flunk "the files to replace past the size limit are as they were" "$(head -c 100 keep.txt)"
 left="$(find . -name '.*.tmp-*' | tr '\n' ' ')"
 [ -z "$left" ] && pass "no temporary files left" || flunk "no temporary files left" "$left"
+
+# What replace writes to standard output when it can: the file's encoding
+# and signature, the text a piece at a time.
+printf 'abc\r\nx\xe4\xb8\xadabc\r\n\xf0\x9f\x98\x80 abc' > u8.txt
+printf 'Z\r\nx\xe4\xb8\xadZ\r\n\xf0\x9f\x98\x80 Z' > u8-want.txt
+for form in 'UTF-16LE:\377\376' 'UTF-16BE:\376\377' 'UTF-8:\357\273\277'; do
+  { printf "${form#*:}"; iconv -f UTF-8 -t "${form%%:*}" u8.txt; } > in.txt
+  { printf "${form#*:}"; iconv -f UTF-8 -t "${form%%:*}" u8-want.txt; } > want.txt
+  if "$cli" replace abc Z in.txt 2>/dev/null | cmp -s - want.txt; then
+    pass "replace to standard output in ${form%%:*} with its signature"
+  else
+    flunk "replace to standard output in ${form%%:*} with its signature" \
+      "$("$cli" replace abc Z in.txt 2>&1 | od -An -tx1 | head -3)"
+  fi
+done
 
 # A real full file system (a 64 KiB tmpfs in a mount namespace of its own):
 # the output files of convert and replace --output.
