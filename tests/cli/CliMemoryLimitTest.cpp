@@ -29,6 +29,8 @@
 #include "platform/Strings.h"
 #include "support/AddressSpaceLimit.h"
 #include "support/TempDir.h"
+#include "text/FileLoader.h"
+#include "text/FileWriter.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __asan_default_options() { return "allocator_may_return_null=1"; }
@@ -107,6 +109,10 @@ class CliMemoryLimitTest : public ::testing::TestWithParam<Row> {
         if (fds[fd] < 0 || ::dup2(fds[fd], fd) < 0) ::_exit(97);
       ::setenv("XDG_CONFIG_HOME", (dir_->Path() + "/config").c_str(), 1);
       ::setenv("XDG_DATA_HOME", (dir_->Path() + "/data").c_str(), 1);
+      // One thread for loads and saves, as on a machine with one processor:
+      // the stacks of more would take address space by the machine's count.
+      testing_hooks::SetLoadPieces(1, 0);
+      testing_hooks::SetEncodePieces(0, 1);
       if (headroom && !test::LimitAddressSpace(*headroom)) ::_exit(98);
       int status = 96;  // an exception escaped the command line
       try {
