@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/Commands.h"
+#include "platform/FileSystem.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "support/AddressSpaceLimit.h"
@@ -138,7 +140,12 @@ class CliMemoryLimitTest : public ::testing::TestWithParam<Row> {
   static bool RanOutOfMemory(const Row& row, const Outcome& o) {
     const std::string message(LoadString(ids::kOutOfMemory));
     if (!o.exited || o.status != 2 || o.err.find(message) == std::string::npos) return false;
-    EXPECT_TRUE(!row.output || o.written == "precious") << "the file to replace was changed";
+    if (row.output) {
+      EXPECT_EQ(o.written, "precious") << "the file to replace was changed";
+      const std::string temporary = SaveTemporaryPrefix(File(row.output));
+      for (const auto& entry : std::filesystem::directory_iterator(dir_->Path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with(temporary)) << "left: " << entry.path();
+    }
     return true;
   }
 
