@@ -36,7 +36,8 @@ struct Stopwatch {
 };
 
 // The document's bytes as a save would write them, on standard output: its
-// signature, then the text a piece at a time. False after the message.
+// signature, then the text a piece at a time. False after the message, or
+// when the output failed (FinishOutput says why).
 bool WriteToStandardOutput(CMyEditDoc& doc) {
   std::string_view signature;
   if (doc.encoding == kEncodingUtf16Le) signature = "\xFF\xFE";
