@@ -4,6 +4,10 @@
 
 namespace kastrell::cli {
 
+// The whole command line (argv[0] the program, argv[1] the command): the exit
+// status of the subcommand, or of the out-of-memory message.
+int RunCli(int argc, char** argv);
+
 int RunDecode(int argc, char** argv);  // decode [options] FILE
 int RunInfo(int argc, char** argv);    // info [options] FILE
 int RunConvert(int argc, char** argv); // convert --encoding N --line-style S [--bom 0|1] IN OUT

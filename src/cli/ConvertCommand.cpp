@@ -7,6 +7,7 @@
 
 #include "cli/Commands.h"
 #include "cli/LoadOptions.h"
+#include "cli/Output.h"
 #include "platform/Platform.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
@@ -72,7 +73,7 @@ int RunConvert(int argc, char** argv) {
   LoadOptions options;
   if (!ParseLoadOptions(int(rest.size()), rest.data(), options, "convert")) return 2;
   if (options.help) {
-    std::printf("%s%s", kConvertUsage, kLoadOptionsHelp);
+    PrintOutput("%s%s", kConvertUsage, kLoadOptionsHelp);
     return FinishOutput("convert") ? 0 : 1;
   }
   std::string missing;

@@ -1,15 +1,11 @@
 // decode: prints a file's text as the editor loads it, as UTF-8 with lines
 // joined by LF. info: prints what the load decided, as one JSON object.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <string>
-#include <vector>
 
 #include "cli/Commands.h"
 #include "cli/Json.h"
-#include "cli/Utf8Writer.h"
 #include "cli/LoadOptions.h"
+#include "cli/Output.h"
 #include "platform/Platform.h"
 #include "platform/posix/PosixPlatform.h"
 #include "text/CMyEditDoc.h"
@@ -27,7 +23,7 @@ int Run(int argc, char** argv, bool info) {
   LoadOptions options;
   if (!ParseLoadOptions(argc, argv, options, command)) return 2;
   if (options.help) {
-    std::printf("%s%s", usage, kLoadOptionsHelp);
+    PrintOutput("%s%s", usage, kLoadOptionsHelp);
     return FinishOutput(command) ? 0 : 1;
   }
   if (options.files.size() != 1) {
@@ -41,7 +37,7 @@ int Run(int argc, char** argv, bool info) {
 
   const TextBuffer& buf = doc.Buffer();
   if (info) {
-    std::printf(
+    PrintOutput(
         "{\"encoding\":%d,\"encodingName\":%s,\"lineStyle\":%d,\"lineStyleName\":\"%s\",\"signature\":%s,"
         "\"mixed\":%s,\"lines\":%d,\"readOnly\":%s}\n",
         doc.encoding, JsonString(EncodingName(doc.encoding, session.posix.codePages.AnsiCodePage())).c_str(),
@@ -51,21 +47,9 @@ int Run(int argc, char** argv, bool info) {
   }
   // The lines go out as the UTF-8 encoding of a save with LF breaks would
   // write them, a piece at a time (unpaired surrogates become U+FFFD).
-  EncodedText out;
-  bool usedDefault = false;
-  auto write = [](EncodedText& piece) {
-    bool ok = std::fwrite(piece.block.Data(), 1, piece.size, stdout) == piece.size;
-    piece.size = 0;
-    return ok;
-  };
-  Encoded e = EncodeText(buf, LineStyle::Unix, WrapPoints::Joined, kEncodingUtf8, out, usedDefault, write);
-  if (e == Encoded::OutOfMemory || e == Encoded::NoText) {
-    std::fprintf(stderr, "kastrell-cli decode: out of memory\n");
-    return 1;
-  }
-  // A failed write sets the stream's error, which FinishOutput reports.
+  const bool streamed = StreamText(buf, LineStyle::Unix, kEncodingUtf8, command);
   const bool finished = FinishOutput(command);
-  EndWithoutTeardown(finished && e == Encoded::Ok ? 0 : 1);
+  EndWithoutTeardown(streamed && finished ? 0 : 1);
 }
 
 }  // namespace

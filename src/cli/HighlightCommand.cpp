@@ -13,6 +13,7 @@
 #include "app/IniFiles.h"
 #include "cli/Commands.h"
 #include "cli/LoadOptions.h"
+#include "cli/Output.h"
 #include "cli/Utf8Writer.h"
 #include "html/CopyAsHtml.h"
 #include "lang/DocumentHighlight.h"
@@ -110,7 +111,7 @@ int RunHighlight(int argc, char** argv) {
   LoadOptions options;
   if (!ParseLoadOptions(int(rest.size()), rest.data(), options, command)) return 2;
   if (options.help) {
-    std::printf("%s%s", kHighlightUsage, kLoadOptionsHelp);
+    PrintOutput("%s%s", kHighlightUsage, kLoadOptionsHelp);
     return FinishOutput(command) ? 0 : 1;
   }
   if (format != "runs" && format != "html") {
@@ -149,11 +150,11 @@ int RunHighlight(int argc, char** argv) {
   h.Recompute();
 
   const TextBuffer& b = doc.Buffer();
-  Utf8Writer out(stdout);
+  Utf8Writer out;
   RunList runs;
   if (format == "runs") {
     std::string line;
-    for (std::int32_t i = 0; i < b.LineCount(); ++i) {
+    for (std::int32_t i = 0; i < b.LineCount() && !OutputFailed(); ++i) {
       h.LineRuns(i, runs);
       Compact(runs);
       line.clear();
@@ -161,17 +162,22 @@ int RunHighlight(int argc, char** argv) {
       out.Bytes(line);
     }
   } else {
-    std::u16string lines;
-    for (std::int32_t i = 0; i < b.LineCount(); ++i) {
-      h.LineRuns(i, runs);
-      Compact(runs);
-      if (i > 0) lines += u"\r\n";
-      AppendHtmlLine(lines, b.LineView(i), runs.data(), std::int32_t(runs.size()), 0x000000);
-    }
+    // The page goes out a line at a time: the lines of the copy-as-HTML form
+    // between its opening and its closing.
     std::string name = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
     out.Bytes("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>" + HtmlEscaped(name) +
               "</title>\n<style>pre, font { font-family: monospace; }</style>\n</head>\n<body>\n");
-    out.Units(WrapHtmlLines(u"monospace", lines));
+    out.Units(HtmlLinesOpening(u"monospace"));
+    std::u16string line;
+    for (std::int32_t i = 0; i < b.LineCount() && !OutputFailed(); ++i) {
+      h.LineRuns(i, runs);
+      Compact(runs);
+      line.clear();
+      if (i > 0) line += u"\r\n";
+      AppendHtmlLine(line, b.LineView(i), runs.data(), std::int32_t(runs.size()), 0x000000);
+      out.Units(line);
+    }
+    out.Units(kHtmlLinesClosing);
     out.Bytes("</body>\n</html>\n");
   }
   ReleaseFileType(doc);

@@ -1,9 +1,7 @@
 #include "cli/LoadOptions.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
@@ -109,18 +107,14 @@ bool CheckAnsiCodePageEnvironment() {
   return false;
 }
 
-bool FinishOutput(const char* command) {
-  if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return true;
-  std::fprintf(stderr, "kastrell-cli %s: cannot write the output: %s\n", command,
-               std::strerror(errno ? errno : EIO));
-  return false;
+PosixPlatform& ProcessPlatform() {
+  static PosixPlatform posix;
+  return posix;
 }
 
-void EndWithoutTeardown(int code) {
-  std::fflush(stdout);
-  std::fflush(stderr);
-  std::_Exit(code);
-}
+bool OutOfMemoryShown() { return ProcessPlatform().boxes.Shown(ids::kOutOfMemory) > 0; }
+
+int ExitStatus(int status) { return OutOfMemoryShown() ? kOutOfMemoryExit : status; }
 
 LoadEnvironment ApplyLoadOptions(const LoadOptions& options, PosixPlatform& platform, FixedChooser& chooser) {
   if (options.acp) platform.codePages.SetAnsiCodePage(*options.acp);

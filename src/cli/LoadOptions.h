@@ -36,14 +36,19 @@ bool ParseLoadOptions(int argc, char** argv, LoadOptions& out, const char* comma
 // Refuses a KASTRELL_ACP that cannot be the ANSI code page; false after the message.
 bool CheckAnsiCodePageEnvironment();
 
-// Flushes standard output; false after a message naming the command when
-// anything written to it was lost (a full disk, a closed output).
-bool FinishOutput(const char* command);
-// Ends the process with code once the output is out, without taking a loaded
-// document apart: the system takes its memory back at once, while freeing
-// millions of lines one by one would add tens of milliseconds to a command
-// that has nothing left to do.
-[[noreturn]] void EndWithoutTeardown(int code);
+// The platform of the process: real files, questions answered on the
+// console, the code page and answers of the options. RunCli installs it; every
+// message of a command goes through its boxes.
+PosixPlatform& ProcessPlatform();
+
+// The exit status of every subcommand that ran out of memory, after the
+// out-of-memory message (24449) on standard error.
+inline constexpr int kOutOfMemoryExit = 2;
+// Whether the out-of-memory message was shown: the operation it interrupted
+// did not complete, whatever the command made of it.
+bool OutOfMemoryShown();
+// status, or kOutOfMemoryExit once the out-of-memory message was shown.
+int ExitStatus(int status);
 // The option summary for usage texts.
 extern const char* const kLoadOptionsHelp;
 
@@ -60,12 +65,12 @@ class FixedChooser final : public EncodingChooser {
 };
 LoadEnvironment ApplyLoadOptions(const LoadOptions& options, PosixPlatform& platform, FixedChooser& chooser);
 
-// The platform and load environment of one subcommand: installs a POSIX
-// platform with the options' code page and answers for its lifetime.
+// The load environment of one subcommand: sets the options' code page and
+// answers on the process platform.
 class LoadSession {
  public:
   explicit LoadSession(const LoadOptions& options)
-      : installed_(posix.platform), env_(ApplyLoadOptions(options, posix, chooser_)), encoding_(options.encoding) {}
+      : posix(ProcessPlatform()), env_(ApplyLoadOptions(options, posix, chooser_)), encoding_(options.encoding) {}
   // Loads path into doc as the editor does, with the --encoding override.
   bool Load(CMyEditDoc& doc, const std::string& path) {
     ScopedEncodingOverride forced{CodePage(encoding_)};
@@ -73,10 +78,9 @@ class LoadSession {
   }
   const LoadEnvironment& Environment() const { return env_; }
 
-  PosixPlatform posix;
+  PosixPlatform& posix;
 
  private:
-  ScopedPlatform installed_;
   FixedChooser chooser_;
   LoadEnvironment env_;
   std::int32_t encoding_;

@@ -12,6 +12,7 @@
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "cli/LoadOptions.h"
+#include "cli/Output.h"
 #include "platform/FileSystem.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixPlatform.h"
@@ -21,6 +22,7 @@
 #include "platform/Strings.h"
 #include "platform/Utf.h"
 #include "search/RegexProgram.h"
+#include "text/FileErrors.h"
 
 namespace kastrell::cli {
 
@@ -76,7 +78,7 @@ const char* const kMatchUsage =
     "  --help, -h           print this help\n"
     "  --                   end of the options: the next argument is the pattern even if it starts with '-'\n";
 
-bool LoadTextForMatch(const char* path, std::u16string& text) {
+bool LoadTextForMatch(const char* path, ExtractedText& text) {
   // Decoded as the editor loads a file, with the questions answered as
   // kastrell-cli decode answers them by default.
   LoadSession session{LoadOptions{}};
@@ -91,10 +93,10 @@ bool LoadTextForMatch(const char* path, std::u16string& text) {
     if (!ReadWholeStream(in, 0, "-", bytes, size)) return false;
     if (!DecodeText(doc, std::move(bytes), size, "-", session.Environment())) return false;
   }
-  ExtractedText all = doc.Buffer().GetAllText(LineStyle::Pc, WrapPoints::Joined);
-  if (!all.ok) return false;
-  text.assign(all.units.get(), std::size_t(all.length));
-  return true;
+  // The joined text is the only copy kept: the document goes when it is out.
+  text = doc.Buffer().GetAllText(LineStyle::Pc, WrapPoints::Joined);
+  if (!text.ok) ReportOutOfMemory();
+  return text.ok;
 }
 
 int RunMatchCommand(int argc, char** argv) {
@@ -120,7 +122,7 @@ int RunMatchCommand(int argc, char** argv) {
       if (!needs("a FILE")) return 2;
       patternFile = argv[++i];
     } else if (a == "--help" || a == "-h") {
-      std::fputs(kMatchUsage, stdout);
+      WriteOutput(kMatchUsage);
       return FinishOutput("match") ? 0 : 2;
     } else if (a.size() > 1 && a[0] == '-') {
       std::fprintf(stderr,
@@ -163,8 +165,9 @@ int RunMatchCommand(int argc, char** argv) {
                  RegexErrorText(prog.error()).c_str());
     return 2;
   }
-  std::u16string text;
-  if (!LoadTextForMatch(path, text)) return 2;
+  ExtractedText joined;
+  if (!LoadTextForMatch(path, joined)) return 2;
+  const std::u16string_view text(joined.units.get(), std::size_t(joined.length));
   std::string out;
   int matches = 0;
   // All matches are one search operation with one step budget.
@@ -172,7 +175,7 @@ int RunMatchCommand(int argc, char** argv) {
   for (std::size_t from = 0; from < text.size();) {
     RegexResult r = RegexFind(prog, text, from, pat, !ignoreCase, true, &budget);
     if (r.status == RegexStatus::TooComplex) {
-      std::fwrite(out.data(), 1, out.size(), stdout);
+      WriteOutput(out);
       std::fprintf(stderr, "kastrell-cli match: %s\n", std::string(LoadString(ids::kRegexTooComplex)).c_str());
       FinishOutput("match");
       return 2;
@@ -205,12 +208,12 @@ int RunMatchCommand(int argc, char** argv) {
     }
     out += "}\n";
     if (out.size() > (1u << 16)) {
-      std::fwrite(out.data(), 1, out.size(), stdout);
+      if (!WriteOutput(out)) break;
       out.clear();
     }
     from = r.length == 0 ? r.start + 1 : r.start + r.length;
   }
-  std::fwrite(out.data(), 1, out.size(), stdout);
+  WriteOutput(out);
   if (!FinishOutput("match")) return 2;
   return matches > 0 ? 0 : 1;
 }

@@ -9,6 +9,7 @@
 
 #include "cli/Commands.h"
 #include "cli/LoadOptions.h"
+#include "cli/Output.h"
 #include "lang/SyntaxDef.h"
 #include "platform/StringIds.h"
 #include "platform/Utf.h"
@@ -34,29 +35,15 @@ struct Stopwatch {
   }
 };
 
-// The document's bytes as a save would write them, on standard output.
+// The document's bytes as a save would write them, on standard output: its
+// signature, then the text a piece at a time. False after the message, or
+// when the output failed (FinishOutput says why).
 bool WriteToStandardOutput(CMyEditDoc& doc) {
-  const TextBuffer& buf = doc.Buffer();
-  if (doc.encoding == kEncodingUtf16Le || doc.encoding == kEncodingUtf16Be) {
-    ExtractedText text = buf.GetAllText(doc.lineStyle, WrapPoints::Joined);
-    if (!text.ok) return false;
-    const bool big = doc.encoding == kEncodingUtf16Be;
-    std::fwrite(big ? "\xFE\xFF" : "\xFF\xFE", 1, 2, stdout);
-    char16_t* u = text.units.get();
-    if (big) {
-      for (std::int64_t i = 0; i < text.length; ++i) u[i] = char16_t((u[i] >> 8) | (u[i] << 8));
-    }
-    return std::fwrite(u, 2, std::size_t(text.length), stdout) == std::size_t(text.length);
-  }
-  if (doc.encoding == kEncodingUtf8 && doc.utf8Signature) std::fwrite("\xEF\xBB\xBF", 1, 3, stdout);
-  EncodedText out;
-  bool usedDefault = false;
-  auto drain = [](EncodedText& piece) {
-    bool ok = std::fwrite(piece.block.Data(), 1, piece.size, stdout) == piece.size;
-    piece.size = 0;
-    return ok;
-  };
-  return EncodeText(buf, doc.lineStyle, WrapPoints::Joined, doc.encoding, out, usedDefault, drain) == Encoded::Ok;
+  std::string_view signature;
+  if (doc.encoding == kEncodingUtf16Le) signature = "\xFF\xFE";
+  else if (doc.encoding == kEncodingUtf16Be) signature = "\xFE\xFF";
+  else if (doc.encoding == kEncodingUtf8 && doc.utf8Signature) signature = "\xEF\xBB\xBF";
+  return WriteOutput(signature) && StreamText(doc.Buffer(), doc.lineStyle, doc.encoding, "replace");
 }
 
 // Whole words end at the blanks and the given delimiters; nothing else is needed.
@@ -125,7 +112,7 @@ int RunReplace(int argc, char** argv) {
   LoadOptions options;
   if (!ParseLoadOptions(int(rest.size()), rest.data(), options, "replace")) return 2;
   if (options.help) {
-    std::printf("%s%s", kReplaceUsage, kLoadOptionsHelp);
+    PrintOutput("%s%s", kReplaceUsage, kLoadOptionsHelp);
     return FinishOutput("replace") ? 0 : 2;
   }
   if (options.files.size() != 3) {
@@ -161,7 +148,9 @@ int RunReplace(int argc, char** argv) {
   Stopwatch replaceTime;
   SearchReport report = finder.ReplaceAll(doc, caret, ReplaceScope::Document, SearchDirection::Down, {}, noUndo);
   const std::string replaceSeconds = replaceTime.Text();
-  if (report.outcome == SearchOutcome::Failed) return 2;
+  // A Replace All that ran out of memory keeps what it replaced before; that
+  // text is neither the file's nor the result, so nothing is written.
+  if (report.outcome == SearchOutcome::Failed || OutOfMemoryShown()) return 2;
   std::string undoSeconds;
   if (undo && report.replaced > 0) {
     Stopwatch undoTime;
@@ -179,14 +168,11 @@ int RunReplace(int argc, char** argv) {
   if (!output.empty()) {
     WriteEnvironment write;
     if (!WriteDocumentFile(doc, output, Interaction::Interactive, write)) return 2;
-    std::printf("%lld\n", static_cast<long long>(report.replaced));
+    PrintOutput("%lld\n", static_cast<long long>(report.replaced));
     if (!FinishOutput("replace")) return 2;
   } else {
-    if (!WriteToStandardOutput(doc)) {
-      std::fprintf(stderr, "kastrell-cli replace: out of memory\n");
-      return 2;
-    }
-    if (!FinishOutput("replace")) return 2;
+    const bool written = WriteToStandardOutput(doc);
+    if (!FinishOutput("replace") || !written) return 2;
     std::fprintf(stderr, "%lld\n", static_cast<long long>(report.replaced));
   }
   return report.replaced > 0 ? 0 : 1;

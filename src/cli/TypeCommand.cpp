@@ -14,11 +14,13 @@
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "cli/LoadOptions.h"
+#include "cli/Output.h"
 #include "lang/DescriptionFile.h"
 #include "lang/FileTypes.h"
 #include "platform/FileSystem.h"
 #include "platform/Utf.h"
 #include "text/CMyEditDoc.h"
+#include "text/FileErrors.h"
 #include "text/FileLoader.h"
 
 namespace kastrell::cli {
@@ -30,7 +32,7 @@ constexpr std::size_t kFirstLineBytes = 64 * 1024;
 
 
 // The first line of a file as loading would decode it; empty when the file
-// cannot be read.
+// cannot be read (and when memory ran out, after the message).
 std::u16string FileFirstLine(const std::string& path, const LoadSession& session) {
   FileSystem& fs = *CurrentPlatform().files;
   FileInfo info;
@@ -39,7 +41,10 @@ std::u16string FileFirstLine(const std::string& path, const LoadSession& session
   if (fs.OpenRead(path, file)) return {};
   std::size_t size = std::size_t(std::min<std::uint64_t>(info.size, kFirstLineBytes));
   char* bytes = AllocateDecodeBuffer(size);
-  if (!bytes) return {};
+  if (!bytes) {
+    ReportOutOfMemory();
+    return {};
+  }
   std::size_t have = 0;
   while (have < size) {
     std::size_t got = 0;
@@ -93,7 +98,7 @@ int RunType(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     std::string_view a = argv[i];
     if (a == "--help" || a == "-h") {
-      std::fputs(kTypeUsage, stdout);
+      WriteOutput(kTypeUsage);
       return FinishOutput("type") ? 0 : 1;
     }
     if (a == "--first-line") {
@@ -122,8 +127,10 @@ int RunType(int argc, char** argv) {
   const FileTypeTable& table = AppFileTypes();
   for (const std::string& p : paths) {
     std::u16string line = firstLine ? *firstLine : FileFirstLine(p, session);
+    // Without its first line a path could get another type: none is printed.
+    if (OutOfMemoryShown()) break;
     TypeMatch m = MatchFileType(table, p, line);
-    std::printf("%d\t%s\t%s\n", m.type, Utf16ToUtf8(table.types[m.type].description).c_str(), p.c_str());
+    PrintOutput("%d\t%s\t%s\n", m.type, Utf16ToUtf8(table.types[m.type].description).c_str(), p.c_str());
   }
   return FinishOutput("type") ? 0 : 1;
 }
@@ -133,7 +140,7 @@ int RunSyntax(int argc, char** argv) {
   for (int i = 0; i < argc; ++i) {
     std::string_view a = argv[i];
     if (a == "--help" || a == "-h") {
-      std::fputs(kSyntaxUsage, stdout);
+      WriteOutput(kSyntaxUsage);
       return FinishOutput("syntax") ? 0 : 1;
     }
     if (a == "--") {
@@ -186,7 +193,7 @@ int RunSyntax(int argc, char** argv) {
          ",\"skipQuote\":" + Bool(d.skipQuote) + ",\"autoCompleteQuote\":" + Bool(d.completeInQuotes);
   out += std::string(",\"specialMode\":\"") + kModes[d.specialMode] + "\"";
   out += std::string(",\"numberPattern\":") + (d.numberPattern ? "\"cpp\"" : "null") + "}\n";
-  std::fputs(out.c_str(), stdout);
+  WriteOutput(out);
   return FinishOutput("syntax") ? 0 : 1;
 }
 

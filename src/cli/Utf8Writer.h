@@ -1,16 +1,16 @@
-// Buffered UTF-8 output of UTF-16 text, written in large pieces.
+// Buffered UTF-8 output of UTF-16 text to standard output, written in large pieces.
 #pragma once
-#include <cstdio>
 #include <string>
 #include <string_view>
 
+#include "cli/Output.h"
 #include "platform/Utf.h"
 
 namespace kastrell::cli {
 
 class Utf8Writer {
  public:
-  explicit Utf8Writer(std::FILE* out) : out_(out) { buf_.reserve(kChunk + 8); }
+  Utf8Writer() { buf_.reserve(kChunk + 8); }
   ~Utf8Writer() { Flush(); }
   void Units(std::u16string_view u) {
     AppendUtf8(buf_, u);
@@ -21,17 +21,16 @@ class Utf8Writer {
     buf_ += s;
     if (buf_.size() >= kChunk) Flush();
   }
+  // False once a write to standard output failed.
   bool Flush() {
-    if (!buf_.empty() && std::fwrite(buf_.data(), 1, buf_.size(), out_) != buf_.size()) ok_ = false;
+    const bool written = WriteOutput(buf_);
     buf_.clear();
-    return ok_;
+    return written;
   }
 
  private:
   static constexpr std::size_t kChunk = 1 << 20;
-  std::FILE* out_;
   std::string buf_;
-  bool ok_ = true;
 };
 
 }  // namespace kastrell::cli

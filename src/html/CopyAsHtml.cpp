@@ -41,12 +41,17 @@ void AppendHtmlLine(std::u16string& out, std::u16string_view line, const ColourR
   if (open) AppendAscii(out, "</FONT>");
 }
 
-std::u16string WrapHtmlLines(std::u16string_view face, std::u16string_view lines) {
+std::u16string HtmlLinesOpening(std::u16string_view face) {
   std::u16string out = u"<PRE>\r\n<FONT FACE=\"";
   out += face;
   out += u"\">\r\n";
+  return out;
+}
+
+std::u16string WrapHtmlLines(std::u16string_view face, std::u16string_view lines) {
+  std::u16string out = HtmlLinesOpening(face);
   out += lines;
-  out += u"\r\n</FONT>\r\n</PRE>\r\n";
+  out += kHtmlLinesClosing;
   return out;
 }
 

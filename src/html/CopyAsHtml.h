@@ -18,4 +18,9 @@ void AppendHtmlLine(std::u16string& out, std::u16string_view line, const ColourR
 // "<PRE>\r\n<FONT FACE=\"face\">\r\nlines\r\n</FONT>\r\n</PRE>\r\n"
 std::u16string WrapHtmlLines(std::u16string_view face, std::u16string_view lines);
 
+// The parts of WrapHtmlLines before and after the lines, for a writer that
+// puts the lines out one at a time.
+std::u16string HtmlLinesOpening(std::u16string_view face);
+inline constexpr std::u16string_view kHtmlLinesClosing = u"\r\n</FONT>\r\n</PRE>\r\n";
+
 }  // namespace kastrell

@@ -2,7 +2,6 @@
 // (RLIMIT_AS): the large blocks fail for real, and each operation must end in
 // its message with the document and the file on disk unchanged.
 #include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "platform/posix/IcuCodePages.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/PlatformTest.h"
 #include "support/TempDir.h"
 #include "text/DocumentSave.h"
@@ -26,25 +26,13 @@ namespace {
 using test::TempDir;
 constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
 
-std::uint64_t AddressSpaceInUse() {
-  std::FILE* f = std::fopen("/proc/self/status", "r");
-  unsigned long long kb = 0;
-  char line[256];
-  while (f && std::fgets(line, sizeof line, f))
-    if (std::sscanf(line, "VmSize: %llu kB", &kb) == 1) break;
-  if (f) std::fclose(f);
-  return std::uint64_t(kb) * 1024;
-}
-
 // Runs check in a child whose address space may grow by headroom bytes at
 // most; true when the child ran it to the end and it held.
 bool HoldsUnderLimit(std::uint64_t headroom, const std::function<bool()>& check) {
   std::fflush(nullptr);
   pid_t pid = ::fork();
   if (pid == 0) {
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = rlim_t(AddressSpaceInUse() + headroom);
-    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(3);
+    if (!test::LimitAddressSpace(headroom)) ::_exit(3);
     ::_exit(check() ? 0 : 1);
   }
   int status = 0;
