@@ -26,6 +26,7 @@
 #include "ui/ChildFrame.h"
 #include "ui/HelpCommands.h"
 #include "ui/MainWindow.h"
+#include "ui/SearchProgressPump.h"
 #include "view/DocumentSession.h"
 
 namespace kastrell {
@@ -393,7 +394,16 @@ SearchReport FindDialogs::Run(const std::function<SearchReport(FindReplace&, CMy
   if (!frame) return SearchReport{};
   CMyEditView& view = frame->ActiveView();
   TextPos caret = view.CaretPos();
-  const SearchReport report = request(core_, frame->Session().Doc(), caret);
+  SearchReport report;
+  {
+    // A long search shows its progress and can be stopped (Escape, Stop).
+    SearchProgressPump pump(window_);
+    progress_ = &pump;
+    report = request(core_, frame->Session().Doc(), caret);
+    progress_ = nullptr;
+  }
+  // The progress held the message pane until now.
+  if (report.outcome == SearchOutcome::Stopped) ShowStatus(std::string(LoadString(ids::kSearchStopped)));
   // The command may have closed or replaced nothing but the caret; the pane
   // follows the caret (scrolling the match into view) and repaints the
   // selection and marks.

@@ -99,11 +99,13 @@ class FindDialogs final : public DocumentTypeSearchHooks {
 
   // ---- SearchHooks
   void ShowStatus(const std::string& text) override;
+  SearchProgress* Progress() override { return progress_; }
 
  private:
   MainWindow& window_;
   FindReplace core_;
   QPointer<SearchDialog> dialog_;
+  SearchProgress* progress_ = nullptr;  // while a request runs
 };
 
 }  // namespace kastrell

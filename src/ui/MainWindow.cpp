@@ -22,6 +22,7 @@
 #include "app/IniFiles.h"
 #include "app/InstanceTempFiles.h"
 #include "app/MainMenu.h"
+#include "app/RecoveryList.h"
 #include "app/WindowTitle.h"
 #include "lang/DocumentFileTypes.h"
 #include "lang/FileTypes.h"
@@ -419,27 +420,20 @@ bool MainWindow::OnDocumentCommand(int id) {
     case cmd::kReloadWithEncoding:
       if (doc) ReloadWithEncodingCommand(*doc, env, *encodingChooser_);
       return true;
-    case cmd::kChangeEncoding:
-    case cmd::kChangeEncodingMulti: {
-      const std::vector<CMyEditDoc*> chosen =
-          id == cmd::kChangeEncoding ? (doc ? std::vector<CMyEditDoc*>{doc} : std::vector<CMyEditDoc*>{})
-                                     : ChooseOpenDocuments();
-      if (chosen.empty()) return true;
-      SetEncodingOfDocuments(chosen, encodingChooser_->ChooseEncoding(PresetEncoding(chosen)), env);
-      return true;
-    }
-    case cmd::kChangeFileFormat:
-    case cmd::kChangeFileFormatMulti: {
-      const std::vector<CMyEditDoc*> chosen =
-          id == cmd::kChangeFileFormat ? (doc ? std::vector<CMyEditDoc*>{doc} : std::vector<CMyEditDoc*>{})
-                                       : ChooseOpenDocuments();
-      if (chosen.empty()) return true;
-      if (std::optional<LineStyleChoice> choice = ChooseLineStyle(this, PresetLineStyle(chosen)))
-        SetLineStyleOfDocuments(chosen, choice->style, env);
-      return true;
-    }
-    default: return false;
+    default: break;
   }
+  // The encoding and file-format commands: the active document, or the
+  // documents the user picks for the multi-file forms.
+  const bool encoding = id == cmd::kChangeEncoding || id == cmd::kChangeEncodingMulti;
+  if (!encoding && id != cmd::kChangeFileFormat && id != cmd::kChangeFileFormatMulti) return false;
+  std::vector<CMyEditDoc*> chosen;
+  if (id == cmd::kChangeEncodingMulti || id == cmd::kChangeFileFormatMulti) chosen = ChooseOpenDocuments();
+  else if (doc) chosen.push_back(doc);
+  if (chosen.empty()) return true;
+  if (encoding) SetEncodingOfDocuments(chosen, encodingChooser_->ChooseEncoding(PresetEncoding(chosen)), env);
+  else if (std::optional<LineStyleChoice> choice = ChooseLineStyle(this, PresetLineStyle(chosen)))
+    SetLineStyleOfDocuments(chosen, choice->style, env);
+  return true;
 }
 
 // ---------------------------------------------------------------- documents
@@ -471,6 +465,9 @@ DocumentEnvironment MainWindow::MakeEnvironment() {
   env.fileTypes = &FileTypeBindingInstance();
   env.load.status = &loadProgress_;
   env.save.write.status = &loadProgress_;
+  // Copies that keep work (automatic saving, a termination signal, a write
+  // in place under way) are listed, so the next start can offer them.
+  env.save.write.copies = &AppRecoveryList();
   env.reopeningWorkspace = reopeningWorkspace_;
   env.batchRunning = closingAll_;
   return env;
@@ -534,6 +531,20 @@ void MainWindow::ShowFrame(ChildFrame* frame) {
   RequestCommandUpdate();
 }
 
+ChildFrame* MainWindow::OpenFrame(const std::function<bool(CMyEditDoc&, DocumentEnvironment&)>& fill) {
+  auto session = std::make_unique<DocumentSession>();
+  DocumentSession& s = *session;
+  DocumentEnvironment env = MakeEnvironment();
+  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions(), this);
+  if (!fill(s.Doc(), env)) {
+    delete frame;
+    return nullptr;
+  }
+  s.TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
+  ShowFrame(frame);
+  return frame;
+}
+
 bool MainWindow::OpenDocumentFile(const std::string& path) {
   // An open document of that path is activated instead of opened twice.
   for (ChildFrame* f : Frames()) {
@@ -542,19 +553,14 @@ bool MainWindow::OpenDocumentFile(const std::string& path) {
       return true;
     }
   }
-  auto session = std::make_unique<DocumentSession>();
-  DocumentSession& s = *session;
-  DocumentEnvironment env = MakeEnvironment();
-  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions(), this);
-  if (!s.Doc().OnOpenDocument(path, env)) {
-    delete frame;
-    return false;
-  }
-  s.TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
-  ShowFrame(frame);
+  ChildFrame* frame = OpenFrame([&](CMyEditDoc& doc, DocumentEnvironment& env) { return doc.OnOpenDocument(path, env); });
   // A log document (".LOG") gets a time stamp line when it is opened.
-  if (s.Doc().logFile) frame->ActiveView().StartLogEntry();
-  return true;
+  if (frame && frame->Session().Doc().logFile) frame->ActiveView().StartLogEntry();
+  return frame != nullptr;
+}
+
+bool MainWindow::OpenRecoveredDocument(const RecoveryOpen& what) {
+  return OpenFrame([&](CMyEditDoc& doc, DocumentEnvironment& env) { return OpenRecoveredCopy(doc, what, env); });
 }
 
 ChildFrame* MainWindow::NewDocument() {

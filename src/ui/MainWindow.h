@@ -4,6 +4,7 @@
 // commands by id: the active pane first, then the main window itself.
 #pragma once
 #include <QMainWindow>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +30,7 @@ class QTimer;
 
 namespace kastrell {
 
+struct RecoveryOpen;
 class ChildFrame;
 class DocumentSession;
 class QtCanvasFonts;
@@ -71,6 +73,9 @@ class MainWindow : public QMainWindow,
   bool OpenDocumentFile(const std::string& path);
   // A new empty document in a child window.
   ChildFrame* NewDocument();
+  // A copy of work kept when the program last ended, as a modified document
+  // under its original name; false (after its message) when it cannot be read.
+  bool OpenRecoveredDocument(const RecoveryOpen& what);
   // The child window of the active document, null when none is open.
   ChildFrame* ActiveFrame() const;
   std::vector<ChildFrame*> Frames() const;
@@ -183,6 +188,9 @@ class MainWindow : public QMainWindow,
   void TypeApplied(CMyEditDoc& doc);
   // Adds a frame as a child window and shows it.
   void ShowFrame(ChildFrame* frame);
+  // A new child window whose document fill makes (loads a file, say); null
+  // when fill failed (after its message).
+  ChildFrame* OpenFrame(const std::function<bool(CMyEditDoc&, DocumentEnvironment&)>& fill);
   // Runs the documents' idle-time work while any is left.
   void StartBackgroundWork();
   // Closes a document's window (it asks to save a modified document); false

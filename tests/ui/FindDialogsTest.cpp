@@ -13,8 +13,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include "app/IniFiles.h"
 #include "app/IniStore.h"
+#include "platform/StringIds.h"
+#include "platform/Strings.h"
 #include "platform/Utf.h"
 #include "search/SearchSettings.h"
 #include "side/CMyStatusBar.h"
@@ -237,6 +241,41 @@ TEST_F(FindDialogsTest, FindDialogOptionsNotFoundWrapMarkAllAndOneDialogAtATime)
   window.RouteCommand(33094);
   EXPECT_EQ(AppSearchSettings().findText, u"int");
   EXPECT_EQ(Selected(pane), std::make_pair(TextPos{1, 6}, TextPos{1, 9}));
+}
+
+// A Replace All that takes long shows its progress and a Stop button in the
+// status bar; keys meanwhile do not reach the document, and Escape stops it
+// with nothing changed.
+TEST_F(FindDialogsTest, ALongReplaceAllCanBeStoppedAndChangesNothing) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "a line of text to be replaced, character by character\n";
+  EditorWidget& pane = Open(text, "large.txt");
+  pane.setFocus();
+  QTest::keyClick(&pane, Qt::Key_H, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_NE(Dialog(), nullptr);
+  Click("regex");
+  TypeInto("findCombo", QStringLiteral("."));
+  TypeInto("replaceCombo", QStringLiteral("&&"));
+  // Once the Stop button shows: a key for the document, which must not
+  // arrive, then Escape.
+  bool sawStop = false;
+  std::function<void()> watch = [&] {
+    if (auto* stop = window.findChild<QPushButton*>(QStringLiteral("stopSearchButton")); stop && stop->isVisible()) {
+      sawStop = true;
+      QTest::keyClick(&pane, Qt::Key_X);
+      QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+      return;
+    }
+    QTimer::singleShot(20, watch);
+  };
+  QTimer::singleShot(20, watch);
+  Click("replaceAllButton");
+  EXPECT_TRUE(sawStop);
+  EXPECT_FALSE(pane.View().Doc().IsModified());
+  EXPECT_EQ(Utf16ToUtf8(pane.View().Doc().Buffer().LineView(0)), "a line of text to be replaced, character by character");
+  EXPECT_EQ(MessagePane(window), std::string(LoadString(ids::kSearchStopped)));
+  EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("stopSearchButton")), nullptr);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 // monitor and the marked-line commands.
 #include <gtest/gtest.h>
 
-#include "support/MemoryLimit.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/TempDir.h"
 #include "view/SelectionCommands.h"
 #include "view/SelectionText.h"
