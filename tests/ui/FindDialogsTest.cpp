@@ -4,6 +4,7 @@
 // bar, undo and the stored histories.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -276,6 +277,30 @@ TEST_F(FindDialogsTest, ALongReplaceAllCanBeStoppedAndChangesNothing) {
   EXPECT_EQ(Utf16ToUtf8(pane.View().Doc().Buffer().LineView(0)), "a line of text to be replaced, character by character");
   EXPECT_EQ(MessagePane(window), std::string(LoadString(ids::kSearchStopped)));
   EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("stopSearchButton")), nullptr);
+}
+
+// The history drops down under the field as the user types; nothing is
+// completed into it, so Enter searches exactly what was typed.
+TEST_F(FindDialogsTest, TypingNeverCompletesFromTheHistory) {
+  EditorWidget& pane = Open("Py_DECREF_LATER here\nPy_DE there\n", "sample.c");
+  pane.setFocus();
+  QTest::keyClick(&pane, Qt::Key_F, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_NE(Dialog(), nullptr);
+  TypeInto("findCombo", QStringLiteral("Py_DECREF_LATER"));
+  QTest::keyClick(Child<QComboBox>("findCombo")->lineEdit(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(Selected(pane), std::make_pair(TextPos{0, 0}, TextPos{0, 15}));
+  TypeInto("findCombo", QStringLiteral("Py_DE"));
+  QLineEdit* field = Child<QComboBox>("findCombo")->lineEdit();
+  EXPECT_EQ(field->text(), QStringLiteral("Py_DE"));
+  EXPECT_FALSE(field->hasSelectedText());
+  ASSERT_NE(field->completer(), nullptr);
+  EXPECT_EQ(field->completer()->completionMode(), QCompleter::PopupCompletion);
+  QTest::keyClick(field, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(Selected(pane), std::make_pair(TextPos{1, 0}, TextPos{1, 5}));
+  EXPECT_EQ(Child<QComboBox>("findCombo")->itemText(0), QStringLiteral("Py_DE"));
 }
 
 }  // namespace
