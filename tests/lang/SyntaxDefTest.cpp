@@ -272,15 +272,18 @@ TEST_F(SyntaxParseTest, RepeatedKeywordsCostNothingToLookUp) {
     d.refCount = 1;
     ScanSyntax scan;
     scan.Build(&d, false);
+    // The indexes hold five distinct entries at most (int, char, Int, and int,
+    // long of the second group), so a lookup walks at most six slots whatever
+    // the per-process hash seed; before, it walked the 400,000 repeats.
     for (std::u16string_view w : {u"int", u"INT", u"long", u"inx", u"char", u"x"}) {
       std::size_t walked = 0;
       const int group = scan.FindKeyword(w.data(), std::int32_t(w.size()), -1, &walked);
       EXPECT_EQ(group, d.FindKeyword(w)) << Utf16ToUtf8(w);
-      EXPECT_LE(walked, 4u) << Utf16ToUtf8(w);
+      EXPECT_LE(walked, 6u) << Utf16ToUtf8(w);
       for (bool caseSensitive : {false, true}) {
         walked = 0;
         d.keywords[0].Find(w, caseSensitive, &walked);
-        EXPECT_LE(walked, 4u) << Utf16ToUtf8(w);
+        EXPECT_LE(walked, 6u) << Utf16ToUtf8(w);
       }
     }
     EXPECT_EQ(scan.FindKeyword(u"int", 3, 1), 1);
