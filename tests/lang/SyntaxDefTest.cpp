@@ -343,7 +343,10 @@ TEST_F(SyntaxParseTest, QueriesOnMarkersAndDelimiters) {
 class SyntaxFileTest : public test::PlatformTest {
  protected:
   SyntaxFileTest() { AppDirectories().syntax = dir.Path(); }
-  ~SyntaxFileTest() override { AppDirectories().syntax.clear(); }
+  ~SyntaxFileTest() override {
+    AppDirectories().syntax.clear();
+    AppDirectories().shippedSyntax.clear();
+  }
   test::TempDir dir;
 };
 
@@ -406,6 +409,29 @@ TEST_F(SyntaxFileTest, PathsAndFilesThatAreNotRead) {
     EXPECT_EQ(AcquireSyntax(d), r.ok);
     EXPECT_EQ(d.refCount, r.ok ? 1 : 0);
   }
+}
+
+TEST_F(SyntaxFileTest, TheUsersCopyHidesTheShippedOneAsSoonAsItIsWritten) {
+  AppDirectories().shippedSyntax = dir / "shipped";
+  ::mkdir(AppDirectories().shippedSyntax.c_str(), 0700);
+  dir.Write("shipped/t.stx", "#KEYWORD\nshipped\n");
+  SyntaxDef d;
+  d.path = u"t.stx";
+  ASSERT_TRUE(AcquireSyntax(d));
+  EXPECT_EQ(d.FindKeyword(u"shipped"), 0);
+
+  std::string mine = SyntaxFileToWrite("t.stx");
+  ASSERT_EQ(mine, dir / "t.stx");
+  test::WriteBytes(mine, "#KEYWORD\nmine\n");
+  ASSERT_TRUE(AcquireSyntax(d));
+  EXPECT_EQ(d.FindKeyword(u"mine"), 0);
+  EXPECT_EQ(d.FindKeyword(u"shipped"), -1);
+  EXPECT_EQ(test::ReadBytes(dir / "shipped/t.stx"), "#KEYWORD\nshipped\n");
+
+  // Taking the user's copy away brings the shipped one back.
+  std::remove(mine.c_str());
+  ASSERT_TRUE(AcquireSyntax(d));
+  EXPECT_EQ(d.FindKeyword(u"shipped"), 0);
 }
 
 }  // namespace
