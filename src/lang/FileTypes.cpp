@@ -475,11 +475,6 @@ FileTypeHooks& Hooks() {
   return hooks;
 }
 
-std::vector<CMyEditDoc*>& Documents() {
-  static std::vector<CMyEditDoc*> docs;
-  return docs;
-}
-
 // The roles some types play whatever their files say, applied after every parse.
 void FixSyntaxRoles(FileTypeTable& table, int index) {
   SyntaxDef& s = table.syntax[index];
@@ -554,8 +549,6 @@ FileTypeTable& AppFileTypes() {
 
 void SetFileTypeHooks(FileTypeHooks hooks) { Hooks() = std::move(hooks); }
 
-const std::vector<CMyEditDoc*>& TypedDocuments() { return Documents(); }
-
 void ApplyFileType(CMyEditDoc& doc, int type) {
   FileTypeTable& table = AppFileTypes();
   ReleaseData(table, doc);
@@ -581,7 +574,6 @@ void ApplyFileType(CMyEditDoc& doc, int type) {
   v.endOfStatement = t.endOfStatement;
   v.columnMarkers = t.columnMarkers;
   AcquireData(table, doc, type);
-  if (std::find(Documents().begin(), Documents().end(), &doc) == Documents().end()) Documents().push_back(&doc);
   if (Hooks().applied) Hooks().applied(doc);
 }
 
@@ -591,11 +583,7 @@ void MatchAndApplyFileType(CMyEditDoc& doc) {
   ApplyFileType(doc, m.type);
 }
 
-void ReleaseFileType(CMyEditDoc& doc) {
-  ReleaseData(AppFileTypes(), doc);
-  auto& docs = Documents();
-  docs.erase(std::remove(docs.begin(), docs.end(), &doc), docs.end());
-}
+void ReleaseFileType(CMyEditDoc& doc) { ReleaseData(AppFileTypes(), doc); }
 
 const SyntaxDef* DocumentSyntax(const CMyEditDoc& doc) {
   const FileTypeTable& table = AppFileTypes();
@@ -609,9 +597,8 @@ namespace {
 // Re-applies the types to every document after the table was replaced. Every
 // document lets go of its data first, so that no table is freed or parsed
 // while another document still counts on the old one.
-void ReapplyAll(bool rematch) {
+void ReapplyAll(const std::vector<CMyEditDoc*>& docs, bool rematch) {
   FileTypeTable& table = AppFileTypes();
-  std::vector<CMyEditDoc*> docs = Documents();
   for (CMyEditDoc* d : docs) ReleaseData(table, *d);
   for (CMyEditDoc* d : docs) {
     bool gone = d->fileType < 0 || d->fileType >= table.Count();
@@ -626,9 +613,9 @@ void ReapplyAll(bool rematch) {
 
 }  // namespace
 
-void LoadFileTypes() {
+void LoadFileTypes(const std::vector<CMyEditDoc*>& documents) {
   FileTypeTable& table = AppFileTypes();
-  for (CMyEditDoc* d : Documents()) ReleaseData(table, *d);
+  for (CMyEditDoc* d : documents) ReleaseData(table, *d);
   std::string path = IniPath(kSettingIni);
   FileInfo info;
   bool exists = !path.empty() && !CurrentPlatform().files->Stat(path, info) && info.kind != FileKind::Missing;
@@ -640,10 +627,10 @@ void LoadFileTypes() {
   ReadFileTypes(table, exists ? (ini ? ini.get() : &empty) : nullptr, reg.get());
   IniStore::Close(std::move(ini));
   IniStore::Close(std::move(reg));
-  ReapplyAll(false);
+  ReapplyAll(documents, false);
 }
 
-bool SaveFileTypes() {
+bool SaveFileTypes(const std::vector<CMyEditDoc*>& documents) {
   FileTypeTable& table = AppFileTypes();
   std::string path = IniPath(kSettingIni);
   bool ok = false;
@@ -657,7 +644,7 @@ bool SaveFileTypes() {
       if (reg) ok = AppUserValues().Save(std::move(reg)) && ok;
     }
   }
-  ReapplyAll(true);
+  ReapplyAll(documents, true);
   return ok;
 }
 

@@ -151,7 +151,7 @@ struct ColorPageEntry {
 };
 std::vector<ColorPageEntry> ColorPageEntries(const SyntaxDef& syntax);
 
-// ---- The application's table and its documents -----------------------------
+// ---- The application's table -----------------------------
 
 FileTypeTable& AppFileTypes();
 
@@ -164,14 +164,15 @@ struct FileTypeHooks {
 void SetFileTypeHooks(FileTypeHooks hooks);
 
 // Reads AppFileTypes() from setting_u.ini in the INI directory and the
-// application's per-user values; documents holding syntax or completion data
-// release it first and take their types again afterwards (matched again when
-// their type no longer exists).
-void LoadFileTypes();
+// application's per-user values. The documents given (the open ones, which
+// hold syntax or completion data) release it first and take their types
+// again afterwards (matched again when their type no longer exists); none
+// are given before any document is open.
+void LoadFileTypes(const std::vector<CMyEditDoc*>& documents = {});
 // Writes AppFileTypes() to setting_u.ini and the per-user values, then matches
-// every document again (unless its type was chosen by the user) and applies
-// the types. False when a file could not be written.
-bool SaveFileTypes();
+// every document given again (unless its type was chosen by the user) and
+// applies the types. False when a file could not be written.
+bool SaveFileTypes(const std::vector<CMyEditDoc*>& documents);
 
 // Gives doc the type: copies the layout and typing values, releases what the
 // document held and acquires the syntax and auto-completion data of the type
@@ -182,8 +183,6 @@ void ApplyFileType(CMyEditDoc& doc, int type);
 void MatchAndApplyFileType(CMyEditDoc& doc);
 // Releases the document's references (when it closes).
 void ReleaseFileType(CMyEditDoc& doc);
-// The documents that currently hold a type.
-const std::vector<CMyEditDoc*>& TypedDocuments();
 
 // The syntax a document is highlighted with, null when it has none loaded.
 const SyntaxDef* DocumentSyntax(const CMyEditDoc& doc);

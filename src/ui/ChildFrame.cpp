@@ -13,7 +13,7 @@
 
 namespace kastrell {
 
-ChildFrame::ChildFrame(std::unique_ptr<DocumentSession> session, const QtCanvasFonts& fonts,
+ChildFrame::ChildFrame(std::shared_ptr<DocumentSession> session, const QtCanvasFonts& fonts,
                        const GlobalOptions& options, ViewServices* services, QWidget* parent)
     : QWidget(parent), session_(std::move(session)), fonts_(fonts), options_(options), services_(services) {
   auto* layout = new QVBoxLayout(this);

@@ -25,7 +25,7 @@ class ChildFrame final : public QWidget, public PaneGroup, public DocWatcher {
   Q_OBJECT
 
  public:
-  ChildFrame(std::unique_ptr<DocumentSession> session, const QtCanvasFonts& fonts, const GlobalOptions& options,
+  ChildFrame(std::shared_ptr<DocumentSession> session, const QtCanvasFonts& fonts, const GlobalOptions& options,
              ViewServices* services = nullptr, QWidget* parent = nullptr);
   ~ChildFrame() override;
 
@@ -77,7 +77,7 @@ class ChildFrame final : public QWidget, public PaneGroup, public DocWatcher {
   EditorWidget* MakePane(int row, int column);
   void Relayout();
 
-  std::unique_ptr<DocumentSession> session_;
+  std::shared_ptr<DocumentSession> session_;
   const QtCanvasFonts& fonts_;
   const GlobalOptions& options_;
   ViewServices* services_;

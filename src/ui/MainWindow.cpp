@@ -70,14 +70,6 @@ QFont DefaultEditorFont() {
   return f;
 }
 
-// [Files] "JScript": server script is JavaScript when a page does not say.
-bool JScriptSetting() { return GetIniInt(kMainIni, u"Files", u"JScript", 0) != 0; }
-
-AppFileTypeBinding& FileTypeBindingInstance() {
-  static AppFileTypeBinding binding;
-  return binding;
-}
-
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -88,7 +80,12 @@ MainWindow::MainWindow(QWidget* parent)
       editDialogs_(std::make_unique<QtEditDialogs>(this, [this] { return Documents(); })),
       findDialogs_(std::make_unique<FindDialogs>(*this)),
       background_(new QTimer(this)),
-      commandUpdate_(new QTimer(this)) {
+      commandUpdate_(new QTimer(this)),
+      workbench_(std::make_unique<Workbench>([this] { return BaseEnvironment(); })) {
+  // The restore list hears of the documents first, then this window.
+  workbench_->AddHooks(&restoreHooks_);
+  workbench_->AddHooks(this);
+  workbench_->AddObserver(this);
   dispatcher_.changed = [this] { RequestCommandUpdate(); };
   // The status bar comes first, before any bar or document.
   statusWidget_ = new StatusBarWidget(statusModel_, this);
@@ -97,8 +94,8 @@ MainWindow::MainWindow(QWidget* parent)
   setStatusBar(statusWidget_);
   autoSave_ = new QTimer(this);
   connect(autoSave_, &QTimer::timeout, this, [this] {
-    DocumentEnvironment env = MakeEnvironment();
-    AutoSaveTick(*this, env.save);
+    DocumentEnvironment env = workbench_->Environment();
+    AutoSaveTick(*workbench_, env.save);
   });
   // A zero timer runs when the event queue is empty: idle time.
   background_->setInterval(0);
@@ -112,19 +109,15 @@ MainWindow::MainWindow(QWidget* parent)
   connect(commandUpdate_, &QTimer::timeout, this, &MainWindow::UpdateCommandStates);
   mdi_->setViewMode(QMdiArea::SubWindowView);
   mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
-  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow*) {
+  connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    // The window the user brought forward makes its document the active one.
+    if (auto* frame = sub ? qobject_cast<ChildFrame*>(sub->widget()) : nullptr) workbench_->Activate(frame->Session());
     UpdateTitle();
     UpdateStatusMode();
     RequestCommandUpdate();
   });
   setCentralWidget(mdi_);
   SetEditorFont(DefaultEditorFont());
-  FileTypeHooks hooks;
-  hooks.applied = [this](CMyEditDoc& doc) { TypeApplied(doc); };
-  hooks.redrawAll = [this] {
-    for (ChildFrame* f : Frames()) f->Session().InvalidateViews();
-  };
-  SetFileTypeHooks(std::move(hooks));
   SetAppEditDialogs(editDialogs_.get());
   BuildMenus();
   UpdateTitle();
@@ -135,10 +128,14 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
-  SetFileTypeHooks({});
   if (AppEditDialogs() == editDialogs_.get()) SetAppEditDialogs(nullptr);
-  // The child windows (and their documents) go before the fonts they draw with.
+  // The child windows go before the fonts they draw with, the documents
+  // after their windows.
+  workbench_->RemoveObserver(this);
+  workbench_->RemoveHooks(this);
+  frames_.clear();
   for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
+  workbench_.reset();
   // The status bar draws the model, which is a member: it goes first.
   delete statusWidget_;
   statusWidget_ = nullptr;
@@ -275,19 +272,16 @@ bool MainWindow::OnCommand(CommandId id) {
       for (const std::string& path : AskOpenFiles(this, std::string())) OpenDocumentFile(path);
       return true;
     case cmd::kFileClose:
-      if (frame) CloseFrame(frame);
+      if (frame) workbench_->Close(frame->Session());
       return true;
-    case cmd::kFileCloseAll:
-      for (ChildFrame* f : Frames())
-        if (!CloseFrame(f)) break;
-      return true;
+    case cmd::kFileCloseAll: workbench_->CloseAll(); return true;
     case cmd::kFileSave:
     case cmd::kFileSaveAs:
       if (frame) SaveFrame(frame, id == cmd::kFileSaveAs);
       return true;
     case cmd::kFileSaveAll: {
-      DocumentEnvironment env = MakeEnvironment();
-      SaveAll(*this, true, env.save);
+      DocumentEnvironment env = workbench_->Environment();
+      SaveAll(*workbench_, true, env.save);
       return true;
     }
     case cmd::kAppExit: close(); return true;
@@ -358,7 +352,7 @@ std::vector<CMyEditDoc*> MainWindow::ChooseOpenDocuments() {
 
 bool MainWindow::OnDocumentCommand(CommandId id) {
   CMyEditDoc* doc = Active();
-  DocumentEnvironment env = MakeEnvironment();
+  DocumentEnvironment env = workbench_->Environment();
   switch (id) {
     case cmd::kReload:
       if (doc) ReloadCommand(*doc, env);
@@ -399,7 +393,7 @@ void MainWindow::SetEditorFont(const QFont& font) {
   }
 }
 
-DocumentEnvironment MainWindow::MakeEnvironment() {
+DocumentEnvironment MainWindow::BaseEnvironment() {
   DocumentEnvironment env;
   env.settings = ReadDocumentSettings();
   env.load.settings = ReadLoadSettings();
@@ -407,53 +401,35 @@ DocumentEnvironment MainWindow::MakeEnvironment() {
   env.save.dialog = saveAsDialog_.get();
   env.load.chooser = encodingChooser_.get();
   env.save.write.chooser = encodingChooser_.get();
-  env.hooks = this;
-  env.fileTypes = &FileTypeBindingInstance();
   env.load.status = &loadProgress_;
   env.save.write.status = &loadProgress_;
   // Copies that keep work (automatic saving, a termination signal, a write
   // in place under way) are listed, so the next start can offer them.
   env.save.write.copies = &AppRecoveryList();
   env.reopeningWorkspace = reopeningWorkspace_;
-  env.batchRunning = closingAll_;
   return env;
 }
 
 std::vector<ChildFrame*> MainWindow::Frames() const {
   std::vector<ChildFrame*> out;
+  for (const auto& session : workbench_->Sessions())
+    if (ChildFrame* f = FrameOf(session.get())) out.push_back(f);
+  return out;
+}
+
+ChildFrame* MainWindow::ActiveFrame() const { return FrameOf(workbench_->ActiveSession()); }
+
+ChildFrame* MainWindow::FrameOf(const DocumentSession* session) const {
+  auto it = session ? frames_.find(session) : frames_.end();
+  return it == frames_.end() ? nullptr : it->second;
+}
+
+ChildFrame* MainWindow::FrameOf(const CMyEditDoc& doc) const { return FrameOf(workbench_->SessionOf(doc)); }
+
+QMdiSubWindow* MainWindow::SubWindowOf(const ChildFrame* frame) const {
   for (QMdiSubWindow* w : mdi_->subWindowList())
-    if (auto* f = qobject_cast<ChildFrame*>(w->widget())) out.push_back(f);
-  return out;
-}
-
-ChildFrame* MainWindow::ActiveFrame() const {
-  QMdiSubWindow* w = mdi_->activeSubWindow();
-  if (!w) w = mdi_->currentSubWindow();
-  return w ? qobject_cast<ChildFrame*>(w->widget()) : nullptr;
-}
-
-ChildFrame* MainWindow::FrameOf(const CMyEditDoc& doc) const {
-  for (ChildFrame* f : Frames())
-    if (&f->Session().Doc() == &doc) return f;
+    if (w->widget() == frame) return w;
   return nullptr;
-}
-
-std::vector<CMyEditDoc*> MainWindow::Documents() {
-  std::vector<CMyEditDoc*> out;
-  for (ChildFrame* f : Frames()) out.push_back(&f->Session().Doc());
-  return out;
-}
-
-CMyEditDoc* MainWindow::Active() {
-  ChildFrame* f = ActiveFrame();
-  return f ? &f->Session().Doc() : nullptr;
-}
-
-void MainWindow::Activate(CMyEditDoc* doc) {
-  if (ChildFrame* f = doc ? FrameOf(*doc) : nullptr) {
-    for (QMdiSubWindow* w : mdi_->subWindowList())
-      if (w->widget() == f) mdi_->setActiveSubWindow(w);
-  }
 }
 
 void MainWindow::ShowFrame(ChildFrame* frame) {
@@ -477,77 +453,71 @@ void MainWindow::ShowFrame(ChildFrame* frame) {
   RequestCommandUpdate();
 }
 
-ChildFrame* MainWindow::OpenFrame(const std::function<bool(CMyEditDoc&, DocumentEnvironment&)>& fill) {
-  auto session = std::make_unique<DocumentSession>();
-  DocumentSession& s = *session;
-  DocumentEnvironment env = MakeEnvironment();
-  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions(), this);
-  if (!fill(s.Doc(), env)) {
-    delete frame;
-    return nullptr;
-  }
-  s.TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
-  ShowFrame(frame);
-  return frame;
-}
-
 bool MainWindow::OpenDocumentFile(const std::string& path) {
-  // An open document of that path is activated instead of opened twice.
-  for (ChildFrame* f : Frames()) {
-    if (f->Session().Doc().PathName() == path) {
-      Activate(&f->Session().Doc());
-      return true;
-    }
+  // A document of that file already open is activated instead of opened twice.
+  if (DocumentSession* open = workbench_->FindOpen(path)) {
+    workbench_->Activate(*open);
+    return true;
   }
-  ChildFrame* frame = OpenFrame([&](CMyEditDoc& doc, DocumentEnvironment& env) { return doc.OnOpenDocument(path, env); });
+  DocumentSession* session = workbench_->Open(path);
   // A log document (".LOG") gets a time stamp line when it is opened.
-  if (frame && frame->Session().Doc().logFile) frame->ActiveView().StartLogEntry();
-  return frame != nullptr;
+  if (ChildFrame* frame = FrameOf(session); frame && session->Doc().logFile) frame->ActiveView().StartLogEntry();
+  return session != nullptr;
 }
 
-bool MainWindow::OpenRecoveredDocument(const RecoveryOpen& what) {
-  return OpenFrame([&](CMyEditDoc& doc, DocumentEnvironment& env) { return OpenRecoveredCopy(doc, what, env); });
-}
+bool MainWindow::OpenRecoveredDocument(const RecoveryOpen& what) { return workbench_->OpenRecovered(what) != nullptr; }
 
-ChildFrame* MainWindow::NewDocument() {
-  auto session = std::make_unique<DocumentSession>();
-  DocumentSession& s = *session;
-  DocumentEnvironment env = MakeEnvironment();
-  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions(), this);
-  s.Doc().OnNewDocument(std::string(LoadString(ids::kUntitled)) + std::to_string(++untitledCount_), env);
-  s.TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
+ChildFrame* MainWindow::NewDocument() { return FrameOf(workbench_->New()); }
+
+// ---------------------------------------------------------------- the workbench's list
+
+void MainWindow::DocumentAdded(const std::shared_ptr<DocumentSession>& session) {
+  auto* frame = new ChildFrame(session, *fonts_, AppOptions(), this);
+  frames_[session.get()] = frame;
   ShowFrame(frame);
-  return frame;
 }
+
+void MainWindow::ActiveChanged(DocumentSession* session) {
+  ChildFrame* frame = FrameOf(session);
+  QMdiSubWindow* sub = SubWindowOf(frame);
+  if (sub && mdi_->activeSubWindow() != sub) mdi_->setActiveSubWindow(sub);
+  UpdateTitle();
+  UpdateStatusMode();
+  RequestCommandUpdate();
+}
+
+void MainWindow::DocumentRemoved(DocumentSession& session) {
+  ChildFrame* frame = FrameOf(&session);
+  frames_.erase(&session);
+  if (!frame) return;
+  frame->closeRequest = nullptr;
+  findDialogs_->Forget(session.Doc());
+  // A window that is closing by itself goes on its own; any other closes now.
+  if (frame != closingFrame_)
+    if (QMdiSubWindow* sub = SubWindowOf(frame)) sub->close();
+  QTimer::singleShot(0, this, [this] {
+    UpdateTitle();
+    UpdateStatusMode();
+    RequestCommandUpdate();
+  });
+}
+
+void MainWindow::TypeApplied(DocumentSession&) { StartBackgroundWork(); }
 
 bool MainWindow::SaveFrame(ChildFrame* frame, bool saveAs) {
   CMyEditDoc& doc = frame->Session().Doc();
-  DocumentEnvironment env = MakeEnvironment();
+  DocumentEnvironment env = workbench_->Environment();
   const bool ok = saveAs ? doc.DoSave(std::string(), true, env) : doc.DoFileSave(env);
   frame->UpdateTitle();
   UpdateTitle();
   return ok;
 }
 
-bool MainWindow::CloseFrame(ChildFrame* frame) {
-  for (QMdiSubWindow* w : mdi_->subWindowList()) {
-    if (w->widget() != frame) continue;
-    mdi_->setActiveSubWindow(w);
-    return w->close();
-  }
-  return false;
-}
-
 bool MainWindow::QueryCloseFrame(ChildFrame& frame) {
-  CMyEditDoc& doc = frame.Session().Doc();
-  DocumentEnvironment env = MakeEnvironment();
-  if (!doc.SaveModified(env)) return false;
-  doc.OnCloseDocument(env);
-  QTimer::singleShot(0, this, [this] {
-    UpdateTitle();
-    RequestCommandUpdate();
-  });
-  return true;
+  closingFrame_ = &frame;
+  const bool closed = workbench_->Close(frame.Session());
+  closingFrame_ = nullptr;
+  return closed;
 }
 
 void MainWindow::closeEvent(QCloseEvent* e) {
@@ -566,19 +536,7 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   // together are not recorded in the restore list one by one (the settings
   // step did that), and a Shift answer holds for the rest.
   closing_ = true;
-  closingAll_ = true;
-  bool cancelled = false;
-  {
-    std::optional<ScopedLoadBatch> batch;
-    if (Frames().size() > 1) batch.emplace();
-    for (ChildFrame* f : Frames()) {
-      if (!CloseFrame(f)) {
-        cancelled = true;
-        break;
-      }
-    }
-  }
-  closingAll_ = false;
+  const bool cancelled = !workbench_->CloseAll();
   closing_ = false;
   if (cancelled) {
     e->ignore();
@@ -638,13 +596,6 @@ void MainWindow::StartBackgroundWork() {
   if (!background_->isActive()) background_->start();
 }
 
-void MainWindow::TypeApplied(CMyEditDoc& doc) {
-  if (ChildFrame* f = FrameOf(doc)) {
-    f->Session().TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
-    StartBackgroundWork();
-  }
-}
-
 void MainWindow::UpdateTitle() {
   // The window title names the active document, as desktop programs do.
   ChildFrame* f = ActiveFrame();
@@ -658,17 +609,9 @@ void MainWindow::UpdateTab(CMyEditDoc& doc) {
   UpdateTitle();
 }
 
-void MainWindow::TextReplaced(CMyEditDoc& doc) {
-  if (ChildFrame* f = FrameOf(doc)) f->Session().TextReplaced();
-  StartBackgroundWork();
-}
+void MainWindow::TextReplaced(CMyEditDoc&) { StartBackgroundWork(); }
 
-void MainWindow::DocumentClosed(CMyEditDoc& doc) {
-  findDialogs_->Forget(doc);
-  RequestCommandUpdate();
-  // The window goes after this returns: the mode follows once it is gone.
-  QTimer::singleShot(0, this, [this] { UpdateStatusMode(); });
-}
+void MainWindow::DocumentClosed(CMyEditDoc& doc) { findDialogs_->Forget(doc); }
 
 std::optional<std::int64_t> MainWindow::AskNumber(std::uint32_t titleId, const std::string& prompt,
                                                   std::int64_t minimum, std::int64_t maximum, std::int64_t preset) {

@@ -17,6 +17,7 @@
 #include "app/RecentLists.h"
 #include "app/RestoreList.h"
 #include "app/SessionState.h"
+#include "app/Workbench.h"
 #include "app/Workspace.h"
 #include "side/CMyStatusBar.h"
 #include "side/StatusProgress.h"
@@ -59,8 +60,8 @@ inline constexpr CommandId kChangeFileFormat{33325}, kChangeFileFormatMulti{3333
 
 class MainWindow : public QMainWindow,
                    public DocumentHooks,
+                   public WorkbenchObserver,
                    public CommandTarget,
-                   public DocumentSet,
                    public ViewServices,
                    public ViewObserver,
                    public WorkspaceTarget {
@@ -70,6 +71,8 @@ class MainWindow : public QMainWindow,
   explicit MainWindow(QWidget* parent = nullptr);
   ~MainWindow() override;
   QMdiArea* MdiArea() const { return mdi_; }
+  // The open documents; the child windows are views of its list.
+  Workbench& Bench() { return *workbench_; }
 
   // Opens a file into a new child window; false (after the document's own
   // message) when it could not be opened.
@@ -169,10 +172,16 @@ class MainWindow : public QMainWindow,
   void OpenFile(const std::string& path) override { OpenDocumentFile(path); }
   bool OpenUrl(const std::string& url) override;
 
-  // ---- DocumentSet
-  std::vector<CMyEditDoc*> Documents() override;
-  CMyEditDoc* Active() override;
-  void Activate(CMyEditDoc* doc) override;
+  // ---- The open documents (the workbench's)
+  std::vector<CMyEditDoc*> Documents() { return workbench_->Documents(); }
+  CMyEditDoc* Active() { return workbench_->Active(); }
+  void Activate(CMyEditDoc* doc) { workbench_->Activate(doc); }
+
+  // ---- WorkbenchObserver: a window for every document of the list.
+  void DocumentAdded(const std::shared_ptr<DocumentSession>& session) override;
+  void ActiveChanged(DocumentSession* session) override;
+  void DocumentRemoved(DocumentSession& session) override;
+  void TypeApplied(DocumentSession& session) override;
 
  protected:
   void closeEvent(QCloseEvent* e) override;
@@ -194,19 +203,16 @@ class MainWindow : public QMainWindow,
   // the focus leaves it to the map.
   std::optional<CommandId> CommandOfKey(QObject* watched, const QKeyEvent& key) const;
   void UpdateTitle();
-  DocumentEnvironment MakeEnvironment();
+  // The dialogs, settings and progress of a document operation; the
+  // workbench adds the hooks (Bench().Environment() is the whole one).
+  DocumentEnvironment BaseEnvironment();
   ChildFrame* FrameOf(const CMyEditDoc& doc) const;
-  void TypeApplied(CMyEditDoc& doc);
+  ChildFrame* FrameOf(const DocumentSession* session) const;
+  QMdiSubWindow* SubWindowOf(const ChildFrame* frame) const;
   // Adds a frame as a child window and shows it.
   void ShowFrame(ChildFrame* frame);
-  // A new child window whose document fill makes (loads a file, say); null
-  // when fill failed (after its message).
-  ChildFrame* OpenFrame(const std::function<bool(CMyEditDoc&, DocumentEnvironment&)>& fill);
   // Runs the documents' idle-time work while any is left.
   void StartBackgroundWork();
-  // Closes a document's window (it asks to save a modified document); false
-  // when the user cancelled.
-  bool CloseFrame(ChildFrame* frame);
   // The close question and the close of the document, when its window is
   // about to close; false when the user cancelled.
   bool QueryCloseFrame(ChildFrame& frame);
@@ -235,7 +241,9 @@ class MainWindow : public QMainWindow,
   std::map<CommandId, QAction*> actions_;
   KeyMap keys_ = KeyMap::Default();
   Dispatcher dispatcher_{[this] { return Route(); }, [this] { return Typist(); }};
-  int untitledCount_ = 0;
+  std::unique_ptr<Workbench> workbench_;
+  std::map<const DocumentSession*, ChildFrame*> frames_;  // the window of each listed document
+  ChildFrame* closingFrame_ = nullptr;  // the window whose own close is asking now
   bool closing_ = false;
   CMyStatusBar statusModel_;
   StatusLoadProgress loadProgress_{statusModel_};
@@ -247,7 +255,6 @@ class MainWindow : public QMainWindow,
   QTimer* autoSave_ = nullptr;
   bool skipWorkspace_ = false;
   bool reopeningWorkspace_ = false;  // documents opened now skip the restore list
-  bool closingAll_ = false;          // the exit closes the documents together
   bool terminating_ = false;         // a termination signal: close without questions
   bool outsideCheckPending_ = false;
   bool addToRecent_ = true;

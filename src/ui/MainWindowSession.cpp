@@ -184,7 +184,7 @@ void MainWindow::PlaceCaret(CMyEditDoc& doc, TextPos pos) {
 }
 
 void MainWindow::MakeReadOnly(CMyEditDoc& doc) {
-  DocumentEnvironment env = MakeEnvironment();
+  DocumentEnvironment env = workbench_->Environment();
   doc.SetReadOnly(true, env);
 }
 
@@ -222,7 +222,7 @@ CloseSettingsResult MainWindow::WriteSettingsForClose() {
 }
 
 EmergencyReport MainWindow::TerminateBySignal() {
-  DocumentEnvironment env = MakeEnvironment();
+  DocumentEnvironment env = workbench_->Environment();
   EmergencyReport report =
       EmergencyExit(GatherCloseSettings(), AppOptions(), AppRestoreList(), SettingsFiles::App(), Documents(),
                     env.save.settings, env.save.write, DefaultRecoveryDirectory(*CurrentPlatform().system),
@@ -236,14 +236,7 @@ EmergencyReport MainWindow::TerminateBySignal() {
 }
 
 bool MainWindow::EndOfSession() {
-  {
-    std::optional<ScopedLoadBatch> batch;
-    if (Frames().size() > 1) batch.emplace();
-    for (ChildFrame* f : Frames()) {
-      DocumentEnvironment env = MakeEnvironment();
-      if (!f->Session().Doc().SaveModified(env)) return false;
-    }
-  }
+  if (!workbench_->SaveModifiedAll()) return false;
   WriteSettingsForClose();
   AppInstanceTempFiles().RemoveAll();
   terminating_ = true;
@@ -267,8 +260,8 @@ void MainWindow::ScheduleOutsideChangeCheck() {
     outsideCheckPending_ = false;
     // Not while a question or a load is open: its answer comes first.
     if (closing_ || terminating_ || QApplication::activeModalWidget() || ModalOperationInProgress()) return;
-    DocumentEnvironment env = MakeEnvironment();
-    RunOutsideChangeCheck(*this, env);
+    DocumentEnvironment env = workbench_->Environment();
+    RunOutsideChangeCheck(*workbench_, env);
   });
 }
 

@@ -243,14 +243,14 @@ TEST_F(FileTypeStorageTest, SaveLoadSaveIsByteForByte) {
   t.types[20].function = u"^fn (.*)";
   t.syntax[kTypeCss].colors[9] = t.defaultTextColor;
   std::swap(t.seq[0], t.seq[5]);
-  ASSERT_TRUE(SaveFileTypes());
+  ASSERT_TRUE(SaveFileTypes({}));
   const std::string first = test::ReadBytes(SettingIni());
   const std::string firstReg = test::ReadBytes(dir.File("registry_u.ini"));
   LoadFileTypes();
   EXPECT_TRUE(AppFileTypes().types[kTypeCpp].explorer);
   EXPECT_TRUE(AppFileTypes().types[kTypeText].htmlToolbar);
   EXPECT_EQ(AppFileTypes().seq[0], 5);
-  ASSERT_TRUE(SaveFileTypes());
+  ASSERT_TRUE(SaveFileTypes({}));
   EXPECT_EQ(test::ReadBytes(SettingIni()), first);
   EXPECT_EQ(test::ReadBytes(dir.File("registry_u.ini")), firstReg);
   EXPECT_NE(first.find(std::string("-\0" "1\0", 4)), std::string::npos);  // the default text colour
@@ -269,7 +269,7 @@ TEST_F(FileTypeStorageTest, AHandWrittenFileGainsTheKeysASaveWrites) {
   EXPECT_EQ(AppFileTypes().types[15].description, u"Third");
   EXPECT_EQ(AppFileTypes().syntax[kTypeCpp].path, u"c.stx");
   AppFileTypes().types.pop_back();  // the settings dialog removed one custom type
-  ASSERT_TRUE(SaveFileTypes());
+  ASSERT_TRUE(SaveFileTypes({}));
   auto ini = IniStore::Open(SettingIni());
   EXPECT_EQ(IniStore::GetString(ini.get(), u"Settings\\1", u"Syntax file"), u"c.stx");
   EXPECT_EQ(IniStore::GetString(ini.get(), u"Settings\\1", u"File"), u"c.acp");
@@ -284,7 +284,7 @@ TEST_F(FileTypeStorageTest, AHandWrittenFileGainsTheKeysASaveWrites) {
   // And that file reads back and saves unchanged.
   const std::string saved = test::ReadBytes(SettingIni());
   LoadFileTypes();
-  ASSERT_TRUE(SaveFileTypes());
+  ASSERT_TRUE(SaveFileTypes({}));
   EXPECT_EQ(test::ReadBytes(SettingIni()), saved);
 }
 
@@ -327,7 +327,7 @@ TEST_F(FileTypeStorageTest, ApplyAcquiresTheScriptSyntaxesForHtml) {
 
   // Reloading the table lets go of everything first and takes it again.
   dir.Write("cpp.stx", "#KEYWORD\nlong\n");
-  LoadFileTypes();
+  LoadFileTypes({&html, &php, &c});
   EXPECT_EQ(t.syntax[kTypeCpp].FindKeyword(u"long"), 0);
   EXPECT_EQ(t.syntax[kTypeHtml].refCount, 2);
   EXPECT_EQ(t.types[kTypeCpp].completion.refCount, 1);
@@ -338,7 +338,6 @@ TEST_F(FileTypeStorageTest, ApplyAcquiresTheScriptSyntaxesForHtml) {
   EXPECT_EQ(t.syntax[kTypeHtml].groupCount, 0);
   ReleaseFileType(c);
   EXPECT_TRUE(t.types[kTypeCpp].completion.empty());
-  EXPECT_TRUE(TypedDocuments().empty());
 }
 
 // Through the document lifecycle: opened, given another type by the user,
@@ -379,7 +378,6 @@ TEST_F(FileTypeStorageTest, TheDocumentLifecycleKeepsTheReferencesBalanced) {
   holds(0, 1);
   d.OnCloseDocument(env);
   holds(0, 0);
-  EXPECT_TRUE(TypedDocuments().empty());
 }
 
 TEST_F(FileTypeStorageTest, DocumentsFollowTheTableWhenItChanges) {
@@ -416,7 +414,8 @@ TEST_F(FileTypeStorageTest, DocumentsFollowTheTableWhenItChanges) {
   const int ruby = TypeNamed(t, u"Ruby");
   t.types[python].extensions.clear();
   t.types[ruby].extensions.push_back(u"py");
-  ASSERT_TRUE(SaveFileTypes());
+  const std::vector<CMyEditDoc*> open{&py, &chosen, &untitled};
+  ASSERT_TRUE(SaveFileTypes(open));
   EXPECT_EQ(py.fileType, ruby);
   EXPECT_EQ(chosen.fileType, kTypePerl);
   EXPECT_EQ(untitled.fileType, kTypeCss);
@@ -429,7 +428,7 @@ TEST_F(FileTypeStorageTest, DocumentsFollowTheTableWhenItChanges) {
 
   // Custom types removed on disk: a document whose type is gone is matched again.
   ASSERT_TRUE(IniStore::WriteInt(SettingIni(), u"Settings", u"Custom", 0));
-  LoadFileTypes();
+  LoadFileTypes(open);
   EXPECT_EQ(t.Count(), 13);
   EXPECT_EQ(py.fileType, 0);
   EXPECT_EQ(untitled.fileType, kTypeCss);

@@ -1,5 +1,7 @@
 // Starts the real main window on Qt's offscreen platform.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdlib.h>
 
 #include <functional>
@@ -24,6 +26,7 @@
 #include "support/TempDir.h"
 #include "ui/KeyCodes.h"
 #include "ui/MainWindow.h"
+#include "view/DocumentSession.h"
 #include "ui/StartUp.h"
 #include "ui/StatusBarWidget.h"
 #include "ui/WindowTestSupport.h"
@@ -117,6 +120,40 @@ TEST_F(MainWindowChrome, NoKeyHasTwoOwners) {
   // The menus show the keys of the map without owning them.
   EXPECT_TRUE(window.Keys().Find(KeyChord{'S', KeyChord::kCtrl}));
   for (QAction* a : window.menuBar()->actions()) EXPECT_TRUE(a->menu()->actions().front()->shortcuts().isEmpty());
+}
+
+// The child windows are views of the workbench's list: a file opened again
+// under another spelling of its path brings its window forward, and a window
+// closed by its own button takes its document off the list.
+TEST_F(MainWindowChrome, ChildWindowsFollowTheListOfDocuments) {
+  Open("one\n", "one.txt");
+  Open("two\n", "two.txt");
+  ASSERT_EQ(::symlink((home / "one.txt").c_str(), (home / "alias.txt").c_str()), 0);
+  ASSERT_EQ(::mkdir((home / "sub").c_str(), 0700), 0);
+  ChildFrame* first = window.Frames().front();
+  for (const std::string& spelling : {home / "./one.txt", home / "sub/../one.txt", home / "alias.txt"}) {
+    ASSERT_TRUE(window.OpenDocumentFile(spelling));
+    QApplication::processEvents();
+    EXPECT_EQ(window.ActiveFrame(), first) << spelling;
+    EXPECT_EQ(window.MdiArea()->activeSubWindow()->widget(), first) << spelling;
+  }
+  EXPECT_EQ(window.Bench().Count(), 2u);
+  EXPECT_EQ(window.Frames().size(), 2u);
+  // Bringing the other window forward makes its document the active one.
+  window.MdiArea()->setActiveSubWindow(window.MdiArea()->subWindowList().back());
+  EXPECT_EQ(&window.Bench().ActiveSession()->Doc(), &window.Frames().back()->Session().Doc());
+  // Closed by its window: the list and the window go together.
+  ASSERT_TRUE(first->parentWidget()->close());
+  QApplication::processEvents();
+  EXPECT_EQ(window.Bench().Count(), 1u);
+  ASSERT_EQ(window.Frames().size(), 1u);
+  EXPECT_EQ(window.MdiArea()->subWindowList().size(), 1);
+  // Closed by the command: the same.
+  EXPECT_TRUE(window.RouteCommand(cmd::kFileClose));
+  QApplication::processEvents();
+  EXPECT_EQ(window.Bench().Count(), 0u);
+  EXPECT_TRUE(window.MdiArea()->subWindowList().isEmpty());
+  EXPECT_EQ(window.ActiveFrame(), nullptr);
 }
 
 // The main window names the active file once, by name and folder; the child
