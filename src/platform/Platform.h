@@ -13,6 +13,8 @@ class Diagnostics;
 class SystemInfo;
 class SystemColours;
 class Clipboard;
+class EventLoop;
+class ChildProcessService;
 
 struct Platform {
   FileSystem* files = nullptr;
@@ -23,6 +25,10 @@ struct Platform {
   SystemInfo* system = nullptr;
   SystemColours* colours = nullptr;  // null: the classic desktop colours
   Clipboard* clipboard = nullptr;    // null: no clipboard (the command-line tool)
+  // The interface thread's loop and the programs started over it; both null
+  // in the command-line tool, which waits for nothing in the background.
+  EventLoop* loop = nullptr;
+  ChildProcessService* processes = nullptr;
 };
 
 // The installed platform. Calling it before SetPlatform is a programming error

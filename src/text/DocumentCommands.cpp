@@ -3,11 +3,11 @@
 #include <charconv>
 #include <cstdio>
 
+#include "platform/ChildProcess.h"
 #include "platform/CodePages.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
-#include "platform/ProcessLauncher.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Trash.h"
@@ -229,8 +229,8 @@ std::optional<std::string> OpenHeaderCommand(const CMyEditDoc& doc) {
 
 // ---- Mail
 
-bool SendByMailEnabled(ProcessLauncher& launcher) {
-  static const bool available = !launcher.FindProgram("xdg-email").empty();
+bool SendByMailEnabled(ChildProcessService& processes) {
+  static const bool available = !processes.FindProgram("xdg-email").empty();
   return available;
 }
 
@@ -241,7 +241,7 @@ void DeleteMailAttachments() {
   g_attachments.clear();
 }
 
-bool SendByMailCommand(const CMyEditDoc& doc, ProcessLauncher& launcher, const std::string& tempDir) {
+bool SendByMailCommand(const CMyEditDoc& doc, ChildProcessService& processes, const std::string& tempDir) {
   ExtractedText all = doc.Buffer().GetAllText(LineStyle::Pc, WrapPoints::Joined);
   if (!all.ok) {
     ShowMessage(ids::kMailNotSent, Buttons::Ok, Icon::Stop);
@@ -267,7 +267,7 @@ bool SendByMailCommand(const CMyEditDoc& doc, ProcessLauncher& launcher, const s
     argv.push_back("--attach");
     argv.push_back(attachment);
   }
-  if (launcher.StartDetached(argv)) {
+  if (processes.StartDetached(ChildProcessOptions::Detached(std::move(argv)))) {
     ShowMessage(ids::kMailNotSent, Buttons::Ok, Icon::Stop);
     return false;
   }

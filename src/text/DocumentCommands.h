@@ -17,7 +17,7 @@
 namespace kastrell {
 
 class Trash;
-class ProcessLauncher;
+class ChildProcessService;
 
 // ---- Reload (33084) and reload with another encoding (33258). A modified
 // document asks first, since the reload empties the undo lists.
@@ -73,13 +73,13 @@ std::string FormatSum(double sum);
 std::optional<std::string> FindHeaderPartner(const std::string& path);
 std::optional<std::string> OpenHeaderCommand(const CMyEditDoc& doc);
 
-// ---- Send by mail (57612) through xdg-email, run without a shell. The whole
-// text (CR LF separators) is the body when under 64 KiB as UTF-8; otherwise
-// it is written to a temporary UTF-8 file that is attached and kept until
-// DeleteMailAttachments (at exit).
+// ---- Send by mail (57612) through xdg-email, run without a shell and not
+// waited for. The whole text (CR LF separators) is the body when under
+// 64 KiB as UTF-8; otherwise it is written to a temporary UTF-8 file that is
+// attached and kept until DeleteMailAttachments (at exit).
 inline constexpr std::size_t kMailBodyLimit = 64 * 1024;
-bool SendByMailEnabled(ProcessLauncher& launcher);  // decided once, then kept
-bool SendByMailCommand(const CMyEditDoc& doc, ProcessLauncher& launcher, const std::string& tempDir);
+bool SendByMailEnabled(ChildProcessService& processes);  // decided once, then kept
+bool SendByMailCommand(const CMyEditDoc& doc, ChildProcessService& processes, const std::string& tempDir);
 const std::vector<std::string>& MailAttachments();
 void DeleteMailAttachments();
 

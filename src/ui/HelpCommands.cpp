@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 #include "app/Directories.h"
 #include "app/Language.h"
 #include "app/Manual.h"
+#include "platform/ChildProcess.h"
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Path.h"
@@ -76,13 +76,12 @@ bool OpenManualPage(std::string_view page) {
     return false;
   }
   // Started without a shell, and not waited for: the browser may take a while.
-  QProcess opener;
-  opener.setProgram(QStringLiteral("xdg-open"));
-  opener.setArguments({QUrl::fromLocalFile(QString::fromStdString(*file)).toString(QUrl::FullyEncoded)});
-  if (opener.startDetached()) return true;
-  std::string text(LoadString(ids::kHelpLaunchFailed));
-  if (!opener.errorString().isEmpty()) text += "\n\n" + opener.errorString().toStdString();
-  ShowMessage(ids::kHelpLaunchFailed, text, Buttons::Ok, Icon::Warning);
+  const QString url = QUrl::fromLocalFile(QString::fromStdString(*file)).toString(QUrl::FullyEncoded);
+  const FileError e =
+      platform.processes->StartDetached(ChildProcessOptions::Detached({"xdg-open", url.toStdString()}));
+  if (!e) return true;
+  ShowMessage(ids::kHelpLaunchFailed, std::string(LoadString(ids::kHelpLaunchFailed)) + "\n\n" + e.message,
+              Buttons::Ok, Icon::Warning);
   return false;
 }
 

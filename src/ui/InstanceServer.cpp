@@ -1,21 +1,19 @@
 #include "ui/InstanceServer.h"
 
-#include <QSocketNotifier>
-
 #include "app/CommandHandler.h"
 
 namespace kastrell {
 
-InstanceServer::InstanceServer(std::unique_ptr<CommandListener> listener, CommandHandler& handler, QObject* parent)
-    : QObject(parent), listener_(std::move(listener)), handler_(handler) {
-  again_.setSingleShot(true);
-  connect(&again_, &QTimer::timeout, this, &InstanceServer::Service);
-  if (!listener_) return;
-  notifier_ = new QSocketNotifier(listener_->WaitDescriptor(), QSocketNotifier::Read, this);
-  connect(notifier_, &QSocketNotifier::activated, this, &InstanceServer::Service);
+InstanceServer::InstanceServer(std::unique_ptr<CommandListener> listener, CommandHandler& handler, EventLoop& loop)
+    : listener_(std::move(listener)), handler_(handler), loop_(loop) {
+  if (listener_)
+    watch_ = loop_.WatchDescriptor(listener_->WaitDescriptor(), EventLoop::Readiness::Read, [this] { Service(); });
 }
 
-InstanceServer::~InstanceServer() = default;
+InstanceServer::~InstanceServer() {
+  if (watch_) loop_.StopWatching(watch_);
+  if (again_) loop_.StopTimer(again_);
+}
 
 void InstanceServer::Receive() {
   if (!listener_) return;
@@ -29,8 +27,16 @@ void InstanceServer::Service() {
   handler_.RunQueued();
   // Waiting commands are tried again soon; an open connection is looked at
   // now and then so that one that went silent is closed.
-  if (handler_.HasQueued()) again_.start(100);
-  else if (listener_ && listener_->HasConnections()) again_.start(1000);
+  if (handler_.HasQueued()) Again(100);
+  else if (listener_ && listener_->HasConnections()) Again(1000);
+}
+
+void InstanceServer::Again(std::int64_t ms) {
+  if (again_) loop_.StopTimer(again_);
+  again_ = loop_.StartTimer(ms, false, [this] {
+    again_ = 0;
+    Service();
+  });
 }
 
 }  // namespace kastrell

@@ -8,7 +8,6 @@
 #include <QMimeData>
 #include <QFontDatabase>
 #include <QInputDialog>
-#include <QProcess>
 #include <QStatusBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +25,7 @@
 #include "app/WindowTitle.h"
 #include "lang/DocumentFileTypes.h"
 #include "lang/FileTypes.h"
+#include "platform/ChildProcess.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 #include "platform/StringIds.h"
@@ -635,19 +635,13 @@ void MainWindow::StatusMessage(const std::string& text) {
 }
 
 bool MainWindow::OpenUrl(const std::string& url) {
-  // The desktop's handler, started without a shell; a handler that fails
-  // afterwards (a non-zero exit) is reported too.
-  auto* p = new QProcess(this);
-  connect(p, &QProcess::finished, this, [p](int code, QProcess::ExitStatus status) {
-    if (code != 0 || status != QProcess::NormalExit) ShowMessage(20099);
-    p->deleteLater();
-  });
-  p->start(QStringLiteral("xdg-open"), {ToQ(url)});
-  if (!p->waitForStarted(3000)) {
-    p->deleteLater();
-    return false;
-  }
-  return true;
+  // The desktop's handler, started without a shell and not waited for; a
+  // handler that fails afterwards (a non-zero exit) is reported when it ends.
+  const FileError e = CurrentPlatform().processes->StartDetached(
+      ChildProcessOptions::Detached({"xdg-open", url}), [](const ChildExit& exit) {
+        if (!exit.Success()) ShowMessage(ids::kBrowserFailed);
+      });
+  return !e;
 }
 
 }  // namespace kastrell

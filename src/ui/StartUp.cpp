@@ -155,7 +155,7 @@ int RunEditor(QtPlatform& qt, EarlyStart& early) {
   MainWindowShellTarget target;
   CommandHandler handler(target, AppDirectories().start);
   LogCommandsForTests(handler);
-  InstanceServer server(std::move(early.instance.listener), handler);
+  InstanceServer server(std::move(early.instance.listener), handler, qt.loop);
   EditorStartUp hooks(qt, target, server, early.info);
   QuitOnFirstPaint quitOnPaint;
   DesktopPlaces desktop = DesktopPlacesFor(*CurrentPlatform().system, AppDirectories().install);

@@ -10,6 +10,7 @@
 #include "lang/Highlighter.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
+#include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
 #include "text/CMyEditDoc.h"
@@ -31,7 +32,6 @@ constexpr unsigned kGoToLineTitle = 20112;      // "转到行"
 constexpr unsigned kGoToColumnTitle = 20113;    // "转到列"
 constexpr unsigned kNoMarkMessage = 20049;      // "无法找到标记。"
 constexpr unsigned kSearchWrappedMessage = 20108;
-constexpr unsigned kBrowserFailedMessage = 20099;  // "无法运行默认浏览器。"
 
 }  // namespace
 
@@ -574,7 +574,7 @@ void CMyEditView::GoToUrl() {
     session_.InvalidateViews();
     std::string url = Utf16ToUtf8(text.substr(std::size_t(span.start), std::size_t(span.end - span.start)));
     if (url.find(':') == std::string::npos || url.find('@') < url.find(':')) url.insert(0, "mailto:");
-    if (!services_ || !services_->OpenUrl(url)) ShowMessage(kBrowserFailedMessage);
+    if (!services_ || !services_->OpenUrl(url)) ShowMessage(ids::kBrowserFailed);
     return;
   }
   CurrentPlatform().boxes->Beep(BeepKind::Information);

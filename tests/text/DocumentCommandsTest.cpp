@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/ProcessLauncher.h"
 #include "platform/Trash.h"
 #include "platform/posix/FreedesktopTrash.h"
 #include "platform/posix/IcuCodePages.h"
 #include "support/PlatformTest.h"
+#include "support/StandInProgram.h"
 #include "text/DocumentTestSupport.h"
 #include "text/TextBufferTestUtil.h"
 
@@ -165,38 +165,43 @@ TEST_F(DocumentCommandsTest, PropertiesOfLocalFilesOnly) {
   EXPECT_FALSE(PropertiesCommand(missing, env));
 }
 
-struct RecordingLauncher final : ProcessLauncher {
-  std::vector<std::vector<std::string>> started;
-  bool fail = false;
-  std::string FindProgram(const std::string& n) override { return "/usr/bin/" + n; }
-  FileError StartDetached(const std::vector<std::string>& argv) override {
-    started.push_back(argv);
-    return fail ? FileError{2, "No such file"} : FileError{};
-  }
-};
+// xdg-email is a stand-in first on PATH that notes its arguments and waits
+// until the test lets it end.
+TEST_F(DocumentCommandsTest, SendByMailStartsXdgEmailWithoutAShellAndDoesNotWaitForIt) {
+  TempDir mail;
+  test::WriteWaitingStandIn(mail, "xdg-email");
+  auto path = std::make_unique<test::ScopedPath>(mail / "bin" + ":" + (::getenv("PATH") ? ::getenv("PATH") : ""));
+  // Each send: the command has returned while the stand-in still waits; once
+  // let go, it is collected. Then the arguments it was given.
+  auto sent = [&](const CMyEditDoc& d) {
+    EXPECT_TRUE(SendByMailCommand(d, hp.processes, dir.Path()));
+    EXPECT_TRUE(hp.loop.RunUntil([&] { return test::StandInPid(mail, "xdg-email") != 0; }));
+    const pid_t pid = test::StandInPid(mail, "xdg-email");
+    std::vector<std::string> args = test::StandInArguments(mail, "xdg-email");
+    test::ReleaseStandIn(mail, "xdg-email");
+    EXPECT_TRUE(hp.loop.RunUntil([&] { return test::StateOf(pid) == test::ProcessState::Gone; }));
+    test::ForgetStandInRun(mail, "xdg-email");
+    return args;
+  };
 
-TEST_F(DocumentCommandsTest, SendByMailBodyOrAttachment) {
-  RecordingLauncher launcher;
   CMyEditDoc d;
   SetText(d, u"Hi \"you\"; rm -rf $HOME\r\n\u4E2D");
-  ASSERT_TRUE(SendByMailCommand(d, launcher, dir.Path()));
-  ASSERT_EQ(launcher.started.size(), 1u);
-  EXPECT_EQ(launcher.started[0], (std::vector<std::string>{"xdg-email", "--body",
-                                                           "Hi \"you\"; rm -rf $HOME\r\n\xE4\xB8\xAD"}));
+  EXPECT_EQ(sent(d), (std::vector<std::string>{"--body", "Hi \"you\"; rm -rf $HOME\r\n\xE4\xB8\xAD"}));
 
   CMyEditDoc big;
   SetText(big, std::u16string(kMailBodyLimit, u'x'));
-  ASSERT_TRUE(SendByMailCommand(big, launcher, dir.Path()));
-  ASSERT_EQ(launcher.started[1].size(), 3u);
-  EXPECT_EQ(launcher.started[1][1], "--attach");
-  EXPECT_EQ(TempDir::Read(launcher.started[1][2]).size(), kMailBodyLimit);
+  const std::vector<std::string> args = sent(big);
+  ASSERT_EQ(args.size(), 2u);
+  EXPECT_EQ(args[0], "--attach");
+  EXPECT_EQ(TempDir::Read(args[1]).size(), kMailBodyLimit);
   ASSERT_EQ(MailAttachments().size(), 1u);
   DeleteMailAttachments();
-  EXPECT_EQ(test::ReadBytes(launcher.started[1][2]), "<missing>");
+  EXPECT_EQ(test::ReadBytes(args[1]), "<missing>");
 
-  launcher.fail = true;
+  // A PATH without xdg-email.
+  path = std::make_unique<test::ScopedPath>(dir.Path());
   hp.boxes.Expect(ids::kMailNotSent, Answer::Ok);
-  EXPECT_FALSE(SendByMailCommand(d, launcher, dir.Path()));
+  EXPECT_FALSE(SendByMailCommand(d, hp.processes, dir.Path()));
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // its keys, the manual opened through xdg-open (a stand-in first on PATH that
 // notes what it was given), and the messages when the page or xdg-open is
 // missing.
-#include <sys/stat.h>
 #include <unicode/uversion.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "app/Manual.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
+#include "support/StandInProgram.h"
 #include "ui/FindDialogs.h"
 #include "ui/HelpCommands.h"
 #include "ui/WindowTestSupport.h"
@@ -31,18 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// PATH for one test, put back afterwards.
-class ScopedPath {
- public:
-  explicit ScopedPath(const std::string& value) : old_(::getenv("PATH") ? ::getenv("PATH") : "") {
-    ::setenv("PATH", value.c_str(), 1);
-  }
-  ~ScopedPath() { ::setenv("PATH", old_.c_str(), 1); }
-  const std::string& Old() const { return old_; }
-
- private:
-  std::string old_;
-};
+using test::ScopedPath;
 
 class HelpCommandsTest : public test::WindowTest {
  protected:
@@ -50,9 +39,7 @@ class HelpCommandsTest : public test::WindowTest {
   void InstallOpener() {
     const fs::path bin = fs::path(home.Path()) / "bin";
     fs::create_directories(bin);
-    const std::string script = (bin / "xdg-open").string();
-    test::WriteBytes(script, "#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + Log() + "'\n");
-    ::chmod(script.c_str(), 0755);
+    test::WriteScript((bin / "xdg-open").string(), "printf '%s\\n' \"$@\" >> '" + Log() + "'\n");
     const std::string old = ::getenv("PATH") ? ::getenv("PATH") : "";
     path.emplace(bin.string() + ":" + old);
   }

@@ -23,6 +23,7 @@
 #include "platform/Strings.h"
 #include "platform/qt/QtPlatform.h"
 #include "side/CMyStatusBar.h"
+#include "support/StandInProgram.h"
 #include "support/TempDir.h"
 #include "ui/KeyCodes.h"
 #include "ui/MainWindow.h"
@@ -237,6 +238,64 @@ TEST_F(MainWindowChrome, FileFormatCommandsChangeTheLineStyle) {
   });
   window.RouteCommand(cmd::kChangeFileFormatMulti);
   for (CMyEditDoc* d : window.Documents()) EXPECT_EQ(d->lineStyle, LineStyle::Mac) << d->PathName();
+}
+
+// Links open through xdg-open, here a stand-in first on PATH that notes its
+// arguments and waits until the test lets it end with the given code.
+class MainWindowLinks : public test::WindowTest {
+ protected:
+  // Lets Qt's loop run until done() holds (at most 20 s).
+  static bool ProcessUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
+      QApplication::processEvents(QEventLoop::AllEvents, 20);
+      QTest::qSleep(1);
+    }
+    return done();
+  }
+};
+
+TEST_F(MainWindowLinks, OpenUrlDoesNotWaitForTheHandlerAndReportsOneThatFails) {
+  struct Row {
+    const char* name;
+    int exitCode;
+    bool reported;
+  };
+  for (const Row& row : {Row{"handler succeeds", 0, false}, Row{"no handler for the link", 3, true}}) {
+    SCOPED_TRACE(row.name);
+    test::TempDir bin;
+    test::WriteWaitingStandIn(bin, "xdg-open", row.exitCode);
+    test::ScopedPath path(bin / "bin" + ":" + (::getenv("PATH") ? ::getenv("PATH") : ""));
+    const std::string url = "http://example.org/a b?q=$HOME;x";
+    ASSERT_TRUE(window.OpenUrl(url));
+    // The call has returned while the handler still waits for its release.
+    ASSERT_TRUE(ProcessUntil([&] { return test::StandInPid(bin, "xdg-open") != 0; }));
+    const pid_t pid = test::StandInPid(bin, "xdg-open");
+    EXPECT_EQ(test::StandInArguments(bin, "xdg-open"), std::vector<std::string>{url});
+    EXPECT_EQ(test::StateOf(pid), test::ProcessState::Running);
+
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        shown << box->text();
+        box->accept();
+      }
+    });
+    closer.start(20);
+    test::ReleaseStandIn(bin, "xdg-open");
+    // Once it has ended it is collected, and a failure is told.
+    ASSERT_TRUE(ProcessUntil([&] { return test::StateOf(pid) == test::ProcessState::Gone; }));
+    ProcessUntil([&] { return !shown.isEmpty(); });
+    closer.stop();
+    const std::string_view failed = LoadString(ids::kBrowserFailed);
+    EXPECT_EQ(shown, row.reported ? QStringList{QString::fromUtf8(failed.data(), qsizetype(failed.size()))}
+                                  : QStringList{});
+  }
+
+  // Without xdg-open the call fails at once; the caller says so.
+  test::TempDir empty;
+  test::ScopedPath path(empty.Path());
+  EXPECT_FALSE(window.OpenUrl("http://example.org/"));
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 namespace kastrell {
 
 HeadlessPlatform::HeadlessPlatform()
-    : platform{&files, &codePages, &clock, &boxes, &diagnostics, &system, &colours, &clipboard}, previous_(SetPlatform(&platform)) {}
+    : platform{&files, &codePages, &clock, &boxes, &diagnostics, &system, &colours, &clipboard, &loop, &processes}, previous_(SetPlatform(&platform)) {}
 
 HeadlessPlatform::~HeadlessPlatform() { SetPlatform(previous_); }
 

@@ -1,4 +1,5 @@
-// A complete platform for tests: real files on disk, everything else faked.
+// A complete platform for tests: real files on disk and real child
+// processes over a loop the test runs by hand, everything else faked.
 // Construct one per test; it installs itself as the current platform and
 // restores the previous one when destroyed.
 #pragma once
@@ -8,8 +9,10 @@
 #include "platform/headless/FakeMessageBoxes.h"
 #include "platform/headless/FakeSystemColours.h"
 #include "platform/headless/FakeSystemInfo.h"
+#include "platform/headless/HeadlessEventLoop.h"
 #include "platform/headless/ManualClock.h"
 #include "platform/headless/RecordingDiagnostics.h"
+#include "platform/posix/PosixChildProcess.h"
 #include "platform/posix/PosixFileSystem.h"
 
 namespace kastrell {
@@ -29,6 +32,8 @@ class HeadlessPlatform {
   FakeSystemInfo system;
   FakeSystemColours colours;
   FakeClipboard clipboard;
+  HeadlessEventLoop loop{clock};
+  PosixChildProcessService processes{loop};
   Platform platform;
 
  private:

@@ -2,6 +2,6 @@
 
 namespace kastrell {
 
-QtPlatform::QtPlatform() : platform{&files, &codePages, &clock, &boxes, &diagnostics, &system, &colours, &clipboard} {}
+QtPlatform::QtPlatform() : platform{&files, &codePages, &clock, &boxes, &diagnostics, &system, &colours, &clipboard, &loop, &processes} {}
 
 }  // namespace kastrell
