@@ -470,6 +470,7 @@ DocumentEnvironment MainWindow::MakeEnvironment() {
   env.save.write.copies = &AppRecoveryList();
   env.reopeningWorkspace = reopeningWorkspace_;
   env.batchRunning = closingAll_;
+  env.load.batch = closeBatch_;
   return env;
 }
 
@@ -545,7 +546,7 @@ ChildFrame* MainWindow::OpenFrame(const std::function<bool(CMyEditDoc&, Document
   return frame;
 }
 
-bool MainWindow::OpenDocumentFile(const std::string& path) {
+bool MainWindow::OpenDocumentFile(const std::string& path, CodePage encoding, LoadBatch* batch) {
   // An open document of that path is activated instead of opened twice.
   for (ChildFrame* f : Frames()) {
     if (f->Session().Doc().PathName() == path) {
@@ -553,7 +554,11 @@ bool MainWindow::OpenDocumentFile(const std::string& path) {
       return true;
     }
   }
-  ChildFrame* frame = OpenFrame([&](CMyEditDoc& doc, DocumentEnvironment& env) { return doc.OnOpenDocument(path, env); });
+  ChildFrame* frame = OpenFrame([&](CMyEditDoc& doc, DocumentEnvironment& env) {
+    env.load.encoding = encoding;
+    env.load.batch = batch;
+    return doc.OnOpenDocument(path, env);
+  });
   // A log document (".LOG") gets a time stamp line when it is opened.
   if (frame && frame->Session().Doc().logFile) frame->ActiveView().StartLogEntry();
   return frame != nullptr;
@@ -622,16 +627,15 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   closing_ = true;
   closingAll_ = true;
   bool cancelled = false;
-  {
-    std::optional<ScopedLoadBatch> batch;
-    if (Frames().size() > 1) batch.emplace();
-    for (ChildFrame* f : Frames()) {
-      if (!CloseFrame(f)) {
-        cancelled = true;
-        break;
-      }
+  LoadBatch batch;
+  if (Frames().size() > 1) closeBatch_ = &batch;
+  for (ChildFrame* f : Frames()) {
+    if (!CloseFrame(f)) {
+      cancelled = true;
+      break;
     }
   }
+  closeBatch_ = nullptr;
   closingAll_ = false;
   closing_ = false;
   if (cancelled) {

@@ -70,7 +70,9 @@ class MainWindow : public QMainWindow,
 
   // Opens a file into a new child window; false (after the document's own
   // message) when it could not be opened.
-  bool OpenDocumentFile(const std::string& path);
+  // encoding: the load's override (number 0: none); batch: the batch the
+  // load belongs to (null: none).
+  bool OpenDocumentFile(const std::string& path, CodePage encoding = {}, LoadBatch* batch = nullptr);
   // A new empty document in a child window.
   ChildFrame* NewDocument();
   // A copy of work kept when the program last ended, as a modified document
@@ -152,7 +154,8 @@ class MainWindow : public QMainWindow,
   void SetAddToRecent(bool on) { addToRecent_ = on; }
 
   // ---- WorkspaceTarget
-  CMyEditDoc* OpenForWorkspace(const std::string& path, const std::string& placement) override;
+  CMyEditDoc* OpenForWorkspace(const std::string& path, const std::string& placement, CodePage encoding,
+                               LoadBatch* batch) override;
   void PlaceCaret(CMyEditDoc& doc, TextPos pos) override;
   void MakeReadOnly(CMyEditDoc& doc) override;
   void Activate(CMyEditDoc& doc) override { Activate(&doc); }
@@ -236,6 +239,7 @@ class MainWindow : public QMainWindow,
   bool skipWorkspace_ = false;
   bool reopeningWorkspace_ = false;  // documents opened now skip the restore list
   bool closingAll_ = false;          // the exit closes the documents together
+  LoadBatch* closeBatch_ = nullptr;  // the batch of the documents closing together
   bool terminating_ = false;         // a termination signal: close without questions
   bool outsideCheckPending_ = false;
   bool addToRecent_ = true;

@@ -165,8 +165,9 @@ int MainWindow::RestoreSavedWorkspace() {
   return opened;
 }
 
-CMyEditDoc* MainWindow::OpenForWorkspace(const std::string& path, const std::string& placement) {
-  if (!OpenDocumentFile(path)) return nullptr;
+CMyEditDoc* MainWindow::OpenForWorkspace(const std::string& path, const std::string& placement, CodePage encoding,
+                                         LoadBatch* batch) {
+  if (!OpenDocumentFile(path, encoding, batch)) return nullptr;
   ChildFrame* frame = ActiveFrame();
   if (!frame) return nullptr;
   if (!placement.empty()) {
@@ -237,10 +238,10 @@ EmergencyReport MainWindow::TerminateBySignal() {
 
 bool MainWindow::EndOfSession() {
   {
-    std::optional<ScopedLoadBatch> batch;
-    if (Frames().size() > 1) batch.emplace();
+    LoadBatch batch;
     for (ChildFrame* f : Frames()) {
       DocumentEnvironment env = MakeEnvironment();
+      if (Frames().size() > 1) env.load.batch = &batch;
       if (!f->Session().Doc().SaveModified(env)) return false;
     }
   }

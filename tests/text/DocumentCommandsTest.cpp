@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/PlatformInteraction.h"
 #include "platform/ProcessLauncher.h"
 #include "platform/Trash.h"
 #include "platform/posix/FreedesktopTrash.h"
@@ -76,7 +77,7 @@ TEST_F(DocumentCommandsTest, Statistics) {
   EXPECT_EQ(WithThousands(1234567), "1,234,567");
   EXPECT_EQ(WithThousands(999), "999");
   hp.boxes.Expect(ExpectedBox{ids::kStatistics, Answer::Ok, false, {}, {}, "1,000"});
-  ShowStatistics({1000000, 2, 1000, 4});
+  ShowStatistics(UserInteraction(), {1000000, 2, 1000, 4});
 }
 
 TEST_F(DocumentCommandsTest, Sum) {
@@ -109,7 +110,7 @@ TEST_F(DocumentCommandsTest, OpenHeaderPartners) {
   CMyEditDoc d;
   d.SetPathName(dir.File("n.txt"));
   hp.boxes.Expect(ExpectedBox{ids::kHeaderNotFound, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
-  EXPECT_FALSE(OpenHeaderCommand(d));
+  EXPECT_FALSE(OpenHeaderCommand(UserInteraction(), d));
 }
 
 TEST_F(DocumentCommandsTest, DeleteToTheTrash) {
@@ -179,14 +180,14 @@ TEST_F(DocumentCommandsTest, SendByMailBodyOrAttachment) {
   RecordingLauncher launcher;
   CMyEditDoc d;
   SetText(d, u"Hi \"you\"; rm -rf $HOME\r\n\u4E2D");
-  ASSERT_TRUE(SendByMailCommand(d, launcher, dir.Path()));
+  ASSERT_TRUE(SendByMailCommand(UserInteraction(), d, launcher, dir.Path()));
   ASSERT_EQ(launcher.started.size(), 1u);
   EXPECT_EQ(launcher.started[0], (std::vector<std::string>{"xdg-email", "--body",
                                                            "Hi \"you\"; rm -rf $HOME\r\n\xE4\xB8\xAD"}));
 
   CMyEditDoc big;
   SetText(big, std::u16string(kMailBodyLimit, u'x'));
-  ASSERT_TRUE(SendByMailCommand(big, launcher, dir.Path()));
+  ASSERT_TRUE(SendByMailCommand(UserInteraction(), big, launcher, dir.Path()));
   ASSERT_EQ(launcher.started[1].size(), 3u);
   EXPECT_EQ(launcher.started[1][1], "--attach");
   EXPECT_EQ(TempDir::Read(launcher.started[1][2]).size(), kMailBodyLimit);
@@ -196,7 +197,7 @@ TEST_F(DocumentCommandsTest, SendByMailBodyOrAttachment) {
 
   launcher.fail = true;
   hp.boxes.Expect(ids::kMailNotSent, Answer::Ok);
-  EXPECT_FALSE(SendByMailCommand(d, launcher, dir.Path()));
+  EXPECT_FALSE(SendByMailCommand(UserInteraction(), d, launcher, dir.Path()));
 }
 
 }  // namespace
