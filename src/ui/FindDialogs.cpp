@@ -34,8 +34,8 @@ namespace kastrell {
 namespace {
 
 // Command ids of the search commands.
-constexpr int kFind = 57636, kReplace = 57641, kFindNext = 12793, kFindPrevious = 32820;
-constexpr int kFindNextWord = 33093, kFindPreviousWord = 33094, kNextFunction = 33396, kPreviousFunction = 33397;
+constexpr CommandId kFind{57636}, kReplace{57641}, kFindNext{12793}, kFindPrevious{32820};
+constexpr CommandId kFindNextWord{33093}, kFindPreviousWord{33094}, kNextFunction{33396}, kPreviousFunction{33397};
 
 QString Text(unsigned id) {
   std::string_view s = LoadString(id);
@@ -442,7 +442,7 @@ void FindDialogs::DialogClosed(SearchDialog* dialog) {
   if (ChildFrame* frame = window_.ActiveFrame()) frame->FocusActivePane();
 }
 
-bool FindDialogs::OnCommand(int id) {
+bool FindDialogs::OnCommand(CommandId id) {
   auto run = [this](auto request) {
     Run([&](FindReplace& core, CMyEditDoc& doc, TextPos& caret) { return request(core, doc, caret); });
   };
@@ -477,7 +477,7 @@ bool FindDialogs::OnCommand(int id) {
   }
 }
 
-std::optional<CommandState> FindDialogs::UpdateCommand(int id) const {
+std::optional<CommandState> FindDialogs::UpdateCommand(CommandId id) const {
   switch (id) {
     case kFind:
     case kReplace:

@@ -210,10 +210,10 @@ bool StatusBarWidget::event(QEvent* e) {
 void StatusBarWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   const int pane = PaneAt(e->position().toPoint());
   const bool option = statusClickOption && statusClickOption();
-  const unsigned command = model_.OnDoubleClick(pane, option);
-  if (command == 0) return;
+  const std::optional<CommandId> command = model_.OnDoubleClick(pane, option);
+  if (!command) return;
   // A command that is not built yet answers with the refusal beep.
-  if (!runCommand || !runCommand(command)) CurrentPlatform().boxes->Beep(BeepKind::Information);
+  if (!runCommand || !runCommand(*command)) CurrentPlatform().boxes->Beep(BeepKind::Information);
 }
 
 }  // namespace kastrell

@@ -210,7 +210,7 @@ TEST_F(FindDialogsTest, FindDialogOptionsNotFoundWrapMarkAllAndOneDialogAtATime)
 
   // Opening the Replace dialog closes the Find dialog; the settings carry over.
   QPointer<SearchDialog> findDialog = Dialog();
-  window.RouteCommand(57641);
+  window.RouteCommand(CommandId(57641));
   QApplication::processEvents();
   ASSERT_NE(Dialog(), nullptr);
   EXPECT_EQ(Dialog()->Kind(), SearchDialogKind::Replace);
@@ -239,7 +239,7 @@ TEST_F(FindDialogsTest, FindDialogOptionsNotFoundWrapMarkAllAndOneDialogAtATime)
   // "查找上一个单词": the word at the caret becomes the find text.
   pane.View().Doc().Sel().Clear();
   pane.View().SetCaretPos(TextPos{2, 1});
-  window.RouteCommand(33094);
+  window.RouteCommand(CommandId(33094));
   EXPECT_EQ(AppSearchSettings().findText, u"int");
   EXPECT_EQ(Selected(pane), std::make_pair(TextPos{1, 6}, TextPos{1, 9}));
 }

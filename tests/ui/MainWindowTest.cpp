@@ -22,6 +22,7 @@
 #include "platform/qt/QtPlatform.h"
 #include "side/CMyStatusBar.h"
 #include "support/TempDir.h"
+#include "ui/KeyCodes.h"
 #include "ui/MainWindow.h"
 #include "ui/StartUp.h"
 #include "ui/StatusBarWidget.h"
@@ -84,14 +85,16 @@ TEST(MainWindow, StartsInEnglishWhenTheLanguageIs1252) {
   EXPECT_EQ(menus.front()->text(), QStringLiteral("&File"));
   EXPECT_EQ(menus.back()->text(), QStringLiteral("&Help"));
   ASSERT_FALSE(menus.front()->menu()->actions().isEmpty());
-  EXPECT_EQ(menus.front()->menu()->actions().back()->text(), QStringLiteral("E&xit"));
+  EXPECT_EQ(menus.front()->menu()->actions().back()->text(), QStringLiteral("E&xit\tCtrl+Q"));
   SetLanguageStrings(nullptr);
 }
 
 using MainWindowChrome = test::WindowTest;
 
-// Every key the running window reacts to belongs to one action or shortcut:
-// two owners of a key make Qt run neither ("Ambiguous shortcut overload").
+// Every key the running window reacts to has one owner: the key map runs
+// commands, and the few Qt shortcuts left (of the window's own widgets) take
+// neither a key of the map nor one another's (two owners of a key make Qt run
+// neither).
 TEST_F(MainWindowChrome, NoKeyHasTwoOwners) {
   Open("int x;\n");
   Open("a\n", "second.txt");
@@ -103,9 +106,17 @@ TEST_F(MainWindowChrome, NoKeyHasTwoOwners) {
   for (QAction* a : window.findChildren<QAction*>())
     if (a->isEnabled() || !a->shortcuts().isEmpty()) note(a->shortcuts(), a->text().isEmpty() ? a->objectName() : a->text());
   for (QShortcut* s : window.findChildren<QShortcut*>()) note(s->keys(), s->objectName());
-  for (const auto& [key, who] : owners)
+  for (const auto& [key, who] : owners) {
     EXPECT_EQ(who.size(), 1) << QKeySequence(key).toString().toStdString() << ": " << who.join(", ").toStdString();
-  EXPECT_FALSE(owners.empty());
+    const QKeyCombination combination = QKeyCombination::fromCombined(key);
+    const QKeyEvent press(QEvent::KeyPress, int(combination.key()), combination.keyboardModifiers());
+    if (const std::optional<KeyChord> chord = ChordOf(press)) {
+      EXPECT_FALSE(window.Keys().Find(*chord)) << QKeySequence(key).toString().toStdString();
+    }
+  }
+  // The menus show the keys of the map without owning them.
+  EXPECT_TRUE(window.Keys().Find(KeyChord{'S', KeyChord::kCtrl}));
+  for (QAction* a : window.menuBar()->actions()) EXPECT_TRUE(a->menu()->actions().front()->shortcuts().isEmpty());
 }
 
 // The main window names the active file once, by name and folder; the child
