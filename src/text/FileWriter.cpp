@@ -571,13 +571,18 @@ bool WriteEncoded(CMyEditDoc& doc, const std::string& path, WriteMode mode, cons
   const bool silent = mode == WriteMode::Silent;
   InteractionOrUser asked(env.interaction, env.status);
   Interaction& ui = *asked;
-  // The status bar shows the save from its start to its end, whichever way it ends.
+  // The status bar shows the save from its start to its end, whichever way it
+  // ends; a silent copy shows none.
   struct Progress {
-    Interaction& ui;
+    Interaction* ui;
     std::string text;
-    void operator()(int percent) const { ui.Progress(text, percent); }
-    ~Progress() { ui.ProgressDone(); }
-  } progress{ui, std::string(LoadString(ids::kSaving))};
+    void operator()(int percent) const {
+      if (ui) ui->Progress(text, percent);
+    }
+    ~Progress() {
+      if (ui) ui->ProgressDone();
+    }
+  } progress{silent ? nullptr : &ui, std::string(LoadString(ids::kSaving))};
   progress(0);
   // Memory that runs out on the way is reported and fails the call.
   return ReportingShortage(ui, [&]() -> bool {
