@@ -9,7 +9,7 @@ add_executable(kastrell_embed_strings
   ${CMAKE_SOURCE_DIR}/src/platform/Utf.cpp)
 target_include_directories(kastrell_embed_strings PRIVATE ${CMAKE_SOURCE_DIR}/src)
 set_target_properties(kastrell_embed_strings PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
-if(KASTRELL_SANITIZE)
+if(KASTRELL_SANITIZE OR KASTRELL_TSAN)
   # The generator runs during the build; it need not be instrumented.
   target_compile_options(kastrell_embed_strings PRIVATE -fno-sanitize=all)
   target_link_options(kastrell_embed_strings PRIVATE -fno-sanitize=all)

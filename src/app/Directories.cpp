@@ -7,6 +7,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/SystemInfo.h"
@@ -119,8 +120,8 @@ std::optional<std::string> CheckDirectory(std::string_view value, SystemInfo& sy
   if (expanded && !expanded->empty() && !fs.CheckDirectoryAccess(*expanded)) return expanded;
   if (!report) return std::nullopt;
   std::string shown = expanded ? *expanded : stripped;
-  ShowMessage(ids::kInvalidDirectory, FormatString(LoadString(ids::kInvalidDirectory), {shown}), Buttons::Ok,
-              Icon::Warning);
+  UserInteraction().Message(ids::kInvalidDirectory, FormatString(LoadString(ids::kInvalidDirectory), {shown}),
+                            Buttons::Ok, Icon::Warning);
   return std::nullopt;
 }
 

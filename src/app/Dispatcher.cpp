@@ -1,30 +1,13 @@
 #include "app/Dispatcher.h"
 
-#include <new>
-
 #include "app/Commands.h"
+#include "platform/PlatformInteraction.h"
 #include "text/FileErrors.h"
 
 namespace kastrell {
 
-namespace {
-
-// Runs work; a shortage of memory it meets is reported and ends it. The
-// operations themselves change nothing when they cannot have their memory.
-template <typename Work>
-bool Guarded(Work&& work) {
-  try {
-    return work();
-  } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
-    return false;
-  }
-}
-
-}  // namespace
-
 bool Dispatcher::Dispatch(CommandId id) {
-  const bool done = Guarded([&] {
+  const bool done = ReportingShortage(UserInteraction(), [&] {
     // The first target that knows the command decides whether it may run.
     const std::vector<CommandTarget*> route = route_();
     for (CommandTarget* t : route) {
@@ -50,7 +33,7 @@ bool Dispatcher::Type(std::u16string_view text, TypedWith with) {
   if (text.empty()) return false;
   TypingTarget* target = typist_();
   if (!target) return false;
-  const bool done = Guarded([&] {
+  const bool done = ReportingShortage(UserInteraction(), [&] {
     if (recorder_) {
       const std::int32_t code = target->RecordingCode(text);
       recorder_->Record(code, code == 0 ? text : std::u16string_view());

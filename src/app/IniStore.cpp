@@ -13,6 +13,7 @@
 #include "platform/Memory.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 
@@ -136,8 +137,8 @@ bool KeepDamagedFile(FileSystem& fs, const std::string& path) {
   const std::string copy = BrokenCopyName(path);
   if (copy.empty() || ReplaceFileContents(fs, copy, bytes.data(), bytes.size())) return false;
   HandledDamage()[path] = {info.size, info.mtimeNs};
-  ShowMessage(ids::kSettingsFileKept, FormatString(LoadString(ids::kSettingsFileKept), {path, copy}), Buttons::Ok,
-              Icon::Warning);
+  UserInteraction().Message(ids::kSettingsFileKept, FormatString(LoadString(ids::kSettingsFileKept), {path, copy}),
+                            Buttons::Ok, Icon::Warning);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringTableFile.h"
 #include "platform/SystemInfo.h"
 #include "text/FileErrors.h"
@@ -98,10 +99,10 @@ int ChooseLanguage(UserValues& values, const std::string& installDir) {
       case LanguageLoad::Missing:
         continue;
       case LanguageLoad::WrongVersion:
-        ShowMessage(ids::kLanguageVersionMismatch);
+        UserInteraction().Message(ids::kLanguageVersionMismatch);
         return kBuiltInLanguage;
       case LanguageLoad::Malformed:
-        ReportFileError(path, FileError{EINVAL, error});
+        ReportFileError(UserInteraction(), path, FileError{EINVAL, error});
         return kBuiltInLanguage;
     }
   }

@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "text/FileErrors.h"
@@ -16,19 +17,19 @@ namespace kastrell {
 namespace {
 
 // A question of a batch: the hint about Shift while several names are opened,
-// and an answer given with Shift held kept for the rest of the batch.
+// and an answer given with Shift held kept for the rest of the batch. Names
+// come from the shell on the interface thread, whose user answers.
 Answer AskInBatch(unsigned id, const std::string& name, Buttons buttons, const OpenBatch& batch,
-                  std::optional<Answer>& remembered) {
-  if (remembered) return *remembered;
-  std::string text = FormatString(LoadString(id), {name});
-  if (batch.names > 1) text += LoadString(ids::kShiftRepeatsAnswerHint);
-  MessageResult r = ShowMessage(id, text, buttons, Icon::Question);
-  if (r.shift && batch.names > 1) remembered = r.answer;
-  return r.answer;
+                  BatchAnswer& remembered) {
+  if (std::optional<Answer> a = remembered.Get()) return *a;
+  return UserInteraction()
+      .Ask(MessageRequest{id, FormatString(LoadString(id), {name}), buttons, Icon::Question, {}, {}},
+           batch.names > 1 ? &remembered : nullptr)
+      .answer;
 }
 
 int OpenRemote(const std::string& name, const OpenFlags& flags, ShellTarget& target, OpenBatch& batch) {
-  if (batch.remoteAnswer == Answer::No) return 0;
+  if (batch.remoteAnswer.Get() == Answer::No) return 0;
   if (target.OpenDocument(name, flags)) return 1;
   AskInBatch(ids::kRemoteTransferFailedQuestion, name, Buttons::YesNo, batch, batch.remoteAnswer);
   return 0;
@@ -78,7 +79,7 @@ int OpenDocumentByName(const std::string& name, const OpenFlags& flags, ShellTar
     if (a != Answer::Yes) return 0;
   }
   if (FileError e = fs.CreateNew(full)) {
-    ReportFileError(full, e);
+    ReportFileError(UserInteraction(), full, e);
     return 0;
   }
   return target.OpenDocument(full, flags) ? 1 : 0;

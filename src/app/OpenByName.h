@@ -6,15 +6,15 @@
 #include <string>
 
 #include "app/ShellTarget.h"
-#include "platform/MessageBoxes.h"
+#include "platform/Interaction.h"
 
 namespace kastrell {
 
 // The names opened together (one command line, one sender's commands).
 struct OpenBatch {
   int names = 1;                         // more than 1: questions tell that Shift repeats the answer
-  std::optional<Answer> createAnswer;    // the create question, answered with Shift held
-  std::optional<Answer> remoteAnswer;    // the remote failure question, answered with Shift held
+  BatchAnswer createAnswer;              // the create question, answered with Shift held
+  BatchAnswer remoteAnswer;              // the remote failure question, answered with Shift held
   bool cancelled = false;                // Cancel of the create question ends the batch
 };
 

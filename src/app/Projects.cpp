@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
@@ -175,13 +176,13 @@ bool Projects::Select(std::int32_t n) {
 
 bool Projects::SelectNext() {
   if (settings_.index + 1 < settings_.count) return Select(settings_.index + 1);
-  CurrentPlatform().boxes->Beep(BeepKind::Information);
+  UserInteraction().Beep(BeepKind::Information);
   return false;
 }
 
 bool Projects::SelectPrevious() {
   if (settings_.index > 0) return Select(settings_.index - 1);
-  CurrentPlatform().boxes->Beep(BeepKind::Information);
+  UserInteraction().Beep(BeepKind::Information);
   return false;
 }
 
@@ -247,7 +248,9 @@ bool Projects::Save(const ProjectSet& set) {
 }
 
 Answer AskCloseAllBeforeLoadingProject() {
-  return ShowMessage(ids::kCloseAllBeforeLoadingProjectQuestion, Buttons::YesNoCancel, Icon::Question).answer;
+  return UserInteraction()
+      .Message(ids::kCloseAllBeforeLoadingProjectQuestion, Buttons::YesNoCancel, Icon::Question)
+      .answer;
 }
 
 }  // namespace kastrell

@@ -221,12 +221,7 @@ RecoveryList& AppRecoveryList() {
 
 bool OpenRecoveredCopy(CMyEditDoc& doc, const RecoveryOpen& what, DocumentEnvironment& env) {
   const std::string& name = what.document.empty() ? what.title : what.document;
-  bool loaded;
-  {
-    ScopedEncodingOverride forced{CodePage(what.copyEncoding)};
-    loaded = LoadFile(doc, what.copy, name, env.load);
-  }
-  if (!loaded) return false;
+  if (!LoadFile(doc, what.copy, name, env.LoadWith(CodePage(what.copyEncoding)))) return false;
   if (!what.document.empty()) {
     doc.SetPathName(what.document);
     // The file as it is now: the user chose to put this text over it.

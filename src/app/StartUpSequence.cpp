@@ -14,6 +14,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/SystemInfo.h"
 #include "platform/Utf.h"
@@ -196,7 +197,7 @@ void UnregisterProgram(const CommandLineInfo& info, const DesktopPlaces& desktop
   remove(AppUserValues().Path());
   if (!info.embedding) {
     unsigned id = clean ? ids::kUnregisterDone : ids::kUnregisterIncomplete;
-    ShowMessage(id, Buttons::Ok, clean ? Icon::Information : Icon::Warning);
+    UserInteraction().Message(id, Buttons::Ok, clean ? Icon::Information : Icon::Warning);
   }
 }
 

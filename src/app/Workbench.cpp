@@ -68,6 +68,7 @@ DocumentEnvironment Workbench::Environment() {
   env.hooks = this;
   env.fileTypes = &fileTypes_;
   env.batchRunning = env.batchRunning || closingAll_;
+  if (batch_) env.load.batch = batch_;
   return env;
 }
 
@@ -110,13 +111,17 @@ DocumentSession* Workbench::Add(const std::function<bool(CMyEditDoc&, DocumentEn
   return Insert(std::move(session));
 }
 
-DocumentSession* Workbench::Open(const std::string& path) {
+DocumentSession* Workbench::Open(const std::string& path, CodePage encoding, LoadBatch* batch) {
   // An open document of that file is activated instead of opened twice.
   if (DocumentSession* open = FindOpen(path)) {
     Activate(*open);
     return open;
   }
-  return Add([&](CMyEditDoc& doc, DocumentEnvironment& env) { return doc.OnOpenDocument(path, env); });
+  return Add([&](CMyEditDoc& doc, DocumentEnvironment& env) {
+    env.load.encoding = encoding;
+    if (batch) env.load.batch = batch;
+    return doc.OnOpenDocument(path, env);
+  });
 }
 
 DocumentSession* Workbench::New() {
@@ -146,33 +151,37 @@ bool Workbench::Close(DocumentSession& session) {
   return true;
 }
 
-bool Workbench::CloseAll() {
-  closingAll_ = true;
+// Runs step on every document of the list as it is now, as one batch when
+// there are several (a Shift answer holds for the rest); stops at the first
+// that returns false.
+bool Workbench::EachAsBatch(const std::function<bool(DocumentSession&)>& step) {
+  LoadBatch batch;
+  LoadBatch* const outer = batch_;
+  if (sessions_.size() > 1 && !batch_) batch_ = &batch;
   bool done = true;
-  {
-    std::optional<ScopedLoadBatch> batch;
-    if (sessions_.size() > 1) batch.emplace();
-    const std::vector<std::shared_ptr<DocumentSession>> list = sessions_;
-    for (const auto& s : list) {
-      if (!Close(*s)) {
-        done = false;
-        break;
-      }
+  const std::vector<std::shared_ptr<DocumentSession>> list = sessions_;
+  for (const auto& s : list) {
+    if (!step(*s)) {
+      done = false;
+      break;
     }
   }
+  batch_ = outer;
+  return done;
+}
+
+bool Workbench::CloseAll() {
+  closingAll_ = true;
+  const bool done = EachAsBatch([this](DocumentSession& s) { return Close(s); });
   closingAll_ = false;
   return done;
 }
 
 bool Workbench::SaveModifiedAll() {
-  std::optional<ScopedLoadBatch> batch;
-  if (sessions_.size() > 1) batch.emplace();
-  const std::vector<std::shared_ptr<DocumentSession>> list = sessions_;
-  for (const auto& s : list) {
+  return EachAsBatch([this](DocumentSession& s) {
     DocumentEnvironment env = Environment();
-    if (!s->Doc().SaveModified(env)) return false;
-  }
-  return true;
+    return s.Doc().SaveModified(env);
+  });
 }
 
 // ---------------------------------------------------------------- active document

@@ -20,6 +20,7 @@
 #include "text/DocumentEnvironment.h"
 #include "text/DocumentHooks.h"
 #include "text/DocumentSave.h"
+#include "text/FileLoader.h"
 
 namespace kastrell {
 
@@ -69,8 +70,10 @@ class Workbench final : public DocumentSet, public DocumentHooks {
 
   // ---- Ways in. Each makes the new document active; null (after the
   // document's own message) when it could not be opened.
-  // A file; one already open is activated instead.
-  DocumentSession* Open(const std::string& path);
+  // A file; one already open is activated instead. encoding (number 0:
+  // none) overrides the detected one; batch shares the answers of a group
+  // of files opening together.
+  DocumentSession* Open(const std::string& path, CodePage encoding = {}, LoadBatch* batch = nullptr);
   // An empty document named "untitled" with the next number.
   DocumentSession* New();
   // A copy of work kept when the program last ended, as a modified document.
@@ -126,6 +129,7 @@ class Workbench final : public DocumentSet, public DocumentHooks {
   DocumentSession* Insert(std::shared_ptr<DocumentSession> session);
   void TypeAppliedTo(CMyEditDoc& doc);
   void SetActive(DocumentSession* session);
+  bool EachAsBatch(const std::function<bool(DocumentSession&)>& step);
   template <class F>
   void EachHooks(F f);
   template <class F>
@@ -138,6 +142,7 @@ class Workbench final : public DocumentSet, public DocumentHooks {
   DocumentSession* active_ = nullptr;
   std::vector<WorkbenchObserver*> observers_;
   std::vector<DocumentHooks*> hooks_;
+  LoadBatch* batch_ = nullptr;  // the answers shared while documents close together
   int untitledCount_ = 0;
   bool closingAll_ = false;
 };

@@ -73,17 +73,13 @@ bool WriteWorkspace(IniBuffer* ini, const Workspace& w) {
 }
 
 int RestoreWorkspace(const Workspace& w, WorkspaceTarget& target) {
-  std::optional<ScopedLoadBatch> batch;
-  if (w.entries.size() > 1) batch.emplace();
+  LoadBatch batch;
+  LoadBatch* const several = w.entries.size() > 1 ? &batch : nullptr;
   std::vector<CMyEditDoc*> opened(w.entries.size(), nullptr);
   int count = 0;
   for (std::size_t i = 0; i < w.entries.size(); ++i) {
     const WorkspaceEntry& e = w.entries[i];
-    CMyEditDoc* doc;
-    {
-      ScopedEncodingOverride encoding{CodePage(e.document.encoding)};
-      doc = target.OpenForWorkspace(e.document.path, e.placement);
-    }
+    CMyEditDoc* doc = target.OpenForWorkspace(e.document.path, e.placement, CodePage(e.document.encoding), several);
     if (!doc) continue;
     opened[i] = doc;
     ++count;

@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/CodePages.h"
 #include "text/DocumentHooks.h"
+#include "text/FileLoader.h"
 
 namespace kastrell {
 
@@ -60,10 +62,11 @@ class WorkspaceTarget {
   virtual ~WorkspaceTarget() = default;
   // Opens the file by name into a new document window (or finds the window
   // that already shows it), with env.reopeningWorkspace set so that the
-  // restore list is not consulted; the encoding override is already in
-  // force. placement, when not empty, is the new window's saved geometry.
-  // Null when nothing was opened.
-  virtual CMyEditDoc* OpenForWorkspace(const std::string& path, const std::string& placement) = 0;
+  // restore list is not consulted, encoding as the load's override and
+  // batch as its batch (null: none). placement, when not empty, is the new
+  // window's saved geometry. Null when nothing was opened.
+  virtual CMyEditDoc* OpenForWorkspace(const std::string& path, const std::string& placement, CodePage encoding,
+                                       LoadBatch* batch) = 0;
   // Puts the caret of the document's view at pos (already clamped).
   virtual void PlaceCaret(CMyEditDoc& doc, TextPos pos) = 0;
   // Puts the document in read-only mode (CMyEditDoc::SetReadOnly).

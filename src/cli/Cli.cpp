@@ -14,6 +14,7 @@
 #include "cli/LoadOptions.h"
 #include "cli/MatchCommand.h"
 #include "cli/Output.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/posix/PosixPlatform.h"
@@ -74,7 +75,7 @@ void HoldClosedStandardStreams() {
 // it stands.
 void ReportShortage() {
   try {
-    ReportOutOfMemory();
+    ReportOutOfMemory(UserInteraction());
   } catch (const std::bad_alloc&) {
     const std::string_view text = LoadString(ids::kOutOfMemory);
     std::fprintf(stderr, "%.*s\n", int(text.size()), text.data());

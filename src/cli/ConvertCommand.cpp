@@ -9,6 +9,7 @@
 #include "cli/LoadOptions.h"
 #include "cli/Output.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/posix/PosixPlatform.h"
@@ -112,8 +113,8 @@ int RunConvert(int argc, char** argv) {
   WriteEnvironment write;
   write.bom = bom < 0 ? BomPolicy::Keep : bom == 1 ? BomPolicy::Always : BomPolicy::Never;
   // Beside OUT: the settings' "Backup Dir" is the editor's, not the command's.
-  if (backup) MakeBackup(SaveSettings{}, out, "", "", out, false, true);
-  if (!WriteDocumentFile(doc, out, Interaction::Interactive, write)) {
+  if (backup) MakeBackup(SaveSettings{}, out, "", "", out, false, &UserInteraction());
+  if (!WriteDocumentFile(doc, out, WriteMode::Interactive, write)) {
     if (posix.boxes.Shown(lossQuestion) > asked)
       std::fprintf(stderr,
                    "kastrell-cli convert: the text has characters that code page %d cannot represent; %s was not "

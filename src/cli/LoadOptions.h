@@ -73,8 +73,9 @@ class LoadSession {
       : posix(ProcessPlatform()), env_(ApplyLoadOptions(options, posix, chooser_)), encoding_(options.encoding) {}
   // Loads path into doc as the editor does, with the --encoding override.
   bool Load(CMyEditDoc& doc, const std::string& path) {
-    ScopedEncodingOverride forced{CodePage(encoding_)};
-    return LoadFile(doc, path, path, env_);
+    LoadEnvironment env = env_;
+    env.encoding = CodePage(encoding_);
+    return LoadFile(doc, path, path, env);
   }
   const LoadEnvironment& Environment() const { return env_; }
 

@@ -18,6 +18,7 @@
 #include "platform/posix/PosixPlatform.h"
 #include "text/FileLoader.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
@@ -90,12 +91,12 @@ bool LoadTextForMatch(const char* path, ExtractedText& text) {
     StandardInput in;
     LargeBuffer bytes;
     std::size_t size = 0;
-    if (!ReadWholeStream(in, 0, "-", bytes, size)) return false;
+    if (!ReadWholeStream(UserInteraction(), in, 0, "-", bytes, size)) return false;
     if (!DecodeText(doc, std::move(bytes), size, "-", session.Environment())) return false;
   }
   // The joined text is the only copy kept: the document goes when it is out.
   text = doc.Buffer().GetAllText(LineStyle::Pc, WrapPoints::Joined);
-  if (!text.ok) ReportOutOfMemory();
+  if (!text.ok) ReportOutOfMemory(UserInteraction());
   return text.ok;
 }
 

@@ -8,6 +8,7 @@
 
 #include "cli/LoadOptions.h"
 #include "platform/MessageBoxes.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "text/FileErrors.h"
 #include "text/FileWriter.h"
@@ -65,7 +66,7 @@ bool StreamText(const TextBuffer& buf, LineStyle separator, std::int32_t encodin
     case Encoded::Ok: return true;
     case Encoded::OutOfMemory:
     case Encoded::NoText:  // the lines of a piece could not be taken out
-      ReportOutOfMemory();
+      ReportOutOfMemory(UserInteraction());
       return false;
     case Encoded::TooLarge:
       ShowMessage(ids::kFileTooLarge, Buttons::Ok, Icon::Stop);

@@ -167,7 +167,7 @@ int RunReplace(int argc, char** argv) {
   }
   if (!output.empty()) {
     WriteEnvironment write;
-    if (!WriteDocumentFile(doc, output, Interaction::Interactive, write)) return 2;
+    if (!WriteDocumentFile(doc, output, WriteMode::Interactive, write)) return 2;
     PrintOutput("%lld\n", static_cast<long long>(report.replaced));
     if (!FinishOutput("replace")) return 2;
   } else {

@@ -18,6 +18,7 @@
 #include "lang/DescriptionFile.h"
 #include "lang/FileTypes.h"
 #include "platform/FileSystem.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/Utf.h"
 #include "text/CMyEditDoc.h"
 #include "text/FileErrors.h"
@@ -42,7 +43,7 @@ std::u16string FileFirstLine(const std::string& path, const LoadSession& session
   std::size_t size = std::size_t(std::min<std::uint64_t>(info.size, kFirstLineBytes));
   char* bytes = AllocateDecodeBuffer(size);
   if (!bytes) {
-    ReportOutOfMemory();
+    ReportOutOfMemory(UserInteraction());
     return {};
   }
   std::size_t have = 0;

@@ -1,5 +1,5 @@
-// Whether a modal operation (a load, a save, a question) is in progress.
-// Timer work such as automatic saving waits while it is.
+// Whether a modal operation (a load, a save, a question) is in progress on
+// the interface thread. Timer work such as automatic saving waits while it is.
 #pragma once
 
 namespace kastrell {
@@ -12,6 +12,9 @@ class ScopedModalOperation {
   ~ScopedModalOperation();
   ScopedModalOperation(const ScopedModalOperation&) = delete;
   ScopedModalOperation& operator=(const ScopedModalOperation&) = delete;
+
+ private:
+  bool counted_;  // made on the interface thread
 };
 
 }  // namespace kastrell

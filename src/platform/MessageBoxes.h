@@ -44,10 +44,12 @@ class MessageBoxes {
 // the cancelling button of the set, so that nothing is done by default.
 Answer DefaultAnswer(Buttons buttons);
 
-// Shows message `id` of the string table through the current platform's boxes:
-// its text as it stands, or `text` (the table's text with its arguments filled
-// in or a note appended). The request carries `id`, which tests and scripted
-// answers match.
+// Shows message `id` of the string table to the user (UserInteraction, see
+// platform/PlatformInteraction.h): its text as it stands, or `text` (the
+// table's text with its arguments filled in or a note appended). The request
+// carries `id`, which tests and scripted answers match. For interface-thread
+// code with no operation of its own; an operation asks through the
+// Interaction it was handed.
 MessageResult ShowMessage(unsigned id, Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
 MessageResult ShowMessage(unsigned id, std::string text, Buttons buttons = Buttons::Ok, Icon icon = Icon::None);
 // A request made in full (a default button, a caption).

@@ -4,21 +4,33 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <cstdlib>
+#include <thread>
 
 #include "platform/Diagnostics.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Path.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/Strings.h"
 
 namespace kastrell {
 
 namespace {
 Platform* g_platform = nullptr;
+std::thread::id g_platformThread;
+
+// The user's boxes are the interface thread's: anywhere else a question
+// would wait for an answer nobody is asked for.
+void RequirePlatformThread() {
+  if (OnPlatformThread()) return;
+  std::fputs("kastrell: the user was asked from a worker thread; its operation needs an interaction of its own\n",
+             stderr);
+  std::abort();
 }
+}  // namespace
 
 Platform& CurrentPlatform() {
   if (!g_platform) {
@@ -31,8 +43,11 @@ Platform& CurrentPlatform() {
 Platform* SetPlatform(Platform* p) {
   Platform* old = g_platform;
   g_platform = p;
+  if (p) g_platformThread = std::this_thread::get_id();
   return old;
 }
+
+bool OnPlatformThread() { return std::this_thread::get_id() == g_platformThread; }
 
 Answer DefaultAnswer(Buttons buttons) {
   switch (buttons) {
@@ -47,14 +62,50 @@ Answer DefaultAnswer(Buttons buttons) {
 }
 
 MessageResult ShowMessage(unsigned id, Buttons buttons, Icon icon) {
-  return ShowMessage(id, std::string(LoadString(id)), buttons, icon);
+  return UserInteraction().Message(id, buttons, icon);
 }
 
 MessageResult ShowMessage(unsigned id, std::string text, Buttons buttons, Icon icon) {
-  return ShowMessage(MessageRequest{id, std::move(text), buttons, icon, {}, {}});
+  return UserInteraction().Message(id, std::move(text), buttons, icon);
 }
 
-MessageResult ShowMessage(MessageRequest request) { return CurrentPlatform().boxes->Show(request); }
+MessageResult ShowMessage(MessageRequest request) { return UserInteraction().Show(request); }
+
+MessageResult PlatformInteraction::Show(const MessageRequest& request) {
+  RequirePlatformThread();
+  return CurrentPlatform().boxes->Show(request);
+}
+
+void PlatformInteraction::Beep(BeepKind kind) {
+  RequirePlatformThread();
+  CurrentPlatform().boxes->Beep(kind);
+}
+
+void PlatformInteraction::StatusText(const std::string& text) {
+  RequirePlatformThread();
+  if (display_) display_->StatusText(text);
+}
+
+void PlatformInteraction::Progress(const std::string& text, int percent) {
+  RequirePlatformThread();
+  if (display_) display_->Progress(text, percent);
+}
+
+void PlatformInteraction::ProgressDone() {
+  RequirePlatformThread();
+  if (display_) display_->ProgressDone();
+}
+
+void PlatformInteraction::UnexpectedError(std::string_view text) {
+  RequirePlatformThread();
+  CurrentPlatform().diagnostics->UnexpectedError(text);
+}
+
+Interaction& UserInteraction() {
+  // It keeps no state: every call reaches the installed platform.
+  static PlatformInteraction user;
+  return user;
+}
 
 void MessageBoxDiagnostics::UnexpectedError(std::string_view text) {
   boxes_.Show(MessageRequest{0, std::string(text), Buttons::Ok, Icon::None, {}, {}});

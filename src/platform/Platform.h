@@ -34,8 +34,11 @@ struct Platform {
 // The installed platform. Calling it before SetPlatform is a programming error
 // and aborts with a message.
 Platform& CurrentPlatform();
-// Installs p (not owned) and returns the previous one.
+// Installs p (not owned) and returns the previous one. The thread that
+// installs a platform is the interface thread, the one whose user answers.
 Platform* SetPlatform(Platform* p);
+// Whether the caller runs on the thread that installed the platform.
+bool OnPlatformThread();
 
 // Installs a platform for a scope and restores the previous one afterwards.
 class ScopedPlatform {

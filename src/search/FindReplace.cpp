@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/MessageBoxes.h"
-#include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
@@ -35,7 +35,7 @@ TextPos StepOneUnit(const TextBuffer& b, TextPos p) {
 
 bool IsWordUnit(char16_t u, std::u16string_view delimiters) { return DelimiterKind(u, delimiters) == 0; }
 
-void ShowTooComplex() { ShowMessage(ids::kRegexTooComplex, Buttons::Ok, Icon::Warning); }
+void ShowTooComplex() { UserInteraction().Message(ids::kRegexTooComplex, Buttons::Ok, Icon::Warning); }
 
 // Messages for a search that ended without a match; false when it failed
 // rather than found nothing.
@@ -50,7 +50,7 @@ SearchOutcome Unsuccessful(SearchStatus status, SearchHooks& hooks) {
     return SearchOutcome::Failed;
   }
   if (status == SearchStatus::OutOfMemory) {
-    ReportOutOfMemory();
+    ReportOutOfMemory(UserInteraction());
     return SearchOutcome::Failed;
   }
   return SearchOutcome::NotFound;
@@ -102,7 +102,7 @@ void FindReplace::ShowNotFound(SearchStatus status) const {
   std::string message = FormatString(LoadString(ids::kStringNotFound), {text});
   // A pattern that does not compile finds nothing; the user is told why.
   if (status == SearchStatus::BadPattern) message += "\n\n" + RegexErrorText(program_.error());
-  ShowMessage(ids::kStringNotFound, message, Buttons::Ok, Icon::Information);
+  UserInteraction().Message(ids::kStringNotFound, message, Buttons::Ok, Icon::Information);
 }
 
 TextPos FindReplace::StartPoint(const CMyEditDoc& doc, TextPos caret, SearchDirection direction) const {
@@ -208,7 +208,7 @@ SearchReport FindReplace::FindWordAtCaret(CMyEditDoc& doc, TextPos& caret, Searc
     if ((s >= line.size() || !IsWordUnit(line[s], delimiters)) && s > 0 && IsWordUnit(line[s - 1], delimiters)) --s;
     std::size_t e = s;
     if (s >= line.size() || !IsWordUnit(line[s], delimiters)) {
-      CurrentPlatform().boxes->Beep(BeepKind::Information);
+      UserInteraction().Beep(BeepKind::Information);
       SearchReport report;
       report.outcome = SearchOutcome::NoText;
       return report;
@@ -239,7 +239,7 @@ SearchReport FindReplace::FindFunction(CMyEditDoc& doc, TextPos& caret, SearchDi
     if (report.outcome != SearchOutcome::NotFound) break;
   }
   settings_ = saved;
-  if (report.outcome == SearchOutcome::NotFound) CurrentPlatform().boxes->Beep(BeepKind::Information);
+  if (report.outcome == SearchOutcome::NotFound) UserInteraction().Beep(BeepKind::Information);
   return report;
 }
 
@@ -247,7 +247,7 @@ SearchReport FindReplace::Replace(CMyEditDoc& doc, TextPos& caret, SearchDirecti
   SearchReport report;
   if (settings_.findText.empty()) return report;
   if (doc.readOnly) {
-    ShowMessage(ids::kReadOnlyDocument);
+    UserInteraction().Message(ids::kReadOnlyDocument);
     report.outcome = SearchOutcome::Refused;
     return report;
   }
@@ -316,19 +316,19 @@ SearchReport FindReplace::ReplaceAll(CMyEditDoc& doc, TextPos& caret, ReplaceSco
     r->RecordSearch(kCmdReplace, ReplaceAllRecordParameter(settings_, direction, scope));
   }
   if (scope != ReplaceScope::AllDocuments && doc.readOnly) {
-    ShowMessage(ids::kReadOnlyDocument);
+    UserInteraction().Message(ids::kReadOnlyDocument);
     report.outcome = SearchOutcome::Refused;
     return report;
   }
   const Selection& sel = doc.Sel();
   if (scope == ReplaceScope::Selection && sel.Empty()) {
-    CurrentPlatform().boxes->Beep(BeepKind::Information);
+    UserInteraction().Beep(BeepKind::Information);
     report.outcome = SearchOutcome::Refused;
     return report;
   }
   UndoMode mode = kUndoUser;
   if (askToDisableUndo &&
-      ShowMessage(ids::kDisableUndoQuestion, Buttons::YesNo, Icon::Question).answer == Answer::Yes) {
+      UserInteraction().Message(ids::kDisableUndoQuestion, Buttons::YesNo, Icon::Question).answer == Answer::Yes) {
     mode = kUndoNone;
   }
   caret = ClampPos(doc.Buffer(), caret);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/LargeBuffer.h"
+#include "platform/PlatformInteraction.h"
 
 #include "text/CMyEditDoc.h"
 #include "text/FileErrors.h"
@@ -99,11 +100,11 @@ std::int64_t ApplyInLines(CMyEditDoc& doc, const ReplacePlan& plan, UndoMode mod
   try {
     edits.reserve(lines);
   } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
+    ReportOutOfMemory(UserInteraction());
     return 0;
   }
   if (!block.Allocate(std::max<std::size_t>(units, 1) * sizeof(char16_t))) {
-    ReportOutOfMemory();
+    ReportOutOfMemory(UserInteraction());
     return 0;
   }
   char16_t* out = block.As<char16_t>();
@@ -156,7 +157,7 @@ std::int64_t ApplyReplacements(CMyEditDoc& doc, const ReplacePlan& plan, UndoMod
     }
   } catch (const std::bad_alloc&) {
     // The text of a group could not be built: what is done stays done.
-    ReportOutOfMemory();
+    ReportOutOfMemory(UserInteraction());
   }
   edits.EndRowBatch();
   return done;

@@ -8,6 +8,7 @@
 #include "platform/CodePages.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "text/CMyEditDoc.h"
@@ -182,7 +183,7 @@ void CMyStatusBar::EndProgress() {
 void CMyStatusBar::FlashMessage(std::string_view text, bool beep) {
   if (host_) host_->StopMessageTimer();
   flashUntil_.reset();
-  if (beep) CurrentPlatform().boxes->Beep(BeepKind::Information);
+  if (beep) UserInteraction().Beep(BeepKind::Information);
   if (!SetPaneText(kPaneMessage, text, true, true) && !(Message().text == text && Message().highlighted)) return;
   flashUntil_ = CurrentPlatform().clock->MonotonicMs() + kFlashMs;
   if (host_) host_->StartMessageTimer(kFlashMs);
@@ -208,7 +209,7 @@ std::optional<CommandId> CMyStatusBar::OnDoubleClick(int pane, bool statusClickO
   if (!statusClickOption || mode_ != StatusMode::Text || pane < 0 || pane >= kTextPaneCount) return std::nullopt;
   const CommandId command = kPaneCommands[pane];
   if (command == CommandId{}) {
-    CurrentPlatform().boxes->Beep(BeepKind::Information);
+    UserInteraction().Beep(BeepKind::Information);
     return std::nullopt;
   }
   return command;

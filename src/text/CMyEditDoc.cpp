@@ -3,6 +3,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/SystemInfo.h"
@@ -107,19 +108,14 @@ bool CMyEditDoc::OnOpenDocument(const std::string& p, DocumentEnvironment& env) 
   const std::string oldPath = path_, oldTitle = title_;
   SetPathName(p);
   hooks.RunTools(*this, DocumentEvent::BeforeOpen);
-  if (!IsRemote(*this, path_, env)) OfferUnfinishedSaves(path_);
+  if (!IsRemote(*this, path_, env)) OfferUnfinishedSaves(path_, env);
 
   std::optional<RememberedState> remembered;
   if (env.settings.restore && !env.reopeningWorkspace) remembered = hooks.FindRememberedState(path_);
-  CodePage forced = EncodingOverride();
+  CodePage forced = env.load.encoding;
   if (remembered && forced.number == 0) forced = CodePage(remembered->encoding);
 
-  bool ok;
-  {
-    ScopedEncodingOverride scoped(forced);
-    ok = LoadFile(*this, path_, std::string(), env.load);
-  }
-  if (!ok) {
+  if (!LoadFile(*this, path_, std::string(), env.LoadWith(forced))) {
     path_ = oldPath;
     title_ = oldTitle;
     return false;
@@ -139,8 +135,9 @@ bool CMyEditDoc::OnOpenDocument(const std::string& p, DocumentEnvironment& env) 
   return true;
 }
 
-void CMyEditDoc::OfferUnfinishedSaves(const std::string& p) {
+void CMyEditDoc::OfferUnfinishedSaves(const std::string& p, const DocumentEnvironment& env) {
   FileSystem& fs = *CurrentPlatform().files;
+  InteractionOrUser ui(env.interaction);
   FileInfo now;
   if (fs.Stat(p, now) || now.kind != FileKind::Regular) return;
   for (const UnfinishedSave& save : FindUnfinishedSaves(fs, p)) {
@@ -148,11 +145,11 @@ void CMyEditDoc::OfferUnfinishedSaves(const std::string& p) {
     // file; the list of recoverable copies offers it at the next start.
     if (save.device != now.device || save.inode != now.inode) continue;
     const std::string q = FormatString(LoadString(ids::kUnfinishedSaveQuestion), {p, save.copy});
-    const Answer a = ShowMessage(ids::kUnfinishedSaveQuestion, q, Buttons::YesNoCancel, Icon::Warning).answer;
+    const Answer a = ui->Message(ids::kUnfinishedSaveQuestion, q, Buttons::YesNoCancel, Icon::Warning).answer;
     FileError e;
     if (a == Answer::Yes) e = RestoreUnfinishedSave(fs, save);
     else if (a == Answer::No) e = DiscardUnfinishedSave(fs, save);
-    if (e) ReportFileError(p, e);
+    if (e) ReportFileError(*ui, p, e);
   }
 }
 
@@ -227,12 +224,7 @@ bool CMyEditDoc::Reload(DocumentEnvironment& env, CodePage forcedEncoding) {
   if (IsModified()) return ReloadAsUndoStep(env, forcedEncoding);
   DropSelection();
   std::vector<std::int32_t> marks = MarkedLines();
-  bool ok;
-  {
-    ScopedEncodingOverride scoped(forcedEncoding);
-    ok = LoadFile(*this, path_, std::string(), env.load);
-  }
-  if (!ok) return false;
+  if (!LoadFile(*this, path_, std::string(), env.LoadWith(forcedEncoding))) return false;
   SetPathName(path_);
   StoreFileTime(path_, false, env);
   if (readOnly) buffer_.SetEditingPrevented(env.settings.preventEditing);
@@ -247,15 +239,10 @@ bool CMyEditDoc::ReloadAsUndoStep(DocumentEnvironment& env, CodePage forcedEncod
   // The file is read into a document of its own: a load that fails or is
   // cancelled leaves this one as it was.
   CMyEditDoc fresh;
-  bool ok;
-  {
-    ScopedEncodingOverride scoped(forcedEncoding);
-    ok = LoadFile(fresh, path_, path_, env.load);
-  }
-  if (!ok) return false;
+  if (!LoadFile(fresh, path_, path_, env.LoadWith(forcedEncoding))) return false;
   const ExtractedText text = fresh.Buffer().GetAllText(LineStyle::Pc, WrapPoints::Joined);
   if (!text.ok) {
-    ReportOutOfMemory();
+    ReportOutOfMemory(*InteractionOrUser(env.interaction));
     return false;
   }
   DropSelection();
@@ -292,7 +279,7 @@ bool CMyEditDoc::ReloadAsUndoStep(DocumentEnvironment& env, CodePage forcedEncod
 bool CMyEditDoc::DoSave(const std::string& p, bool replace, DocumentEnvironment& env) {
   const std::string before = path_;
   LifecycleSaveHooks hooks(env, env.save.hooks);
-  SaveEnvironment save = env.save;
+  SaveEnvironment save = env.Save();
   save.hooks = &hooks;
   save.fileTypeChosenAutomatically = !fileTypeChosen;
   bool ok = kastrell::DoSave(*this, p, replace, save);
@@ -323,18 +310,13 @@ bool CMyEditDoc::SaveModified(DocumentEnvironment& env) {
   std::string text = std::string(LoadString(ids::kSaveChangesQuestion));
   std::size_t at = text.find("%1");
   if (at != std::string::npos) text.replace(at, 2, DisplayName());
-  LoadBatch& batch = CurrentLoadBatch();
-  std::optional<Answer> answer;
-  if (batch.active && batch.closeAnswer) {
-    answer = batch.closeAnswer;
-  } else {
-    if (batch.active) text += LoadString(ids::kShiftRepeatsAnswerHint);
-    MessageResult r = ShowMessage(ids::kSaveChangesQuestion, text, Buttons::YesNoCancel, Icon::Warning);
-    answer = r.answer;
-    if (batch.active && r.shift) batch.closeAnswer = r.answer;
-  }
-  if (*answer == Answer::Cancel) return false;
-  if (*answer == Answer::Yes) return DoFileSave(env);
+  const Answer answer = InteractionOrUser(env.interaction)
+                           ->Ask(MessageRequest{ids::kSaveChangesQuestion, text, Buttons::YesNoCancel, Icon::Warning,
+                                                {}, {}},
+                                 env.load.batch ? &env.load.batch->closeAnswer : nullptr)
+                           .answer;
+  if (answer == Answer::Cancel) return false;
+  if (answer == Answer::Yes) return DoFileSave(env);
   return true;
 }
 
@@ -389,8 +371,10 @@ bool CMyEditDoc::SetEncoding(CodePage codePage, DocumentEnvironment& env) {
 bool CMyEditDoc::SetLineSeparatorStyle(LineStyle style, DocumentEnvironment& env, bool asciiTransfer) {
   if (buffer_.EditingPrevented() || style == lineStyle) return false;
   if (remote && asciiTransfer) {
-    ShowMessage(ids::kAsciiTransferKeepsLineStyle, FormatString(LoadString(ids::kAsciiTransferKeepsLineStyle), {path_}),
-                Buttons::Ok, Icon::Information);
+    InteractionOrUser(env.interaction)
+        ->Message(ids::kAsciiTransferKeepsLineStyle,
+                  FormatString(LoadString(ids::kAsciiTransferKeepsLineStyle), {path_}), Buttons::Ok,
+                  Icon::Information);
     return false;
   }
   lineStyle = style;

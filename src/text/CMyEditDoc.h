@@ -213,7 +213,7 @@ class CMyEditDoc {
   bool ReloadAsUndoStep(DocumentEnvironment& env, CodePage encoding);
   // An in-place save of path that did not finish left the old contents in a
   // copy: the user restores them, keeps the file as it is, or decides later.
-  void OfferUnfinishedSaves(const std::string& path);
+  void OfferUnfinishedSaves(const std::string& path, const DocumentEnvironment& env);
 
   TextBuffer buffer_;
   EditOps edits_{*this};

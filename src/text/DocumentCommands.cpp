@@ -8,6 +8,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Trash.h"
@@ -25,9 +26,10 @@ bool Exists(const std::string& p) {
 
 // Reloading replaces unsaved changes (one undo step brings them back): a
 // modified document asks first, and Enter keeps the changes.
-bool ConfirmReload(const CMyEditDoc& doc) {
+bool ConfirmReload(const CMyEditDoc& doc, const DocumentEnvironment& env) {
   if (!doc.IsModified()) return true;
-  return ShowMessage(MessageRequest{ids::kReloadDiscardsChangesQuestion,
+  return InteractionOrUser(env.interaction)
+             ->Show(MessageRequest{ids::kReloadDiscardsChangesQuestion,
                                     FormatString(LoadString(ids::kReloadDiscardsChangesQuestion), {doc.PathName()}),
                                     Buttons::YesNo, Icon::Question, {}, Answer::No})
              .answer == Answer::Yes;
@@ -55,26 +57,27 @@ std::vector<std::string> g_attachments;
 // ---- Reload
 
 bool ReloadCommand(CMyEditDoc& doc, DocumentEnvironment& env) {
-  if (doc.PathName().empty() || !ConfirmReload(doc)) return false;
+  if (doc.PathName().empty() || !ConfirmReload(doc, env)) return false;
   return doc.Reload(env, CodePage(doc.IsModified() ? doc.encodingBeforeChange : doc.encoding));
 }
 
 bool ReloadWithEncodingCommand(CMyEditDoc& doc, DocumentEnvironment& env, EncodingChooser& chooser) {
   if (doc.PathName().empty()) return false;
   std::optional<CodePage> chosen = chooser.ChooseEncoding(CodePage(doc.encoding));
-  if (!chosen || !ConfirmReload(doc)) return false;
+  if (!chosen || !ConfirmReload(doc, env)) return false;
   return doc.Reload(env, CodePage(chosen->Resolved(*CurrentPlatform().codePages)));
 }
 
 // ---- Delete
 
 bool DeleteFileCommand(CMyEditDoc& doc, DocumentEnvironment& env, Trash& trash, bool permanent) {
+  InteractionOrUser ui(env.interaction);
   if (doc.PathName().empty()) {
-    ShowMessage(ids::kNoFileName, Buttons::Ok, Icon::Information);
+    ui->Message(ids::kNoFileName, Buttons::Ok, Icon::Information);
     return false;
   }
   const std::string p = doc.PathName();
-  if (ShowMessage(ids::kDeleteFileQuestion, FormatString(LoadString(ids::kDeleteFileQuestion), {p}), Buttons::YesNo,
+  if (ui->Message(ids::kDeleteFileQuestion, FormatString(LoadString(ids::kDeleteFileQuestion), {p}), Buttons::YesNo,
                   Icon::Question)
           .answer != Answer::Yes)
     return false;
@@ -84,7 +87,7 @@ bool DeleteFileCommand(CMyEditDoc& doc, DocumentEnvironment& env, Trash& trash, 
     doc.UnlockFile();
     FileError e = permanent ? CurrentPlatform().files->Remove(p) : trash.MoveToTrash(p);
     if (e) {
-      ShowMessage(ids::kTrashFailed, FormatString(LoadString(ids::kTrashFailed), {p}) + "\n\n" + e.message, Buttons::Ok,
+      ui->Message(ids::kTrashFailed, FormatString(LoadString(ids::kTrashFailed), {p}) + "\n\n" + e.message, Buttons::Ok,
                   Icon::Stop);
       doc.LockFile(p, env);
       return false;
@@ -98,11 +101,11 @@ bool DeleteFileCommand(CMyEditDoc& doc, DocumentEnvironment& env, Trash& trash, 
 
 // ---- Properties
 
-std::optional<FileProperties> PropertiesCommand(const CMyEditDoc& doc, const DocumentEnvironment&) {
+std::optional<FileProperties> PropertiesCommand(const CMyEditDoc& doc, const DocumentEnvironment& env) {
   FileSystem& fs = *CurrentPlatform().files;
   FileProperties p;
   if (doc.remote || doc.PathName().empty() || fs.Stat(doc.PathName(), p.info) || p.info.kind == FileKind::Missing) {
-    ShowMessage(ids::kNotLocalFile, Buttons::Ok, Icon::Information);
+    InteractionOrUser(env.interaction)->Message(ids::kNotLocalFile, Buttons::Ok, Icon::Information);
     return std::nullopt;
   }
   p.path = doc.PathName();
@@ -156,8 +159,8 @@ std::string WithThousands(std::int64_t n) {
   return n < 0 ? "-" + out : out;
 }
 
-void ShowStatistics(const TextStatistics& s) {
-  ShowMessage(ids::kStatistics,
+void ShowStatistics(Interaction& ui, const TextStatistics& s) {
+  ui.Message(ids::kStatistics,
               FormatString(LoadString(ids::kStatistics), {WithThousands(s.units), WithThousands(s.ansiBytes),
                                                           WithThousands(s.words), WithThousands(s.lines)}),
               Buttons::Ok, Icon::Information);
@@ -221,9 +224,9 @@ std::optional<std::string> FindHeaderPartner(const std::string& p) {
   return std::nullopt;
 }
 
-std::optional<std::string> OpenHeaderCommand(const CMyEditDoc& doc) {
+std::optional<std::string> OpenHeaderCommand(Interaction& ui, const CMyEditDoc& doc) {
   std::optional<std::string> partner = doc.PathName().empty() ? std::nullopt : FindHeaderPartner(doc.PathName());
-  if (!partner) ShowMessage(ids::kHeaderNotFound, Buttons::Ok, Icon::Stop);
+  if (!partner) ui.Message(ids::kHeaderNotFound, Buttons::Ok, Icon::Stop);
   return partner;
 }
 
@@ -241,10 +244,10 @@ void DeleteMailAttachments() {
   g_attachments.clear();
 }
 
-bool SendByMailCommand(const CMyEditDoc& doc, ChildProcessService& processes, const std::string& tempDir) {
+bool SendByMailCommand(Interaction& ui, const CMyEditDoc& doc, ChildProcessService& processes, const std::string& tempDir) {
   ExtractedText all = doc.Buffer().GetAllText(LineStyle::Pc, WrapPoints::Joined);
   if (!all.ok) {
-    ShowMessage(ids::kMailNotSent, Buttons::Ok, Icon::Stop);
+    ui.Message(ids::kMailNotSent, Buttons::Ok, Icon::Stop);
     return false;
   }
   std::string body = all.length > 0 ? Utf16ToUtf8(std::u16string_view(all.units.get(), std::size_t(all.length))) : "";
@@ -260,7 +263,7 @@ bool SendByMailCommand(const CMyEditDoc& doc, ChildProcessService& processes, co
     if (fs.CreateUnique(tempDir, "kastrell-mail-", attachment, file) || file->Write(body.data(), body.size()) ||
         file->Close()) {
       if (!attachment.empty()) fs.Remove(attachment);
-      ShowMessage(ids::kMailNotSent, Buttons::Ok, Icon::Stop);
+      ui.Message(ids::kMailNotSent, Buttons::Ok, Icon::Stop);
       return false;
     }
     g_attachments.push_back(attachment);
@@ -268,7 +271,7 @@ bool SendByMailCommand(const CMyEditDoc& doc, ChildProcessService& processes, co
     argv.push_back(attachment);
   }
   if (processes.StartDetached(ChildProcessOptions::Detached(std::move(argv)))) {
-    ShowMessage(ids::kMailNotSent, Buttons::Ok, Icon::Stop);
+    ui.Message(ids::kMailNotSent, Buttons::Ok, Icon::Stop);
     return false;
   }
   return true;

@@ -59,7 +59,7 @@ TextStatistics DocumentStatistics(const CMyEditDoc& doc, TextPos start, TextPos 
 // 1234567 as "1,234,567".
 std::string WithThousands(std::int64_t n);
 // Shows message 21538 with the four numbers.
-void ShowStatistics(const TextStatistics& s);
+void ShowStatistics(Interaction& ui, const TextStatistics& s);
 
 // ---- Sum (33344)
 // Runs of digits, ',' and '.' (shorter than 50 units), negative after a
@@ -71,7 +71,7 @@ std::string FormatSum(double sum);
 // ---- Open header (32904): the partner file that exists, or nothing after
 // message 21508.
 std::optional<std::string> FindHeaderPartner(const std::string& path);
-std::optional<std::string> OpenHeaderCommand(const CMyEditDoc& doc);
+std::optional<std::string> OpenHeaderCommand(Interaction& ui, const CMyEditDoc& doc);
 
 // ---- Send by mail (57612) through xdg-email, run without a shell and not
 // waited for. The whole text (CR LF separators) is the body when under
@@ -79,7 +79,7 @@ std::optional<std::string> OpenHeaderCommand(const CMyEditDoc& doc);
 // attached and kept until DeleteMailAttachments (at exit).
 inline constexpr std::size_t kMailBodyLimit = 64 * 1024;
 bool SendByMailEnabled(ChildProcessService& processes);  // decided once, then kept
-bool SendByMailCommand(const CMyEditDoc& doc, ChildProcessService& processes, const std::string& tempDir);
+bool SendByMailCommand(Interaction& ui, const CMyEditDoc& doc, ChildProcessService& processes, const std::string& tempDir);
 const std::vector<std::string>& MailAttachments();
 void DeleteMailAttachments();
 

@@ -6,6 +6,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 
@@ -74,13 +75,16 @@ bool TrimTrailingBlanks(CMyEditDoc& doc) {
 }
 
 bool SaveDocument(CMyEditDoc& doc, const std::string& path, const SaveEnvironment& env) {
+  InteractionOrUser asked(env.write.interaction, env.write.status);
+  Interaction& ui = *asked;
   // Memory that runs out on the way is reported and fails the call.
-  return ReportingShortage([&]() -> bool {
+  return ReportingShortage(ui, [&]() -> bool {
     ScopedModalOperation busy;
     Platform& platform = CurrentPlatform();
     FileSystem& fs = *platform.files;
     SaveHooks& hooks = Hooks(env);
     const SaveSettings& settings = env.settings;
+    Interaction* const asking = env.interactive ? &ui : nullptr;
 
     hooks.BeforeSaveTools(doc);
     if (env.trimTrailingSpaces && TrimTrailingBlanks(doc)) hooks.RefreshViews(doc);
@@ -91,21 +95,21 @@ bool SaveDocument(CMyEditDoc& doc, const std::string& path, const SaveEnvironmen
       if (path == doc.PathName() && ChangedSinceStamp(doc, path)) {
         if (!env.interactive) return false;
         std::string q = FormatString(LoadString(ids::kChangedOnDiskSaveQuestion), {path});
-        if (ShowMessage(ids::kChangedOnDiskSaveQuestion, q, Buttons::YesNo, Icon::Warning).answer != Answer::Yes)
+        if (ui.Message(ids::kChangedOnDiskSaveQuestion, q, Buttons::YesNo, Icon::Warning).answer != Answer::Yes)
           return false;
       }
       hooks.ReleaseLock(doc);
       if (settings.backup) MakeBackup(settings, path, path::FileName(path), settings.backupExtension, path, false,
-                                      env.interactive);
-      bool written = WriteDocumentFile(doc, path, Interaction::Interactive, env.write);
+                                      asking);
+      bool written = WriteDocumentFile(doc, path, WriteMode::Interactive, env.write);
       hooks.TakeLock(doc);
       if (!written) return false;
     } else {
       const std::string& cache = doc.remoteCachePath;
       if (cache.empty()) return false;
       if (settings.backupRemote)
-        MakeBackup(settings, cache, NamePart(path), ".bak", path, true, env.interactive);
-      bool ok = WriteDocumentFile(doc, cache, Interaction::Interactive, env.write) && hooks.Upload(doc, cache);
+        MakeBackup(settings, cache, NamePart(path), ".bak", path, true, asking);
+      bool ok = WriteDocumentFile(doc, cache, WriteMode::Interactive, env.write) && hooks.Upload(doc, cache);
       if (!settings.backupRemote) {
         fs.Remove(cache);
         doc.remoteCachePath.clear();
@@ -150,7 +154,7 @@ bool DoSave(CMyEditDoc& doc, const std::string& path, bool replace, const SaveEn
     std::optional<SaveAsChoice> choice = env.dialog->AskSaveAs(proposal);
     if (!choice) return false;
     if (doc.readOnly && path::Same(choice->path, doc.PathName())) {
-      ShowMessage(ids::kReadOnlyDocument);
+      InteractionOrUser(env.write.interaction, env.write.status)->Message(ids::kReadOnlyDocument);
       return false;
     }
     name = choice->path;

@@ -6,6 +6,7 @@
 #include "platform/Diagnostics.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "text/CMyEditDoc.h"
 #include "text/FileErrors.h"
 #include "text/TextBuffer.h"
@@ -19,7 +20,9 @@ constexpr TextPos kToEnd{kRepaintToEnd, 0};
 // The list an operation in this mode records its step in.
 HistoryList ListOf(UndoMode mode) { return mode == kUndoIntoRedo ? HistoryList::Redo : HistoryList::Undo; }
 
-void InformationBeep() { CurrentPlatform().boxes->Beep(BeepKind::Information); }
+// Editing runs on the interface thread, where its refusals and shortages
+// reach the user directly.
+void InformationBeep() { UserInteraction().Beep(BeepKind::Information); }
 
 // The union of two change reports: the earlier first change, the later
 // repaint end (to-the-end wins), and the end of the later change.
@@ -313,7 +316,7 @@ bool EditOps::Reported(Op&& op) {
     outOfMemory_ = true;
   }
   if (--opDepth_ == 0) {
-    if (outOfMemory_) ReportOutOfMemory();
+    if (outOfMemory_) ReportOutOfMemory(UserInteraction());
     if (ok) Buf().Watchers().TextChanged(doc_, Buf().LastChange());
   }
   return ok;

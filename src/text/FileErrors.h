@@ -4,23 +4,24 @@
 #include <string>
 
 #include "platform/FileSystem.h"
+#include "platform/Interaction.h"
 
 namespace kastrell {
 
 // "file operation failed", the path and the system's reason, with a stop icon.
-void ReportFileError(const std::string& path, const FileError& error);
+void ReportFileError(Interaction& ui, const std::string& path, const FileError& error);
 // The out-of-memory message, with a stop icon.
-void ReportOutOfMemory();
+void ReportOutOfMemory(Interaction& ui);
 
 // Runs f, an operation that reports its own failures; a std::bad_alloc from
 // it shows the out-of-memory message and fails the operation instead of
 // ending the program.
 template <typename F>
-bool ReportingShortage(F&& f) {
+bool ReportingShortage(Interaction& ui, F&& f) {
   try {
     return f();
   } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
+    ReportOutOfMemory(ui);
     return false;
   }
 }

@@ -1,6 +1,7 @@
 #include "text/FileLoader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "platform/FileSystem.h"
 #include "platform/LargeBuffer.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/SystemInfo.h"
@@ -29,9 +31,8 @@ namespace kastrell {
 
 namespace {
 
-CodePage g_override;
-LoadBatch g_batch;
-testing_hooks::ByteAllocator g_alloc = nullptr;
+// The test hooks: set while no load runs, read by every load.
+std::atomic<testing_hooks::ByteAllocator> g_alloc{nullptr};
 
 // Every large block of a load comes from here (the tests' hook may refuse it).
 bool AllocateBlock(LargeBuffer& block, std::size_t bytes) {
@@ -51,12 +52,11 @@ std::string Megabytes(std::uint64_t bytes) {
 
 // Asks one of the loading questions, with the batch note and the remembered
 // Shift answer while a batch runs.
-Answer AskBatched(unsigned id, std::string text, std::optional<Answer>& remembered) {
-  if (g_batch.active && remembered) return *remembered;
-  if (g_batch.active) text += LoadString(ids::kShiftRepeatsAnswerHint);
-  MessageResult r = ShowMessage(id, text, Buttons::YesNoCancel, Icon::Question);
-  if (g_batch.active && r.shift) remembered = r.answer;
-  return r.answer;
+Answer AskBatched(Interaction& ui, unsigned id, std::string text, LoadBatch* batch,
+                  BatchAnswer LoadBatch::*remembered) {
+  return ui.Ask(MessageRequest{id, std::move(text), Buttons::YesNoCancel, Icon::Question, {}, {}},
+                batch ? &(batch->*remembered) : nullptr)
+      .answer;
 }
 
 // Units of a UTF-16 file used in place: big-endian ones are swapped.
@@ -145,13 +145,14 @@ TextPiece MakePiece(const char* bytes, std::size_t size, char16_t* units = nullp
   return piece;
 }
 
-std::size_t g_pieceLimit = 0;  // testing: the most pieces (0: one per processor)
-bool g_lineFeedNotes = true;   // testing: false finds the lines by reading the units
-std::size_t g_pieceBytes = std::size_t(4) << 20;  // the least bytes a piece is worth
+std::atomic<std::size_t> g_pieceLimit{0};  // testing: the most pieces (0: one per processor)
+std::atomic<bool> g_lineFeedNotes{true};   // testing: false finds the lines by reading the units
+std::atomic<std::size_t> g_pieceBytes{std::size_t(4) << 20};  // the least bytes a piece is worth
 
 // The pieces size bytes are worth: one per processor, each of some megabytes.
 std::size_t PieceCount(std::size_t size) {
-  std::size_t want = g_pieceLimit ? g_pieceLimit : std::max(1u, std::thread::hardware_concurrency());
+  const std::size_t limit = g_pieceLimit;
+  std::size_t want = limit ? limit : std::max(1u, std::thread::hardware_concurrency());
   return std::min<std::size_t>({want, 16, std::max<std::size_t>(1, size / std::max<std::size_t>(1, g_pieceBytes))});
 }
 
@@ -523,7 +524,7 @@ char* AllocateDecodeBuffer(std::size_t size) {
   return p;
 }
 
-bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, LargeBuffer& bytes,
+bool ReadWholeStream(Interaction& ui, File& file, std::size_t expected, const std::string& name, LargeBuffer& bytes,
                      std::size_t& size, std::size_t limit) {
   bytes.Release();
   size = 0;
@@ -532,7 +533,7 @@ bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, 
   std::size_t capacity = std::min(expected, limit);
   if (capacity == 0) capacity = std::min<std::size_t>(65536, limit);
   if (!AllocateBlock(bytes, capacity + 3)) {
-    ReportOutOfMemory();
+    ReportOutOfMemory(ui);
     return false;
   }
   std::size_t total = 0;
@@ -572,7 +573,7 @@ bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, 
       // there, or shrank while it was read).
       for (const Part& part : parts) {
         if (part.error) {
-          ReportFileError(name, part.error);
+          ReportFileError(ui, name, part.error);
           return false;
         }
         total += part.got;
@@ -593,7 +594,7 @@ bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, 
     std::size_t got = 0;
     if (total < capacity) {
       if (FileError e = read(bytes.Data() + total, capacity - total, got)) {
-        ReportFileError(name, e);
+        ReportFileError(ui, name, e);
         return false;
       }
       if (got == 0) break;
@@ -602,19 +603,19 @@ bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, 
     }
     // The buffer is full: only a stream that goes on makes it grow.
     if (FileError e = read(probe, sizeof probe, got)) {
-      ReportFileError(name, e);
+      ReportFileError(ui, name, e);
       return false;
     }
     if (got == 0) break;
     if (got > limit - total) {
-      ShowMessage(ids::kFileTooLarge, Buttons::Ok, Icon::Stop);
+      ui.Message(ids::kFileTooLarge, Buttons::Ok, Icon::Stop);
       return false;
     }
     std::size_t grown = std::min(limit, std::max(total + got, capacity + std::max<std::size_t>(capacity / 2, 65536)));
     // A large block grows with mremap: its pages move, nothing is copied.
     if (!AllocationAllowed(g_alloc, grown + 3) || !bytes.Resize(grown + 3)) {
       bytes.Release();
-      ReportOutOfMemory();
+      ReportOutOfMemory(ui);
       return false;
     }
     std::memcpy(bytes.Data() + total, probe, got);
@@ -626,14 +627,14 @@ bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, 
   return true;
 }
 
-bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, char*& bytes, std::size_t& size,
-                     std::size_t limit) {
+bool ReadWholeStream(Interaction& ui, File& file, std::size_t expected, const std::string& name, char*& bytes,
+                     std::size_t& size, std::size_t limit) {
   bytes = nullptr;
   LargeBuffer block;
-  if (!ReadWholeStream(file, expected, name, block, size, limit)) return false;
+  if (!ReadWholeStream(ui, file, expected, name, block, size, limit)) return false;
   bytes = AllocateDecodeBuffer(size);
   if (!bytes) {
-    ReportOutOfMemory();
+    ReportOutOfMemory(ui);
     return false;
   }
   std::memcpy(bytes, block.Data(), size);
@@ -644,16 +645,6 @@ namespace testing_hooks {
 void SetLoadAllocator(ByteAllocator alloc) { g_alloc = alloc; }
 }  // namespace testing_hooks
 
-CodePage EncodingOverride() { return g_override; }
-ScopedEncodingOverride::ScopedEncodingOverride(CodePage encoding) : previous_(g_override) {
-  g_override = encoding;
-}
-ScopedEncodingOverride::~ScopedEncodingOverride() { g_override = previous_; }
-
-LoadBatch& CurrentLoadBatch() { return g_batch; }
-ScopedLoadBatch::ScopedLoadBatch() : outer_(g_batch) { g_batch = LoadBatch{true, {}, {}, {}}; }
-ScopedLoadBatch::~ScopedLoadBatch() { g_batch = outer_; }
-
 bool DecodeText(CMyEditDoc& doc, char* rawBytes, std::size_t size, const std::string& displayName,
                 const LoadEnvironment& env) {
   LargeBuffer bytes;
@@ -663,8 +654,9 @@ bool DecodeText(CMyEditDoc& doc, char* rawBytes, std::size_t size, const std::st
 
 bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std::string& displayName,
                 const LoadEnvironment& env) {
-  Platform& platform = CurrentPlatform();
-  CodePages& pages = *platform.codePages;
+  InteractionOrUser asked(env.interaction, env.status);
+  Interaction& ui = *asked;
+  CodePages& pages = *CurrentPlatform().codePages;
   const std::int32_t ansi = pages.AnsiCodePage();
   const LoadSettings& settings = env.settings;
 
@@ -712,7 +704,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
     decodedAsUtf8 = !asciiOnly;
     return true;
   };
-  if (std::int32_t forced = EncodingOverride().number; forced != 0) {
+  if (std::int32_t forced = env.encoding.number; forced != 0) {
     encoding = forced;
   } else if (size >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
     encoding = kEncodingUtf16Le;
@@ -721,7 +713,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
     encoding = kEncodingUtf16Be;
     detectedUtf16 = true;
   } else if (!tryUtf8()) {
-    ReportOutOfMemory();
+    ReportOutOfMemory(ui);
     return false;
   } else if (decodedAsUtf8) {
     encoding = kEncodingUtf8;
@@ -785,7 +777,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
       }
     } else if (size == 0) {
       if (!AllocateBlock(unitsBlock, sizeof(char16_t))) {
-        ReportOutOfMemory();
+        ReportOutOfMemory(ui);
         return false;
       }
       unitsBlock.As<char16_t>()[0] = 0;
@@ -795,12 +787,12 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
     } else if (Outcome o = convert(); o == Outcome::Done) {
       break;  // the bytes are no longer needed; their block becomes the line array
     } else if (o == Outcome::OutOfMemory || current == DecodeMode::Lenient) {
-      ReportOutOfMemory();
+      ReportOutOfMemory(ui);
       return false;
     }
     failed.push_back(encoding);
     std::string question = FormatString(LoadString(ids::kCharactersMayBeLostQuestion), {displayName});
-    Answer a = AskBatched(ids::kCharactersMayBeLostQuestion, question, g_batch.decodeAnswer);
+    Answer a = AskBatched(ui, ids::kCharactersMayBeLostQuestion, question, env.batch, &LoadBatch::decodeAnswer);
     if (a == Answer::No) {
       current = DecodeMode::Lenient;
       continue;
@@ -830,10 +822,10 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
   LoadStatus noStatus;
   LoadStatus& status = env.status ? *env.status : noStatus;
   const std::string progressText(LoadString(ids::kLoading));
-  status.Progress(progressText, 0);
+  ui.Progress(progressText, 0);
   status.SuspendLineCount(true);
   auto endStatus = [&] {
-    status.ProgressDone();
+    ui.ProgressDone();
     status.SuspendLineCount(false);
   };
 
@@ -867,7 +859,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
     if (settings.checkInvalidCrLf && mixed) {
       std::string question(LoadString(ids::kInvalidLineBreaksQuestion));
       if (!displayName.empty()) question += "\r\n\r\n" + displayName;
-      Answer a = AskBatched(ids::kInvalidLineBreaksQuestion, question, g_batch.lineBreakAnswer);
+      Answer a = AskBatched(ui, ids::kInvalidLineBreaksQuestion, question, env.batch, &LoadBatch::lineBreakAnswer);
       if (a == Answer::Cancel) {
         endStatus();
         return false;
@@ -880,7 +872,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
           pieces[0].count = repaired.count;
         } else if (repaired.outOfMemory) {
           endStatus();
-          ReportOutOfMemory();
+          ReportOutOfMemory(ui);
           return false;
         }
         style = LineStyle::Pc;
@@ -898,7 +890,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
     bytes.Release();
     if (!records) {
       endStatus();
-      ReportOutOfMemory();
+      ReportOutOfMemory(ui);
       return false;
     }
     for (TextPiece& piece : pieces) {
@@ -916,7 +908,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
       auto progress = [&](std::size_t end) {
         if (i != 0) return;
         try {
-          status.Progress(progressText, int(std::min<std::uint64_t>(99, std::uint64_t(end) * 100 / firstCount)));
+          ui.Progress(progressText, int(std::min<std::uint64_t>(99, std::uint64_t(end) * 100 / firstCount)));
         } catch (const std::exception&) {
         }
       };
@@ -932,7 +924,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
         // Records the pass did not write hold garbage: no line may point anywhere.
         fresh.SetLineCount(0);
         endStatus();
-        platform.diagnostics->UnexpectedError("load: the lines found differ from the line breaks counted");
+        ui.UnexpectedError("load: the lines found differ from the line breaks counted");
         return false;
       }
     }
@@ -951,7 +943,9 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
 bool LoadFile(CMyEditDoc& doc, const std::string& path, const std::string& displayName,
               const LoadEnvironment& env) {
   // Memory that runs out on the way is reported and fails the call.
-  return ReportingShortage([&]() -> bool {
+  InteractionOrUser asked(env.interaction, env.status);
+  Interaction& ui = *asked;
+  return ReportingShortage(ui, [&]() -> bool {
     ScopedModalOperation busy;
     Platform& platform = CurrentPlatform();
     FileSystem& fs = *platform.files;
@@ -962,7 +956,7 @@ bool LoadFile(CMyEditDoc& doc, const std::string& path, const std::string& displ
       std::unique_ptr<File> file;
       // An exclusive, unpredictable name: nobody can plant a file or link there.
       if (FileError e = fs.CreateUnique(fs.TempDirectory(), "rmt", cache, file)) {
-        ReportFileError(fs.TempDirectory(), e);
+        ReportFileError(ui, fs.TempDirectory(), e);
         return false;
       }
       file->Close();
@@ -979,38 +973,38 @@ bool LoadFile(CMyEditDoc& doc, const std::string& path, const std::string& displ
 
     FileInfo info;
     if (FileError e = fs.Stat(path, info)) {
-      ReportFileError(name, e);
+      ReportFileError(ui, name, e);
       return false;
     }
     if (info.kind == FileKind::Directory || info.kind == FileKind::Other) {
       // Reading a FIFO or a device would block or never end.
-      ReportFileError(name, FileError{EINVAL, std::string(LoadString(ids::kNotRegularFile))});
+      ReportFileError(ui, name, FileError{EINVAL, std::string(LoadString(ids::kNotRegularFile))});
       return false;
     }
 
     bool unwritable = static_cast<bool>(fs.CheckWritable(path));
     std::unique_ptr<File> file;
     if (FileError e = fs.OpenRead(path, file)) {
-      ReportFileError(name, e);
+      ReportFileError(ui, name, e);
       return false;
     }
     if (info.kind == FileKind::Missing) fs.Stat(path, info);  // created since the first look
     if (info.size >= 0x7FFFFFFFull) {
-      ShowMessage(ids::kFileTooLarge, Buttons::Ok, Icon::Stop);
+      ui.Message(ids::kFileTooLarge, Buttons::Ok, Icon::Stop);
       return false;
     }
     std::uint64_t available = platform.system->AvailableMemory();
     if (info.size > 0x2000000ull && info.size > available / 4) {
       std::string text = FormatString(LoadString(ids::kLowMemoryQuestion),
                                       {Megabytes(available), Megabytes(available / 4), Megabytes(info.size)});
-      MessageResult r = ShowMessage(ids::kLowMemoryQuestion, text, Buttons::YesNo, Icon::Warning);
+      MessageResult r = ui.Message(ids::kLowMemoryQuestion, text, Buttons::YesNo, Icon::Warning);
       if (r.answer != Answer::Yes) return false;
     }
 
     // The size is only a hint: the file is read to its end.
     LargeBuffer bytes;
     std::size_t total = 0;
-    if (!ReadWholeStream(*file, std::size_t(info.size), name, bytes, total)) return false;
+    if (!ReadWholeStream(ui, *file, std::size_t(info.size), name, bytes, total)) return false;
     file->Close();
 
     const bool wasModified = doc.IsModified();

@@ -8,6 +8,7 @@
 
 #include "platform/CodePages.h"
 #include "platform/FileSystem.h"
+#include "platform/Interaction.h"
 #include "platform/LargeBuffer.h"
 #include "platform/MessageBoxes.h"
 #include "text/CMyEditDoc.h"
@@ -23,42 +24,14 @@ struct LoadSettings {
   bool disconnect = false;           // "Options" / "Disconnect" after remote transfers
 };
 
-// ---- Per-open encoding override: number 0 when unused. The caller of a load
-// sets it just around that load (Open dialog choice, reload with encoding,
-// history).
-CodePage EncodingOverride();
-class ScopedEncodingOverride {
- public:
-  explicit ScopedEncodingOverride(CodePage encoding);
-  ~ScopedEncodingOverride();
-  ScopedEncodingOverride(const ScopedEncodingOverride&) = delete;
-  ScopedEncodingOverride& operator=(const ScopedEncodingOverride&) = delete;
-
- private:
-  CodePage previous_;
-};
-
 // ---- Batch answers: while an operation works on several files, the questions
 // carry a note and an answer given with Shift held is reused for the rest.
+// The operation keeps one for its duration and hands it to each load and
+// close (LoadEnvironment::batch); the threads of one batch may share it.
 struct LoadBatch {
-  bool active = false;
-  std::optional<Answer> decodeAnswer;     // the "characters may be lost" question
-  std::optional<Answer> lineBreakAnswer;  // the "invalid CR/LF" question
-  std::optional<Answer> closeAnswer;      // the close-time save question
-};
-LoadBatch& CurrentLoadBatch();
-// Starts a batch for its lifetime; the remembered answers end with it. A
-// batch started inside another one has answers of its own and gives the outer
-// batch back, answers included, when it ends.
-class ScopedLoadBatch {
- public:
-  ScopedLoadBatch();
-  ~ScopedLoadBatch();
-  ScopedLoadBatch(const ScopedLoadBatch&) = delete;
-  ScopedLoadBatch& operator=(const ScopedLoadBatch&) = delete;
-
- private:
-  LoadBatch outer_;
+  BatchAnswer decodeAnswer;     // the "characters may be lost" question
+  BatchAnswer lineBreakAnswer;  // the "invalid CR/LF" question
+  BatchAnswer closeAnswer;      // the close-time save question
 };
 
 // The encoding chooser dialog, preset to current. Returns the chosen code page
@@ -69,12 +42,11 @@ class EncodingChooser {
   virtual std::optional<CodePage> ChooseEncoding(CodePage current) = 0;
 };
 
-// Status bar feedback while loading; every call defaults to nothing.
-class LoadStatus {
+// The status bar of a document while loading; every call defaults to
+// nothing. The progress goes through the load's interaction, which shows it
+// here when the load was handed none (see LoadEnvironment).
+class LoadStatus : public StatusDisplay {
  public:
-  virtual ~LoadStatus() = default;
-  virtual void Progress(const std::string& /*text*/, int /*percent*/) {}
-  virtual void ProgressDone() {}
   virtual void SuspendLineCount(bool /*suspended*/) {}
   // Called after a successful load when the document is the active one.
   virtual void Refresh(const CMyEditDoc& /*doc*/) {}
@@ -91,12 +63,23 @@ class RemoteFiles {
   virtual void Disconnect(const std::string& remotePath) = 0;
 };
 
+// Everything a load takes from outside. It holds no state of the process:
+// loads with environments of their own run on any threads at once.
 struct LoadEnvironment {
   LoadSettings settings;
   EncodingChooser* chooser = nullptr;  // null: the chooser counts as cancelled
   LoadStatus* status = nullptr;
   RemoteFiles* remote = nullptr;       // null: no path is remote
   bool activeDocument = true;
+  // The per-open encoding override, number 0 when unused: the Open dialog's
+  // choice, the encoding of a reload with encoding, the one remembered for
+  // the file. It replaces detection.
+  CodePage encoding;
+  LoadBatch* batch = nullptr;  // null: the load is no part of a batch
+  // Asks the questions and shows the messages and the progress; null: the
+  // user, through the platform's boxes, with the progress on `status`
+  // (interface thread only).
+  Interaction* interaction = nullptr;
 };
 
 // Reads path into doc. displayName is the name used in messages (empty: path).
@@ -123,13 +106,15 @@ inline constexpr std::size_t kMaxLoadBytes = 0x7FFFFFFE;
 // DecodeText expects), whatever size was expected:
 // files under /proc report 0, a growing log more than it had. More than limit
 // bytes shows the too-large message, a failed read the file error (with
-// name), a failed allocation the out-of-memory message; false then.
-bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, LargeBuffer& bytes,
+// name), a failed allocation the out-of-memory message, all through ui;
+// false then.
+bool ReadWholeStream(Interaction& ui, File& file, std::size_t expected, const std::string& name, LargeBuffer& bytes,
                      std::size_t& size, std::size_t limit = kMaxLoadBytes);
 // The same into a malloc'ed block (free() it).
-bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, char*& bytes, std::size_t& size,
-                     std::size_t limit = kMaxLoadBytes);
+bool ReadWholeStream(Interaction& ui, File& file, std::size_t expected, const std::string& name, char*& bytes,
+                     std::size_t& size, std::size_t limit = kMaxLoadBytes);
 
+// The test hooks below hold for the whole process: set them while no load runs.
 namespace testing_hooks {
 // Decides whether the large blocks of a load may be had: a hook that gives
 // null makes the allocation fail (null: no hook).

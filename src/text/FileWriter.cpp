@@ -20,6 +20,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/SystemInfo.h"
@@ -32,13 +33,9 @@ namespace kastrell {
 namespace {
 
 
-void PlainFileOperationFailed() {
-  ShowMessage(ids::kFileOperationFailed);
-}
+void PlainFileOperationFailed(Interaction& ui) { ui.Message(ids::kFileOperationFailed); }
 
-void ShowTooLarge() {
-  ShowMessage(ids::kFileTooLarge, Buttons::Ok, Icon::Stop);
-}
+void ShowTooLarge(Interaction& ui) { ui.Message(ids::kFileTooLarge, Buttons::Ok, Icon::Stop); }
 
 // UTF-16 units encoded at a time: the pieces stay in the caches and no copy
 // of the whole text is made.
@@ -569,23 +566,26 @@ std::int32_t ResolvedEncoding(std::int32_t encoding) {
   return encoding == kEncodingAnsi ? CurrentPlatform().codePages->AnsiCodePage() : encoding;
 }
 
-bool WriteEncoded(CMyEditDoc& doc, const std::string& path, Interaction interaction, const WriteEnvironment& env,
+bool WriteEncoded(CMyEditDoc& doc, const std::string& path, WriteMode mode, const WriteEnvironment& env,
                   const PutContents& put) {
-  const bool silent = interaction == Interaction::Silent;
-  // The status bar shows the save from its start to its end, whichever way it ends.
+  const bool silent = mode == WriteMode::Silent;
+  InteractionOrUser asked(env.interaction, env.status);
+  Interaction& ui = *asked;
+  // The status bar shows the save from its start to its end, whichever way it
+  // ends; a silent copy shows none.
   struct Progress {
-    LoadStatus* status;
+    Interaction* ui;
     std::string text;
     void operator()(int percent) const {
-      if (status) status->Progress(text, percent);
+      if (ui) ui->Progress(text, percent);
     }
     ~Progress() {
-      if (status) status->ProgressDone();
+      if (ui) ui->ProgressDone();
     }
-  } progress{env.status, env.status ? std::string(LoadString(ids::kSaving)) : std::string()};
+  } progress{silent ? nullptr : &ui, std::string(LoadString(ids::kSaving))};
   progress(0);
   // Memory that runs out on the way is reported and fails the call.
-  return ReportingShortage([&]() -> bool {
+  return ReportingShortage(ui, [&]() -> bool {
     doc.saveCancelled = false;
     const TextBuffer& buf = doc.Buffer();
     CodePages& pages = *CurrentPlatform().codePages;
@@ -625,13 +625,13 @@ bool WriteEncoded(CMyEditDoc& doc, const std::string& path, Interaction interact
       FileError e = put(empty ? nothing : write.Contents(), options);
       if (!e) break;
       switch (write.stop()) {
-        case Stop::None: ReportFileError(path, e); return false;
-        case Stop::TooLarge: ShowTooLarge(); return false;
+        case Stop::None: ReportFileError(ui, path, e); return false;
+        case Stop::TooLarge: ShowTooLarge(ui); return false;
         case Stop::OutOfMemory:
-          if (!silent) ReportOutOfMemory();
+          if (!silent) ReportOutOfMemory(ui);
           return false;
         case Stop::Failed:
-          if (!silent) PlainFileOperationFailed();
+          if (!silent) PlainFileOperationFailed(ui);
           return false;
         case Stop::Question: break;
       }
@@ -641,9 +641,9 @@ bool WriteEncoded(CMyEditDoc& doc, const std::string& path, Interaction interact
       lacking.push_back(encoding);
       // The question is no part of the writing: the status bar drops the
       // progress while it is asked (a write that goes on shows it again).
-      if (env.status) env.status->ProgressDone();
+      ui.ProgressDone();
       std::string q = FormatString(LoadString(ids::kCharactersMayBeLostQuestion), {path});
-      Answer a = ShowMessage(ids::kCharactersMayBeLostQuestion, q, Buttons::YesNoCancel, Icon::Question).answer;
+      Answer a = ui.Message(ids::kCharactersMayBeLostQuestion, q, Buttons::YesNoCancel, Icon::Question).answer;
       if (a == Answer::No) {
         lossy = true;
         continue;
@@ -666,10 +666,9 @@ bool WriteEncoded(CMyEditDoc& doc, const std::string& path, Interaction interact
 
 }  // namespace
 
-bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction interaction,
-                       const WriteEnvironment& env) {
+bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, WriteMode mode, const WriteEnvironment& env) {
   FileSystem& fs = *CurrentPlatform().files;
-  return WriteEncoded(doc, path, interaction, env, [&](const StreamedContents& contents, FileReplaceOptions& options) {
+  return WriteEncoded(doc, path, mode, env, [&](const StreamedContents& contents, FileReplaceOptions& options) {
     options.markInPlaceWrites = true;
     if (env.copies) {
       options.inPlaceWrite = [&](const UnfinishedSave& save, bool begun) {
@@ -690,7 +689,7 @@ bool WriteRecoverableCopy(CMyEditDoc& doc, const std::string& name, CopyKind kin
   if (copyEncoding != 0) doc.encoding = copyEncoding;
   WriteEnvironment quiet = env;
   quiet.status = nullptr;
-  const bool ok = WriteEncoded(doc, name, Interaction::Silent, quiet,
+  const bool ok = WriteEncoded(doc, name, WriteMode::Silent, quiet,
                                [&](const StreamedContents& contents, FileReplaceOptions& options) {
                                  options.newFileMode = 0600;  // the user's work, for the user alone
                                  return WriteNewCopy(fs, name, contents, options, placed);
@@ -758,20 +757,24 @@ std::string BackupFileName(const SaveSettings& settings, const std::string& file
 
 namespace {
 
-// The backup names that had to go elsewhere in this run: the user hears of each once.
-std::set<std::string>& DivertedBackupNames() {
+// Whether the backup name target had to go elsewhere for the first time in
+// this run: the user hears of each name once, whichever save (and thread)
+// met it.
+bool FirstDiversion(const std::string& target) {
+  static std::mutex mutex;
   static std::set<std::string> names;
-  return names;
+  std::lock_guard<std::mutex> lock(mutex);
+  return names.insert(target).second;
 }
 
 // Copies source (info) to the backup name target, or beside it when the name
 // is held by something that is not a plain file of the user's; false when no
 // backup was written.
-bool CopyToBackup(const std::string& source, const FileInfo& info, const std::string& target, bool interactive) {
+bool CopyToBackup(const std::string& source, const FileInfo& info, const std::string& target, Interaction* ui) {
   std::string placed;
   if (CopyToNewFile(*CurrentPlatform().files, source, target, info.mode & 0777, placed)) return false;
-  if (placed != target && interactive && DivertedBackupNames().insert(target).second) {
-    ShowMessage(ids::kBackupNameTaken, FormatString(LoadString(ids::kBackupNameTaken), {target, placed}),
+  if (placed != target && ui && FirstDiversion(target)) {
+    ui->Message(ids::kBackupNameTaken, FormatString(LoadString(ids::kBackupNameTaken), {target, placed}),
                 Buttons::Ok, Icon::Warning);
   }
   return true;
@@ -780,7 +783,7 @@ bool CopyToBackup(const std::string& source, const FileInfo& info, const std::st
 }  // namespace
 
 bool MakeBackup(const SaveSettings& settings, const std::string& sourceFile, std::string fileName,
-                std::string extension, const std::string& displayPath, bool remote, bool interactive) {
+                std::string extension, const std::string& displayPath, bool remote, Interaction* ui) {
   if (sourceFile.empty()) return false;
   Platform& platform = CurrentPlatform();
   FileSystem& fs = *platform.files;
@@ -792,26 +795,26 @@ bool MakeBackup(const SaveSettings& settings, const std::string& sourceFile, std
   std::string target;
   bool ok = false;
   // Beside the file; a failure is silent.
-  if (!haveDir && !remote) return CopyToBackup(sourceFile, info, sourceFile + extension, interactive);
+  if (!haveDir && !remote) return CopyToBackup(sourceFile, info, sourceFile + extension, ui);
   if (haveDir) {
     PrepareBackupDirectory(settings);
     target = BackupFileName(settings, fileName, displayPath, extension, platform.clock->Now(), true);
-    ok = CopyToBackup(sourceFile, info, target, interactive);
+    ok = CopyToBackup(sourceFile, info, target, ui);
     std::string dir = path::DirName(target);
     FileInfo d;
-    if (!ok && interactive && !fs.Stat(dir, d) && d.kind == FileKind::Missing) {
+    if (!ok && ui && !fs.Stat(dir, d) && d.kind == FileKind::Missing) {
       std::string q = FormatString(LoadString(ids::kBackupFolderMissingQuestion), {dir});
-      if (ShowMessage(ids::kBackupFolderMissingQuestion, q, Buttons::YesNo, Icon::Stop).answer == Answer::Yes) {
+      if (ui->Message(ids::kBackupFolderMissingQuestion, q, Buttons::YesNo, Icon::Stop).answer == Answer::Yes) {
         fs.MakeDirectories(dir);
-        ok = CopyToBackup(sourceFile, info, target, interactive);
+        ok = CopyToBackup(sourceFile, info, target, ui);
       }
     }
     if (!remote) return ok;
   }
-  if (!ok && interactive) {
+  if (!ok && ui) {
     // A remote file has no other copy on this machine: tell the user.
     std::string q = FormatString(LoadString(ids::kBackupFailedQuestion), {displayPath, target});
-    ShowMessage(ids::kBackupFailedQuestion, q, Buttons::YesNo, Icon::Stop);
+    ui->Message(ids::kBackupFailedQuestion, q, Buttons::YesNo, Icon::Stop);
   }
   return ok;
 }

@@ -73,9 +73,13 @@ struct WriteEnvironment {
   BomPolicy bom = BomPolicy::Keep;
   bool hardBreak = false;              // word wrap on and the file type's "Hard break" on
   EncodingChooser* chooser = nullptr;  // null: the chooser counts as cancelled
-  LoadStatus* status = nullptr;        // shows the progress; refreshed when the encoding changed
+  LoadStatus* status = nullptr;        // refreshed when the encoding changed
   bool activeDocument = true;
   CopyRecorder* copies = nullptr;      // told of copies that hold work; null: nobody keeps a list
+  // Asks the questions and shows the messages and the progress; null: the
+  // user, through the platform's boxes, with the progress on `status`
+  // (interface thread only).
+  Interaction* interaction = nullptr;
 };
 
 // The largest file a save writes (2^31 - 2 bytes).
@@ -111,15 +115,14 @@ void SetEncodePieces(std::size_t pieceUnits, unsigned workers, std::uint64_t max
 // Whether a write may ask and tell: the automatic temporary copies are
 // written Silent, without a question or a message of their own (file errors
 // are still reported).
-enum class Interaction : bool { Interactive, Silent };
+enum class WriteMode : bool { Interactive, Silent };
 
 // Writes the whole text of doc to path.
 // The file on disk is replaced by ReplaceFileContents (platform/FileSystem.h):
 // on any failure the old file keeps its contents. A write in place is
 // marked until it completes (FindUnfinishedSaves), and env.copies hears of
 // it as a CopyKind::UnfinishedSave.
-bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, Interaction interaction,
-                       const WriteEnvironment& env);
+bool WriteDocumentFile(CMyEditDoc& doc, const std::string& path, WriteMode mode, const WriteEnvironment& env);
 
 // Writes the whole text of doc, silently, as a copy that holds work: under
 // name (or, when name is anything but a regular file of this user with one
@@ -157,10 +160,11 @@ std::string BackupFileName(const SaveSettings& settings, const std::string& file
 // one link (a symbolic link, a device, a FIFO, a folder, a hard-linked or
 // foreign file) is left alone and the backup takes the first free numbered
 // name beside it; the user is told of this once per backup name and run of
-// the program (interactive saves only). A failure of a local backup never
-// stops a save; the result says whether a backup exists.
+// the program. The questions and messages go to ui; null: none (a save that
+// must not ask). A failure of a local backup never stops a save; the result
+// says whether a backup exists.
 bool MakeBackup(const SaveSettings& settings, const std::string& sourceFile, std::string fileName,
-                std::string extension, const std::string& displayPath, bool remote, bool interactive);
+                std::string extension, const std::string& displayPath, bool remote, Interaction* ui);
 
 // The temporary copy of a document: "path.tmp" for a document with a path (or
 // the first free "path.N.tmp" when a file of that name that is not this

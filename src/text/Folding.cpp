@@ -5,7 +5,7 @@
 #include <new>
 
 #include "platform/MessageBoxes.h"
-#include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "text/CMyEditDoc.h"
 #include "text/FileErrors.h"
 #include "text/TextBuffer.h"
@@ -277,7 +277,7 @@ void Folding::Begin() {
 }
 
 bool Folding::Finish(bool changed, TextPos end) {
-  if (outOfMemory_) ReportOutOfMemory();
+  if (outOfMemory_) ReportOutOfMemory(UserInteraction());
   outOfMemory_ = false;
   if (!changed || firstChanged_ < 0) return false;
   ChangeReport report{TextPos{firstChanged_, 0}, end, TextPos{kRepaintToEnd, 0}};
@@ -355,7 +355,7 @@ bool Folding::ExpandAll() {
 bool Folding::ApplyLevel(std::int32_t level, std::int32_t& changed) {
   if (level <= 0 || level >= kTopFoldLevel) {
     const std::int32_t n = level <= 0 ? CollapseAllFolds() : ExpandAllFolds();
-    if (n == 0 && changed == 0) CurrentPlatform().boxes->Beep(BeepKind::Information);
+    if (n == 0 && changed == 0) UserInteraction().Beep(BeepKind::Information);
     changed += n;
     return true;
   }

@@ -4,6 +4,7 @@
 
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 
@@ -20,15 +21,14 @@ class RunningFlag {
 };
 
 // Shows a Yes/No question, with the batch note when several documents are
-// concerned; a Shift answer to a noted question answers all later ones.
-Answer Ask(unsigned id, const std::string& text, bool withNote, std::optional<Answer>& remembered,
+// concerned; a Shift answer to a noted question answers all later ones, of
+// either kind, noted or not.
+Answer Ask(Interaction& ui, unsigned id, const std::string& text, bool withNote, BatchAnswer& remembered,
            std::optional<Answer> defaultAnswer = std::nullopt) {
-  if (remembered) return *remembered;
-  std::string shown = text;
-  if (withNote) shown += LoadString(ids::kShiftRepeatsAnswerHint);
-  MessageResult r = ShowMessage(MessageRequest{id, shown, Buttons::YesNo, Icon::Question, {}, defaultAnswer});
-  if (withNote && r.shift) remembered = r.answer;
-  return r.answer;
+  if (std::optional<Answer> a = remembered.Get()) return *a;
+  return ui.Ask(MessageRequest{id, text, Buttons::YesNo, Icon::Question, {}, defaultAnswer},
+                withNote ? &remembered : nullptr)
+      .answer;
 }
 
 }  // namespace
@@ -47,7 +47,8 @@ void RunOutsideChangeCheck(DocumentSet& docs, DocumentEnvironment& env) {
     missing += c == CMyEditDoc::kMissing;
   }
 
-  std::optional<Answer> remembered;
+  InteractionOrUser ui(env.interaction);
+  BatchAnswer remembered;
   bool silentReload = false;
   for (std::size_t i = 0; i < list.size(); ++i) {
     CMyEditDoc& doc = *list[i];
@@ -63,7 +64,7 @@ void RunOutsideChangeCheck(DocumentSet& docs, DocumentEnvironment& env) {
           q += LoadString(ids::kReloadReplacesChangesNote);
           keep = Answer::No;
         }
-        if (Ask(ids::kChangedOutsideReloadQuestion, q, changed > 1, remembered, keep) == Answer::Yes)
+        if (Ask(*ui, ids::kChangedOutsideReloadQuestion, q, changed > 1, remembered, keep) == Answer::Yes)
           doc.Reload(env, enc);
         else
           doc.DeclineReload();  // asked again only when the file changes again
@@ -72,7 +73,7 @@ void RunOutsideChangeCheck(DocumentSet& docs, DocumentEnvironment& env) {
       }
     } else if (changes[i] == CMyEditDoc::kMissing && doc.PathName() != doc.lastMissingName) {
       std::string q = FormatString(LoadString(ids::kDeletedOutsideSaveQuestion), {doc.PathName()});
-      if (Ask(ids::kDeletedOutsideSaveQuestion, q, missing > 1, remembered) == Answer::Yes) {
+      if (Ask(*ui, ids::kDeletedOutsideSaveQuestion, q, missing > 1, remembered) == Answer::Yes) {
         if (doc.DoFileSave(env)) doc.lastMissingName.clear();
       } else {
         doc.lastMissingName = doc.PathName();

@@ -7,6 +7,7 @@
 #include "platform/Memory.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/Strings.h"
 
 namespace kastrell {
@@ -484,7 +485,7 @@ TextPos TextBuffer::ClampPos(TextPos pos) const {
 
 bool TextBuffer::CheckEditable() const {
   if (!editingPrevented_) return false;
-  CurrentPlatform().boxes->Beep(BeepKind::Information);
+  UserInteraction().Beep(BeepKind::Information);
   return true;
 }
 

@@ -453,13 +453,13 @@ void MainWindow::ShowFrame(ChildFrame* frame) {
   RequestCommandUpdate();
 }
 
-bool MainWindow::OpenDocumentFile(const std::string& path) {
+bool MainWindow::OpenDocumentFile(const std::string& path, CodePage encoding, LoadBatch* batch) {
   // A document of that file already open is activated instead of opened twice.
   if (DocumentSession* open = workbench_->FindOpen(path)) {
     workbench_->Activate(*open);
     return true;
   }
-  DocumentSession* session = workbench_->Open(path);
+  DocumentSession* session = workbench_->Open(path, encoding, batch);
   // A log document (".LOG") gets a time stamp line when it is opened.
   if (ChildFrame* frame = FrameOf(session); frame && session->Doc().logFile) frame->ActiveView().StartLogEntry();
   return session != nullptr;

@@ -76,7 +76,9 @@ class MainWindow : public QMainWindow,
 
   // Opens a file into a new child window; false (after the document's own
   // message) when it could not be opened.
-  bool OpenDocumentFile(const std::string& path);
+  // encoding: the load's override (number 0: none); batch: the batch the
+  // load belongs to (null: none).
+  bool OpenDocumentFile(const std::string& path, CodePage encoding = {}, LoadBatch* batch = nullptr);
   // A new empty document in a child window.
   ChildFrame* NewDocument();
   // A copy of work kept when the program last ended, as a modified document
@@ -160,7 +162,8 @@ class MainWindow : public QMainWindow,
   void SetAddToRecent(bool on) { addToRecent_ = on; }
 
   // ---- WorkspaceTarget
-  CMyEditDoc* OpenForWorkspace(const std::string& path, const std::string& placement) override;
+  CMyEditDoc* OpenForWorkspace(const std::string& path, const std::string& placement, CodePage encoding,
+                               LoadBatch* batch) override;
   void PlaceCaret(CMyEditDoc& doc, TextPos pos) override;
   void MakeReadOnly(CMyEditDoc& doc) override;
   void Activate(CMyEditDoc& doc) override { Activate(&doc); }

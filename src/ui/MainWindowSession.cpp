@@ -165,8 +165,9 @@ int MainWindow::RestoreSavedWorkspace() {
   return opened;
 }
 
-CMyEditDoc* MainWindow::OpenForWorkspace(const std::string& path, const std::string& placement) {
-  if (!OpenDocumentFile(path)) return nullptr;
+CMyEditDoc* MainWindow::OpenForWorkspace(const std::string& path, const std::string& placement, CodePage encoding,
+                                         LoadBatch* batch) {
+  if (!OpenDocumentFile(path, encoding, batch)) return nullptr;
   ChildFrame* frame = ActiveFrame();
   if (!frame) return nullptr;
   if (!placement.empty()) {

@@ -9,6 +9,7 @@
 #include "platform/CodePages.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
@@ -225,24 +226,26 @@ std::u16string DecodeInsertedBytes(const char* bytes, std::size_t size) {
 
 std::optional<std::u16string> ReadInsertedFile(const std::string& path, std::size_t maxBytes) {
   FileSystem& fs = *CurrentPlatform().files;
+  Interaction& ui = UserInteraction();  // the Insert File command's user
   FileInfo info;
   if (FileError e = fs.Stat(path, info)) {
-    ReportFileError(path, e);
+    ReportFileError(ui, path, e);
     return std::nullopt;
   }
   if (info.kind != FileKind::Regular) {
     // Reading a FIFO or a device would block or never end.
-    ReportFileError(path, FileError{EINVAL, std::string(LoadString(ids::kNotRegularFile))});
+    ReportFileError(ui, path, FileError{EINVAL, std::string(LoadString(ids::kNotRegularFile))});
     return std::nullopt;
   }
   std::unique_ptr<File> file;
   if (FileError e = fs.OpenRead(path, file)) {
-    ReportFileError(path, e);
+    ReportFileError(ui, path, e);
     return std::nullopt;
   }
   char* bytes = nullptr;
   std::size_t size = 0;
-  if (!ReadWholeStream(*file, std::size_t(std::min<std::uint64_t>(info.size, maxBytes)), path, bytes, size, maxBytes))
+  if (!ReadWholeStream(ui, *file, std::size_t(std::min<std::uint64_t>(info.size, maxBytes)), path, bytes, size,
+                       maxBytes))
     return std::nullopt;
   file->Close();
   std::unique_ptr<char, decltype(&std::free)> owned(bytes, &std::free);

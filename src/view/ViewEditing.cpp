@@ -12,6 +12,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "text/CMyEditDoc.h"
 #include "text/CharTables.h"
@@ -35,7 +36,7 @@ constexpr std::u16string_view kCrLf = u"\r\n";
 constexpr std::int32_t kStatementLookBack = 500;
 constexpr std::int64_t kBlockSearchBudget = std::int64_t(1) << 16;
 
-void Beep() { CurrentPlatform().boxes->Beep(BeepKind::Information); }
+void Beep() { UserInteraction().Beep(BeepKind::Information); }
 
 // Edits of many lines cut their rows once, at the end.
 class RowBatch {
@@ -826,7 +827,7 @@ void CMyEditView::SplitLines() {
 void CMyEditView::MoveLines(bool up) {
   TextBuffer& b = Doc().Buffer();
   if (b.EditingPrevented()) {
-    ShowMessage(ids::kReadOnlyDocument, Buttons::Ok, Icon::Information);
+    UserInteraction().Message(ids::kReadOnlyDocument, Buttons::Ok, Icon::Information);
     return;
   }
   const auto [first, last] = CommandLines();
@@ -1073,7 +1074,8 @@ void CMyEditView::ShowCharacterCode() {
   char32_t c = text[std::size_t(caret_.column)];
   if (UnitsAt(text, caret_.column) == 2)
     c = 0x10000 + ((c - 0xD800) << 10) + (char32_t(text[std::size_t(caret_.column + 1)]) - 0xDC00);
-  ShowMessage(ids::kCharacterCodeMessage, CharacterCodeText(c, Doc().encoding), Buttons::Ok, Icon::Information);
+  UserInteraction().Message(ids::kCharacterCodeMessage, CharacterCodeText(c, Doc().encoding), Buttons::Ok,
+                            Icon::Information);
 }
 
 void CMyEditView::InsertFile() {

@@ -9,7 +9,7 @@
 #include "app/GlobalOptions.h"
 #include "lang/Highlighter.h"
 #include "platform/MessageBoxes.h"
-#include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
@@ -362,7 +362,7 @@ void CMyEditView::NextBookmark(bool forward) {
     session_.InvalidateViews();
     return;
   }
-  ShowMessage(kNoMarkMessage);
+  UserInteraction().Message(kNoMarkMessage);
 }
 
 // ---------------------------------------------------------------- brackets and tags
@@ -370,7 +370,7 @@ void CMyEditView::NextBookmark(bool forward) {
 void CMyEditView::MatchBracket(bool select) {
   const std::optional<BracePair> pair = FindMatchingBracket(Doc().Buffer(), &session_.Highlight(), caret_);
   if (!pair) {
-    CurrentPlatform().boxes->Beep(BeepKind::Information);
+    UserInteraction().Beep(BeepKind::Information);
     return;
   }
   Doc().Sel().Clear();
@@ -469,7 +469,7 @@ void CMyEditView::MatchTag(bool select) {
     if (--p.line >= 0) p.column = b.LineLength(p.line);
   }
   if (!tag) {
-    CurrentPlatform().boxes->Beep(BeepKind::Information);
+    UserInteraction().Beep(BeepKind::Information);
     return;
   }
   // The partner: tags of the same name nest.
@@ -505,7 +505,7 @@ void CMyEditView::MatchTag(bool select) {
     }
   }
   if (!partner) {
-    CurrentPlatform().boxes->Beep(BeepKind::Information);
+    UserInteraction().Beep(BeepKind::Information);
     return;
   }
   Doc().Sel().Clear();
@@ -574,10 +574,10 @@ void CMyEditView::GoToUrl() {
     session_.InvalidateViews();
     std::string url = Utf16ToUtf8(text.substr(std::size_t(span.start), std::size_t(span.end - span.start)));
     if (url.find(':') == std::string::npos || url.find('@') < url.find(':')) url.insert(0, "mailto:");
-    if (!services_ || !services_->OpenUrl(url)) ShowMessage(ids::kBrowserFailed);
+    if (!services_ || !services_->OpenUrl(url)) UserInteraction().Message(ids::kBrowserFailed);
     return;
   }
-  CurrentPlatform().boxes->Beep(BeepKind::Information);
+  UserInteraction().Beep(BeepKind::Information);
 }
 
 void CMyEditView::OpenSelectedFiles() {

@@ -13,6 +13,7 @@
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "text/CMyEditDoc.h"
@@ -38,7 +39,7 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : 
 
 Clipboard* SystemClipboard() { return CurrentPlatform().clipboard; }
 
-void Beep() { CurrentPlatform().boxes->Beep(BeepKind::Information); }
+void Beep() { UserInteraction().Beep(BeepKind::Information); }
 
 std::int32_t SpaceWidth() { return std::max(AppEditorFont().Metrics().spaceWidth, 1); }
 
@@ -616,7 +617,7 @@ void CMyEditView::BeginEndSelection() {
 
 void CMyEditView::BeginEndColumnSelection() {
   if (Layout().WordWrap()) {
-    ShowMessage(ids::kRefusedInWordWrap);
+    UserInteraction().Message(ids::kRefusedInWordWrap);
     return;
   }
   // Absolute pixels: scrolling in between changes nothing.
@@ -634,7 +635,7 @@ void CMyEditView::BeginEndColumnSelection() {
 
 void CMyEditView::StartKeyboardColumnSelection() {
   if (Layout().WordWrap()) {
-    ShowMessage(ids::kRefusedInWordWrap);
+    UserInteraction().Message(ids::kRefusedInWordWrap);
     return;
   }
   if (services_) services_->StatusMessage(std::string(LoadString(ids::kColumnSelectPrompt)));
@@ -847,7 +848,7 @@ bool SetClipboard(Clipboard& cb, const ClipboardFill& fill, bool column, const v
   try {
     return cb.SetText(fill, column, origin);
   } catch (const std::bad_alloc&) {
-    ReportOutOfMemory();
+    ReportOutOfMemory(UserInteraction());
     return false;
   }
 }
@@ -872,7 +873,7 @@ bool CMyEditView::CopySelection(bool append) {
         return SetClipboard(*cb, both, false, &Doc());
       }
     } catch (const std::bad_alloc&) {
-      ReportOutOfMemory();
+      ReportOutOfMemory(UserInteraction());
       return false;
     }
   }
@@ -981,7 +982,7 @@ void CMyEditView::StartDrag() {
   } catch (const std::bad_alloc&) {
     // The dragged text could not be copied: no drag, nothing moved.
     Doc().Sel().dragFromHere = false;
-    ReportOutOfMemory();
+    ReportOutOfMemory(UserInteraction());
     return;
   }
   Selection& now = Doc().Sel();

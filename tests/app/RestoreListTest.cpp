@@ -182,11 +182,10 @@ TEST_F(RestoreListDocuments, ReopeningPutsCaretMarksAndEncodingBack) {
   const std::string p = dir.Write("notes.txt", "one\ntwo caf\xC3\xA9\nthree\nfour\n");
   {
     CMyEditDoc doc;
-    {
-      // Read in another encoding than the one detected, which must come back.
-      ScopedEncodingOverride encoding{CodePage(1252)};
-      ASSERT_TRUE(doc.OnOpenDocument(p, env));
-    }
+    // Read in another encoding than the one detected, which must come back.
+    DocumentEnvironment forced = env;
+    forced.load.encoding = CodePage(1252);
+    ASSERT_TRUE(doc.OnOpenDocument(p, forced));
     ASSERT_EQ(doc.encoding, 1252);
     doc.Buffer().SetMark(1, true);
     doc.Buffer().SetMark(3, true);

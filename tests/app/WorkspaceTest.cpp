@@ -171,16 +171,20 @@ class WorkspaceDocuments : public test::PlatformTest, public WorkspaceTarget {
     for (auto& d : docs) d->OnCloseDocument(env);
   }
 
-  CMyEditDoc* OpenForWorkspace(const std::string& path, const std::string& placement) override {
+  CMyEditDoc* OpenForWorkspace(const std::string& path, const std::string& placement, CodePage encoding,
+                               LoadBatch* batch) override {
     opens.push_back(path);
     placements.push_back(placement);
-    encodings.push_back(EncodingOverride().number);
+    encodings.push_back(encoding.number);
+    batches.push_back(batch);
     // A missing file: the user declines to create it.
     FileInfo info;
     if (hp.files.Stat(path, info) || info.kind == FileKind::Missing) return nullptr;
     auto doc = std::make_unique<CMyEditDoc>();
     DocumentEnvironment e = env;
     e.reopeningWorkspace = true;
+    e.load.encoding = encoding;
+    e.load.batch = batch;
     if (!doc->OnOpenDocument(path, e)) return nullptr;
     docs.push_back(std::move(doc));
     return docs.back().get();
@@ -195,6 +199,7 @@ class WorkspaceDocuments : public test::PlatformTest, public WorkspaceTarget {
   std::vector<std::unique_ptr<CMyEditDoc>> docs;
   std::vector<std::string> opens, placements;
   std::vector<std::int32_t> encodings;
+  std::vector<LoadBatch*> batches;
   std::vector<std::pair<CMyEditDoc*, TextPos>> carets;
   std::vector<CMyEditDoc*> activated;
 };
@@ -211,6 +216,9 @@ TEST_F(WorkspaceDocuments, RestoresTheFilesThatExistWithCaretMarksAndReadOnlySta
   EXPECT_EQ(opens, (std::vector<std::string>{a, dir / "gone.txt", c, dir / "gone2.txt"}));
   EXPECT_EQ(placements[0], "geometry-a");
   EXPECT_EQ(encodings, (std::vector<std::int32_t>{0, 0, 1252, 0}));
+  // One batch for the whole workspace: a Shift answer holds for the files after it.
+  ASSERT_NE(batches[0], nullptr);
+  EXPECT_EQ(batches, (std::vector<LoadBatch*>(4, batches[0])));
   ASSERT_EQ(docs.size(), 2u);
   CMyEditDoc& docA = *docs[0];
   CMyEditDoc& docC = *docs[1];
@@ -238,7 +246,7 @@ TEST_F(WorkspaceDocuments, ACaretInsideASurrogatePairMovesBeforeIt) {
 
 TEST_F(WorkspaceDocuments, SavingKeepsTextDocumentsWithPathsAndTheirState) {
   const std::string a = dir.Write("a.txt", "1\n2\n3\n4\n5\n6\n7\n8\n9\n");
-  CMyEditDoc* docA = OpenForWorkspace(a, {});
+  CMyEditDoc* docA = OpenForWorkspace(a, {}, CodePage(0), nullptr);
   ASSERT_TRUE(docA);
   // An edit near the top moves the line store's gap; marks further down
   // must still be found.

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   chooser.pick = kPages[(data[1] >> 3) % pages];
   env.chooser = &chooser;
   std::int32_t forced = (data[1] & 0x80) ? kPages[data[2] % pages] : 0;
-  ScopedEncodingOverride override{CodePage(forced)};
+  env.encoding = CodePage(forced);
 
   CMyEditDoc doc;
   std::size_t n = size - 3;

@@ -19,6 +19,7 @@ std::string Render(const RegexProgram& prog, const RegexResult& r) {
     case RegexStatus::NotFound: return "none";
     case RegexStatus::BadPattern: return "error";
     case RegexStatus::TooComplex: return "too complex";
+    case RegexStatus::Stopped: return "stopped";
     case RegexStatus::Found: break;
   }
   std::string s = std::to_string(r.start) + "-" + std::to_string(r.start + r.length);

@@ -299,13 +299,13 @@ TEST_F(ViewStatusTest, ASaveShowsItsProgress) {
   WriteEnvironment write;
   write.status = &progress;
   host.drawnNow.clear();
-  ASSERT_TRUE(WriteDocumentFile(doc, dir / "out.txt", Interaction::Interactive, write));
+  ASSERT_TRUE(WriteDocumentFile(doc, dir / "out.txt", WriteMode::Interactive, write));
   const std::string saving(LoadString(ids::kSaving));
   EXPECT_EQ(host.drawnNow, (std::vector<std::string>{saving, saving + " %0", saving + " %100", Idle()}));
   // A save that fails ends its progress too.
   host.drawnNow.clear();
   hp.boxes.Expect(ids::kFileOperationFailed, Answer::Ok);
-  EXPECT_FALSE(WriteDocumentFile(doc, dir / "missing/out.txt", Interaction::Interactive, write));
+  EXPECT_FALSE(WriteDocumentFile(doc, dir / "missing/out.txt", WriteMode::Interactive, write));
   EXPECT_FALSE(bar.InProgress());
   EXPECT_EQ(host.drawnNow.back(), Idle());
 }

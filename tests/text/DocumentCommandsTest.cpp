@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/PlatformInteraction.h"
 #include "platform/Trash.h"
 #include "platform/posix/FreedesktopTrash.h"
 #include "platform/posix/IcuCodePages.h"
@@ -76,7 +77,7 @@ TEST_F(DocumentCommandsTest, Statistics) {
   EXPECT_EQ(WithThousands(1234567), "1,234,567");
   EXPECT_EQ(WithThousands(999), "999");
   hp.boxes.Expect(ExpectedBox{ids::kStatistics, Answer::Ok, false, {}, {}, "1,000"});
-  ShowStatistics({1000000, 2, 1000, 4});
+  ShowStatistics(UserInteraction(), {1000000, 2, 1000, 4});
 }
 
 TEST_F(DocumentCommandsTest, Sum) {
@@ -109,7 +110,7 @@ TEST_F(DocumentCommandsTest, OpenHeaderPartners) {
   CMyEditDoc d;
   d.SetPathName(dir.File("n.txt"));
   hp.boxes.Expect(ExpectedBox{ids::kHeaderNotFound, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
-  EXPECT_FALSE(OpenHeaderCommand(d));
+  EXPECT_FALSE(OpenHeaderCommand(UserInteraction(), d));
 }
 
 TEST_F(DocumentCommandsTest, DeleteToTheTrash) {
@@ -174,7 +175,7 @@ TEST_F(DocumentCommandsTest, SendByMailStartsXdgEmailWithoutAShellAndDoesNotWait
   // Each send: the command has returned while the stand-in still waits; once
   // let go, it is collected. Then the arguments it was given.
   auto sent = [&](const CMyEditDoc& d) {
-    EXPECT_TRUE(SendByMailCommand(d, hp.processes, dir.Path()));
+    EXPECT_TRUE(SendByMailCommand(UserInteraction(), d, hp.processes, dir.Path()));
     EXPECT_TRUE(hp.loop.RunUntil([&] { return test::StandInPid(mail, "xdg-email") != 0; }));
     const pid_t pid = test::StandInPid(mail, "xdg-email");
     std::vector<std::string> args = test::StandInArguments(mail, "xdg-email");
@@ -201,7 +202,7 @@ TEST_F(DocumentCommandsTest, SendByMailStartsXdgEmailWithoutAShellAndDoesNotWait
   // A PATH without xdg-email.
   path = std::make_unique<test::ScopedPath>(dir.Path());
   hp.boxes.Expect(ids::kMailNotSent, Answer::Ok);
-  EXPECT_FALSE(SendByMailCommand(d, hp.processes, dir.Path()));
+  EXPECT_FALSE(SendByMailCommand(UserInteraction(), d, hp.processes, dir.Path()));
 }
 
 }  // namespace

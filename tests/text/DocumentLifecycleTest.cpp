@@ -348,16 +348,16 @@ TEST_F(DocumentLifecycleTest, CloseQuestionTable) {
 TEST_F(DocumentLifecycleTest, CloseBatchReusesAShiftAnswer) {
   OpenThreeModified();
   CMyEditDoc &a = *docs[0], &b = *docs[1], &c = *docs[2];
-  {
-    ScopedLoadBatch batch;
-    hp.boxes.Expect(ExpectedBox{ids::kSaveChangesQuestion, Answer::No, true, std::nullopt, std::nullopt,
-                                std::string(LoadString(ids::kShiftRepeatsAnswerHint))});
-    EXPECT_TRUE(a.SaveModified(env));
-    EXPECT_TRUE(b.SaveModified(env));
-    EXPECT_TRUE(c.SaveModified(env));
-  }
+  LoadBatch batch;
+  env.load.batch = &batch;
+  hp.boxes.Expect(ExpectedBox{ids::kSaveChangesQuestion, Answer::No, true, std::nullopt, std::nullopt,
+                              std::string(LoadString(ids::kShiftRepeatsAnswerHint))});
+  EXPECT_TRUE(a.SaveModified(env));
+  EXPECT_TRUE(b.SaveModified(env));
+  EXPECT_TRUE(c.SaveModified(env));
   EXPECT_EQ(test::ReadBytes(b.PathName()), "b\n");
-  hp.boxes.Expect(ids::kSaveChangesQuestion, Answer::Cancel);  // the batch ended with its scope
+  env.load.batch = nullptr;
+  hp.boxes.Expect(ids::kSaveChangesQuestion, Answer::Cancel);  // no batch: asked again
   EXPECT_FALSE(a.SaveModified(env));
 }
 

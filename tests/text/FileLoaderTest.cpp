@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
@@ -323,7 +324,7 @@ class OddUtf16Test : public FileLoaderTest, public ::testing::WithParamInterface
 TEST_P(OddUtf16Test, AskedAndCancellable) {
   const OddUtf16Case& c = GetParam();
   const std::string path = dir.Write("odd.txt", c.bytes);
-  ScopedEncodingOverride forced(CodePage(c.forced));
+  env.encoding = CodePage(c.forced);
   hp.boxes.Expect({ids::kCharactersMayBeLostQuestion, Answer::Cancel, false, Buttons::YesNoCancel, Icon::Question, {}});
   EXPECT_FALSE(LoadFile(doc, path, "", env));
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::No);
@@ -366,21 +367,21 @@ TEST_F(FileLoaderTest, StreamsAreBoundedLikeFiles) {
   in.data = std::string(200000, 'x');
   char* bytes = nullptr;
   std::size_t size = 0;
-  ASSERT_TRUE(ReadWholeStream(in, 0, "-", bytes, size, 200000));
+  ASSERT_TRUE(ReadWholeStream(UserInteraction(), in, 0, "-", bytes, size, 200000));
   EXPECT_EQ(size, 200000u);
   EXPECT_EQ(std::string(bytes, size), in.data);
   std::free(bytes);
   // One byte over the limit: the too-large message, not an abort.
   in.at = 0;
   hp.boxes.Expect({ids::kFileTooLarge, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
-  EXPECT_FALSE(ReadWholeStream(in, 0, "-", bytes, size, 199999));
+  EXPECT_FALSE(ReadWholeStream(UserInteraction(), in, 0, "-", bytes, size, 199999));
   // Memory that runs out while the stream grows: the out-of-memory message.
   in.at = 0;
   static int allowed;
   allowed = 1;
   testing_hooks::SetLoadAllocator([](std::size_t n) { return allowed-- > 0 ? std::malloc(n) : nullptr; });
   hp.boxes.Expect({ids::kOutOfMemory, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
-  bool ok = ReadWholeStream(in, 0, "-", bytes, size);
+  bool ok = ReadWholeStream(UserInteraction(), in, 0, "-", bytes, size);
   testing_hooks::SetLoadAllocator(nullptr);
   EXPECT_FALSE(ok);
 }
@@ -409,7 +410,7 @@ TEST_F(FileLoaderTest, PiecesReadTheWholeFileWhateverTheSizeSays) {
     SCOPED_TRACE("size said " + std::to_string(hint));
     LargeBuffer bytes;
     std::size_t size = 0;
-    ASSERT_TRUE(ReadWholeStream(in, hint, "f", bytes, size));
+    ASSERT_TRUE(ReadWholeStream(UserInteraction(), in, hint, "f", bytes, size));
     EXPECT_EQ(std::string(bytes.Data(), size), in.data);
   }
   testing_hooks::SetLoadPieces(0, 0);
@@ -427,37 +428,35 @@ TEST_F(FileLoaderTest, ChoosingUtf16GoesToTheUtf16Path) {
 }
 
 TEST_F(FileLoaderTest, PerOpenOverride) {
-  {
-    // A forced UTF-8 on a file with the signature: signature kept, not in the text.
-    ScopedEncodingOverride forced(CodePage(65001));
-    ASSERT_TRUE(Load("\xEF\xBB\xBF\xC3\xA9"));
-    EXPECT_EQ(doc.encoding, 65001);
-    EXPECT_TRUE(doc.utf8Signature);
-    EXPECT_EQ(Lines(), (LineList{u"\u00E9"}));
-  }
-  {
-    // A forced code page replaces detection (these bytes would be UTF-8).
-    ScopedEncodingOverride forced(CodePage(1252));
-    ASSERT_TRUE(Load("\xC3\xA9"));
-    EXPECT_EQ(doc.encoding, 1252);
-    EXPECT_EQ(Lines(), (LineList{u"\u00C3\u00A9"}));
-  }
-  {
-    // Forced UTF-16 LE on a file with the signature: the signature is dropped.
-    ScopedEncodingOverride forced(CodePage(1200));
-    ASSERT_TRUE(Load(std::string("\xFF\xFEz\0", 4)));
-    EXPECT_EQ(Lines(), (LineList{u"z"}));
-    ScopedEncodingOverride big(CodePage(1201));
-    ASSERT_TRUE(Load(std::string("\0z", 2)));
-    EXPECT_EQ(doc.encoding, 1201);
-    EXPECT_EQ(Lines(), (LineList{u"z"}));
-  }
-  EXPECT_EQ(EncodingOverride().number, 0);
+  // A forced UTF-8 on a file with the signature: signature kept, not in the text.
+  env.encoding = CodePage(65001);
+  ASSERT_TRUE(Load("\xEF\xBB\xBF\xC3\xA9"));
+  EXPECT_EQ(doc.encoding, 65001);
+  EXPECT_TRUE(doc.utf8Signature);
+  EXPECT_EQ(Lines(), (LineList{u"\u00E9"}));
+  // A forced code page replaces detection (these bytes would be UTF-8).
+  env.encoding = CodePage(1252);
+  ASSERT_TRUE(Load("\xC3\xA9"));
+  EXPECT_EQ(doc.encoding, 1252);
+  EXPECT_EQ(Lines(), (LineList{u"\u00C3\u00A9"}));
+  // Forced UTF-16 LE on a file with the signature: the signature is dropped.
+  env.encoding = CodePage(1200);
+  ASSERT_TRUE(Load(std::string("\xFF\xFEz\0", 4)));
+  EXPECT_EQ(Lines(), (LineList{u"z"}));
+  env.encoding = CodePage(1201);
+  ASSERT_TRUE(Load(std::string("\0z", 2)));
+  EXPECT_EQ(doc.encoding, 1201);
+  EXPECT_EQ(Lines(), (LineList{u"z"}));
+  // Without the override the same bytes are detected again.
+  env.encoding = CodePage(0);
+  ASSERT_TRUE(Load("\xC3\xA9"));
+  EXPECT_EQ(doc.encoding, 65001);
 }
 
 TEST_F(FileLoaderTest, BatchAnswersWithShift) {
   env.settings.checkInvalidCrLf = true;
-  ScopedLoadBatch batch;
+  LoadBatch batch;
+  env.batch = &batch;
   hp.boxes.Expect({ids::kInvalidLineBreaksQuestion, Answer::Yes, /*shift=*/true, {}, {},
                    std::string(LoadString(ids::kShiftRepeatsAnswerHint))});
   ASSERT_TRUE(Load("a\rb\r\n"));
@@ -469,7 +468,8 @@ TEST_F(FileLoaderTest, BatchAnswersWithShift) {
 
 TEST_F(FileLoaderTest, BatchAnswerWithoutShiftIsNotRemembered) {
   env.settings.checkInvalidCrLf = true;
-  ScopedLoadBatch batch;
+  LoadBatch batch;
+  env.batch = &batch;
   for (int i = 0; i < 2; ++i) {
     hp.boxes.Expect({ids::kInvalidLineBreaksQuestion, Answer::No, false, {}, {},
                      std::string(LoadString(ids::kShiftRepeatsAnswerHint))});
@@ -478,24 +478,28 @@ TEST_F(FileLoaderTest, BatchAnswerWithoutShiftIsNotRemembered) {
   ASSERT_TRUE(Load("a\rb\r\n"));
 }
 
-TEST_F(FileLoaderTest, ANestedBatchGivesTheOuterOneBack) {
+// A batch inside another one (a group of files opened while a workspace
+// opens) has answers of its own; the outer batch keeps its answers, and a
+// load outside any batch asks without the note.
+TEST_F(FileLoaderTest, EachBatchHasAnswersOfItsOwn) {
   env.settings.checkInvalidCrLf = true;
-  {
-    ScopedLoadBatch outer;
-    hp.boxes.Expect(ids::kInvalidLineBreaksQuestion, Answer::Yes, /*shift=*/true);
-    ASSERT_TRUE(Load("a\rb\r\n"));
-    {
-      ScopedLoadBatch inner;
-      EXPECT_TRUE(CurrentLoadBatch().active);
-      EXPECT_FALSE(CurrentLoadBatch().lineBreakAnswer) << "the inner batch starts without answers";
-      hp.boxes.Expect(ids::kInvalidLineBreaksQuestion, Answer::No);
-      ASSERT_TRUE(Load("a\rb\r\n"));
-    }
-    EXPECT_TRUE(CurrentLoadBatch().active);
-    ASSERT_TRUE(Load("c\rd\r\n")) << "the outer answer holds again: no question";
-    EXPECT_EQ(hp.boxes.Shown().size(), 2u);
-  }
-  EXPECT_FALSE(CurrentLoadBatch().active);
+  const std::string note(LoadString(ids::kShiftRepeatsAnswerHint));
+  LoadBatch outer, inner;
+  env.batch = &outer;
+  hp.boxes.Expect(ids::kInvalidLineBreaksQuestion, Answer::Yes, /*shift=*/true);
+  ASSERT_TRUE(Load("a\rb\r\n"));
+  env.batch = &inner;
+  hp.boxes.Expect({ids::kInvalidLineBreaksQuestion, Answer::No, false, {}, {}, note});
+  ASSERT_TRUE(Load("a\rb\r\n"));
+  EXPECT_EQ(Lines(), (LineList{u"a\rb", u""})) << "the inner batch starts without answers";
+  env.batch = &outer;
+  ASSERT_TRUE(Load("c\rd\r\n")) << "the outer answer holds: no question";
+  EXPECT_EQ(Lines(), (LineList{u"c", u"d", u""}));
+  EXPECT_EQ(hp.boxes.Shown().size(), 2u);
+  env.batch = nullptr;
+  hp.boxes.Expect(ids::kInvalidLineBreaksQuestion, Answer::No);
+  ASSERT_TRUE(Load("a\rb\r\n"));
+  EXPECT_EQ(hp.boxes.Shown().back().text.find(note), std::string::npos);
 }
 
 TEST_F(FileLoaderTest, LogFlagAndProgress) {

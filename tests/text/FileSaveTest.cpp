@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Busy.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/posix/IcuCodePages.h"
 #include "support/KillingFileSystem.h"
 #include "support/PlatformTest.h"
@@ -57,7 +58,7 @@ class FileSaveTest : public test::PlatformTest {
     WriteEnvironment env;
     env.bom = static_cast<BomPolicy>(bom);
     std::string path = dir.File(name);
-    EXPECT_TRUE(WriteDocumentFile(d, path, Interaction::Interactive, env));
+    EXPECT_TRUE(WriteDocumentFile(d, path, WriteMode::Interactive, env));
     return TempDir::Read(path);
   }
 
@@ -119,7 +120,7 @@ TEST_F(FileSaveTest, LoadedFilesSaveBackByteForByte) {
     std::string in = dir.Write("in.txt", bytes);
     ASSERT_TRUE(LoadFile(d, in, "", {}));
     WriteEnvironment env;  // BOM policy 3: keep what the file had
-    ASSERT_TRUE(WriteDocumentFile(d, in, Interaction::Interactive, env));
+    ASSERT_TRUE(WriteDocumentFile(d, in, WriteMode::Interactive, env));
     EXPECT_EQ(TempDir::Read(in), bytes);
   }
 }
@@ -142,7 +143,7 @@ TEST_F(FileSaveTest, UnmappableCharacterQuestion) {
   env.status = &status;
   doc.encoding = 1252;
   hp.boxes.Expect({ids::kCharactersMayBeLostQuestion, Answer::Cancel, false, Buttons::YesNoCancel, Icon::Question, {}});
-  EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
+  EXPECT_FALSE(WriteDocumentFile(doc, path, WriteMode::Interactive, env));
   EXPECT_TRUE(doc.saveCancelled);
   EXPECT_EQ(TempDir::Read(path), "old");
   ASSERT_FALSE(status.boxesAtDone.empty());
@@ -151,18 +152,18 @@ TEST_F(FileSaveTest, UnmappableCharacterQuestion) {
 
   // No: written with the default character.
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::No);
-  EXPECT_TRUE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
+  EXPECT_TRUE(WriteDocumentFile(doc, path, WriteMode::Interactive, env));
   EXPECT_EQ(TempDir::Read(path), "x?");
 
   // Yes, chooser cancelled.
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
-  EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
+  EXPECT_FALSE(WriteDocumentFile(doc, path, WriteMode::Interactive, env));
   EXPECT_TRUE(doc.saveCancelled);
 
   // Yes, 936: written in it, and the document now has that encoding.
   chooser.answer = 936;
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
-  EXPECT_TRUE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
+  EXPECT_TRUE(WriteDocumentFile(doc, path, WriteMode::Interactive, env));
   EXPECT_EQ(TempDir::Read(path), "x\xD6\xD0");
   EXPECT_EQ(doc.encoding, 936);
 
@@ -170,13 +171,13 @@ TEST_F(FileSaveTest, UnmappableCharacterQuestion) {
   doc.encoding = 1252;
   chooser.answer = 1200;
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
-  EXPECT_TRUE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
+  EXPECT_TRUE(WriteDocumentFile(doc, path, WriteMode::Interactive, env));
   EXPECT_EQ(TempDir::Read(path), std::string("\xFF\xFEx\0\x2D\x4E", 6));
   EXPECT_EQ(doc.encoding, 1200);
 
   // Silent writes never ask.
   doc.encoding = 1252;
-  EXPECT_TRUE(WriteDocumentFile(doc, path, Interaction::Silent, env));
+  EXPECT_TRUE(WriteDocumentFile(doc, path, WriteMode::Silent, env));
   EXPECT_EQ(TempDir::Read(path), "x?");
 
   // Yes, a code page that lacks the character too (asked again), then the
@@ -185,7 +186,7 @@ TEST_F(FileSaveTest, UnmappableCharacterQuestion) {
   chooser.answer = 1251;
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
   hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Yes);
-  EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, env));
+  EXPECT_FALSE(WriteDocumentFile(doc, path, WriteMode::Interactive, env));
   EXPECT_TRUE(doc.saveCancelled);
   EXPECT_EQ(TempDir::Read(path), "x?");
 }
@@ -329,14 +330,14 @@ TEST_F(FileSaveTest, TheQuestionOfALatePieceComesBeforeTheFileChanges) {
       }
       doc.encoding = 1252;
       hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::Cancel);
-      EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, {}));
+      EXPECT_FALSE(WriteDocumentFile(doc, path, WriteMode::Interactive, {}));
       EXPECT_TRUE(doc.saveCancelled);
       EXPECT_EQ(TempDir::Read(path), "old");
       const std::vector<std::string> names = {"late.txt", "link.txt"};
       EXPECT_EQ(Names(dir.Path()), std::vector<std::string>(names.begin(), names.begin() + (linked ? 2 : 1)));
       // No: the whole text, the character written as '?'.
       hp.boxes.Expect(ids::kCharactersMayBeLostQuestion, Answer::No);
-      EXPECT_TRUE(WriteDocumentFile(doc, path, Interaction::Interactive, {}));
+      EXPECT_TRUE(WriteDocumentFile(doc, path, WriteMode::Interactive, {}));
       std::string want = Utf16ToUtf8(text);
       want.replace(want.size() - 3, 3, "?");
       EXPECT_TRUE(TempDir::Read(path) == want);
@@ -361,12 +362,12 @@ TEST_F(FileSaveTest, ATextBeyondTheSizeLimitIsNotWritten) {
       doc.encoding = encoding;
       testing_hooks::SetEncodePieces(64, workers, 600);
       hp.boxes.Expect({ids::kFileTooLarge, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
-      EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, {}));
+      EXPECT_FALSE(WriteDocumentFile(doc, path, WriteMode::Interactive, {}));
       EXPECT_EQ(TempDir::Read(path), "old");
       EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"big.txt"});
       // Below the limit the same text is written.
       testing_hooks::SetEncodePieces(64, workers, 2000);
-      EXPECT_TRUE(WriteDocumentFile(doc, path, Interaction::Interactive, {}));
+      EXPECT_TRUE(WriteDocumentFile(doc, path, WriteMode::Interactive, {}));
     }
   }
 }
@@ -400,7 +401,7 @@ TEST_F(FileSaveTest, FailedExtractionNeverWritesAnEmptyFile) {
   SetText(doc, u"new text");
   testing_hooks::SetExtractAllocator([](std::size_t) -> void* { return nullptr; });
   hp.boxes.Expect({ids::kFileOperationFailed, Answer::Ok, false, Buttons::Ok, {}, {}});
-  bool ok = WriteDocumentFile(doc, path, Interaction::Interactive, {});
+  bool ok = WriteDocumentFile(doc, path, WriteMode::Interactive, {});
   testing_hooks::SetExtractAllocator(nullptr);
   EXPECT_FALSE(ok);
   EXPECT_EQ(TempDir::Read(path), "precious");
@@ -413,7 +414,7 @@ TEST_F(FileSaveTest, KeepsModeAndWritesThroughLinks) {
   ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
   SetText(doc, u"new");
   doc.encoding = 1252;
-  ASSERT_TRUE(WriteDocumentFile(doc, link, Interaction::Interactive, {}));
+  ASSERT_TRUE(WriteDocumentFile(doc, link, WriteMode::Interactive, {}));
   struct stat st;
   ASSERT_EQ(::lstat(link.c_str(), &st), 0);
   EXPECT_TRUE(S_ISLNK(st.st_mode));
@@ -422,7 +423,7 @@ TEST_F(FileSaveTest, KeepsModeAndWritesThroughLinks) {
   if (::geteuid() == 0) {
     // The owner and group stay those of the old file (only root can check it).
     ASSERT_EQ(::chown(real.c_str(), 65534, 65534), 0);
-    ASSERT_TRUE(WriteDocumentFile(doc, link, Interaction::Interactive, {}));
+    ASSERT_TRUE(WriteDocumentFile(doc, link, WriteMode::Interactive, {}));
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_uid, 65534u);
     EXPECT_EQ(st.st_gid, 65534u);
@@ -459,7 +460,7 @@ TEST_F(FileSaveTest, WriteFailingPartWayLeavesTheFileIntact) {
     ::setrlimit(RLIMIT_FSIZE, &limit);
     hp.boxes.Expect(
         {ids::kFileOperationFailed, Answer::Ok, false, Buttons::Ok, Icon::Stop, "\r\n" + path + "\r\n\r\n"});
-    bool ok = WriteDocumentFile(doc, path, Interaction::Interactive, {});
+    bool ok = WriteDocumentFile(doc, path, WriteMode::Interactive, {});
     return ok ? 1 : hp.boxes.Failures().empty() ? 0 : 2;
   });
   EXPECT_EQ(status, 0);
@@ -476,7 +477,7 @@ TEST_F(FileSaveTest, ReadOnlyDirectoryFailsTheSaveAndKeepsTheFile) {
   SetText(doc, u"new");
   doc.encoding = 1252;
   hp.boxes.Expect({ids::kFileOperationFailed, Answer::Ok, false, Buttons::Ok, Icon::Stop, "\r\n" + path});
-  EXPECT_FALSE(WriteDocumentFile(doc, path, Interaction::Interactive, {}));
+  EXPECT_FALSE(WriteDocumentFile(doc, path, WriteMode::Interactive, {}));
   ::chmod(sub.c_str(), 0755);
   EXPECT_EQ(TempDir::Read(path), "old");
 }
@@ -489,7 +490,7 @@ TEST_F(FileSaveTest, KilledDuringALargeSaveLeavesOldOrNewNeverTorn) {
     CMyEditDoc d;
     d.Edits().InsertText({0, 0}, std::u16string(std::size_t(64) << 20, u'n'), kUndoNone);
     d.encoding = 1252;
-    for (;;) WriteDocumentFile(d, path, Interaction::Silent, {});
+    for (;;) WriteDocumentFile(d, path, WriteMode::Silent, {});
   }
   ::usleep(400 * 1000);
   ::kill(pid, SIGKILL);
@@ -560,15 +561,15 @@ TEST_F(FileSaveTest, BackupNames) {
 TEST_F(FileSaveTest, BackupCopies) {
   const std::string src = dir.Write("a.txt", "one");
   SaveSettings s;
-  EXPECT_TRUE(MakeBackup(s, src, "", "", src, false, true));
+  EXPECT_TRUE(MakeBackup(s, src, "", "", src, false, &UserInteraction()));
   EXPECT_EQ(TempDir::Read(src + ".bak"), "one");
   test::WriteBytes(src, "two");
-  EXPECT_TRUE(MakeBackup(s, src, "", "", src, false, true));
+  EXPECT_TRUE(MakeBackup(s, src, "", "", src, false, &UserInteraction()));
   EXPECT_EQ(TempDir::Read(src + ".bak"), "two");  // replaced every time
 
   s.backupDir = dir.File("missing");
   hp.boxes.Expect({ids::kBackupFolderMissingQuestion, Answer::Yes, false, Buttons::YesNo, Icon::Stop, {}});
-  EXPECT_TRUE(MakeBackup(s, src, "", "", src, false, true));
+  EXPECT_TRUE(MakeBackup(s, src, "", "", src, false, &UserInteraction()));
   EXPECT_EQ(TempDir::Read(dir.File("missing/a.txt.bak")), "two");
 }
 
@@ -801,7 +802,7 @@ TEST_F(FileSaveTest, BackupsStayOutOfTheUsersFolders) {
   test::WriteBytes(path, "one");
   SaveSettings s;
   s.defaultBackupDir = dir.File("state/kastrell/backup");
-  ASSERT_TRUE(MakeBackup(s, path, "", "", path, false, true));
+  ASSERT_TRUE(MakeBackup(s, path, "", "", path, false, &UserInteraction()));
   std::string sub = folder;
   std::replace(sub.begin(), sub.end(), '/', '_');
   EXPECT_EQ(TempDir::Read(s.defaultBackupDir + "/" + sub + "/a.txt.bak"), "one");
@@ -812,7 +813,7 @@ TEST_F(FileSaveTest, BackupsStayOutOfTheUsersFolders) {
   s.backupDir = dir.File("mine");
   ASSERT_EQ(::mkdir(s.backupDir.c_str(), 0755), 0);
   test::WriteBytes(path, "two");
-  ASSERT_TRUE(MakeBackup(s, path, "", "", path, false, true));
+  ASSERT_TRUE(MakeBackup(s, path, "", "", path, false, &UserInteraction()));
   EXPECT_EQ(TempDir::Read(s.backupDir + "/a.txt.bak"), "two");
 }
 

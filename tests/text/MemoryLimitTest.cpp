@@ -124,13 +124,13 @@ TEST_F(MemoryLimitTest, ASaveWithoutMemoryKeepsTheFileAndTheDocument) {
       // One thread: the stacks of more would take the address space.
       testing_hooks::SetEncodePieces(0, 1);
       if (c.message != 0) hp.boxes.Expect(c.message, Answer::Ok);
-      bool saved = WriteDocumentFile(doc, target, Interaction::Interactive, {});
+      bool saved = WriteDocumentFile(doc, target, WriteMode::Interactive, {});
       if (c.message == 0) return saved && BoxesAsExpected() && Fingerprint() == text;
       return !saved && BoxesAsExpected() && test::ReadBytes(target) == "precious" && Fingerprint() == text;
     }));
     const std::string limited = test::ReadBytes(target);
     // Without the limit the same save works, and writes what the limited one wrote.
-    ASSERT_TRUE(WriteDocumentFile(doc, target, Interaction::Interactive, {}));
+    ASSERT_TRUE(WriteDocumentFile(doc, target, WriteMode::Interactive, {}));
     if (c.message == 0) {
       EXPECT_TRUE(limited == test::ReadBytes(target));
     }

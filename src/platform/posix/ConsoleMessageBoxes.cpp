@@ -5,9 +5,7 @@
 namespace kastrell {
 
 MessageResult ConsoleMessageBoxes::Show(const MessageRequest& request) {
-  auto it = answers_.find(request.buttons);
-  Answer answer = it != answers_.end() ? it->second : DefaultAnswer(request.buttons);
-  if (auto rule = byId_.find(request.id); rule != byId_.end()) answer = rule->second;
+  const Answer answer = answers_.AnswerFor(request);
   shown_.push_back(request.id);
   if (out_) {
     std::fprintf(out_, "%s\n", request.text.c_str());
