@@ -552,6 +552,7 @@ bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, 
     }
     RunPieces(n, [&](std::size_t i) {
       Part& part = parts[i];
+      PrefaultForWriting(bytes.Data() + part.from, part.size);
       try {
         while (part.got < part.size) {
           std::size_t got = 0;
@@ -589,6 +590,7 @@ bool ReadWholeStream(File& file, std::size_t expected, const std::string& name, 
     return positional ? file.ReadAt(total, into, want, got) : file.Read(into, want, got);
   };
   char probe[65536];
+  if (total < capacity) PrefaultForWriting(bytes.Data() + total, capacity - total);
   for (;;) {
     std::size_t got = 0;
     if (total < capacity) {
@@ -701,6 +703,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
     RunPieces(pieces.size(), [&](std::size_t i) {
       TextPiece& piece = pieces[i];
       piece.units = base + (piece.bytes - bytes.Data());
+      PrefaultForWriting(piece.units, piece.size * sizeof(char16_t));
       piece.ok = DecodeUtf8Piece(piece, base);
     });
     std::size_t total = 0;
@@ -921,6 +924,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
         }
       };
       const bool last = i + 1 == pieces.size();
+      PrefaultForWriting(pieces[i].records, std::size_t(pieces[i].lines) * sizeof(LineRecord));
       if (fromNotes) {
         pieces[i].written = SplitAtNotedEnds(pieces[i], unitsBase, style, last, progress);
       } else {
