@@ -703,7 +703,6 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
     RunPieces(pieces.size(), [&](std::size_t i) {
       TextPiece& piece = pieces[i];
       piece.units = base + (piece.bytes - bytes.Data());
-      PrefaultForWriting(piece.units, piece.size * sizeof(char16_t));
       piece.ok = DecodeUtf8Piece(piece, base);
     });
     std::size_t total = 0;
