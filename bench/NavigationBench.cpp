@@ -56,13 +56,13 @@ struct Pane {
     view->OnSetFocus();
   }
   // One command and the frame after it, in milliseconds.
-  double Run(int command) {
+  double Run(CommandId command) {
     const double t0 = Now();
     view->OnCommand(command);
     view->OnPaint(canvas, PixelRect{0, 0, host.ClientWidth(), host.ClientHeight()});
     return (Now() - t0) * 1000;
   }
-  double Best(int command, int reset) {
+  double Best(CommandId command, CommandId reset) {
     double best = 1e9;
     for (int i = 0; i < 5; ++i) {
       view->OnCommand(reset);

@@ -1,5 +1,7 @@
 #include "app/Directories.h"
 
+#include <algorithm>
+
 #include "app/UserValues.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
@@ -30,6 +32,31 @@ std::string XdgDirectory(SystemInfo& system, const char* variable, const char* u
 // A file or folder of the program's own state: $XDG_STATE_HOME/kastrell/name.
 std::string StateFile(SystemInfo& system, const char* name) {
   return path::Join(path::Join(XdgDirectory(system, "XDG_STATE_HOME", ".local/state"), "kastrell"), name);
+}
+
+bool IsRegularFile(FileSystem& fs, const std::string& path) {
+  FileInfo info;
+  return !fs.Stat(path, info) && info.kind == FileKind::Regular;
+}
+
+// Whether a relative name stays inside the folder it is joined to.
+bool StaysInside(std::string_view name) {
+  if (name.empty() || path::IsAbsolute(name)) return false;
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t end = std::min(name.find(path::kSeparator, start), name.size());
+    if (name.substr(start, end - start) == "..") return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+bool HasExtension(std::string_view name, std::string_view extension) {
+  std::string ext = path::Extension(name);
+  return ext.size() == extension.size() &&
+         std::equal(ext.begin(), ext.end(), extension.begin(), [](char a, char b) {
+           auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+           return lower(a) == lower(b);
+         });
 }
 
 std::string ReadDirectoryValue(const UserValues& values, std::u16string_view name, const std::string& def) {
@@ -63,6 +90,10 @@ std::string WithTrailingSeparator(std::string p) {
 
 std::string DefaultIniDirectory(SystemInfo& system) {
   return path::Join(XdgDirectory(system, "XDG_CONFIG_HOME", ".config"), "kastrell");
+}
+
+std::string DefaultSyntaxDirectory(SystemInfo& system) {
+  return path::Join(XdgDirectory(system, "XDG_DATA_HOME", ".local/share"), "kastrell");
 }
 
 std::string DefaultRecoveryDirectory(SystemInfo& system) { return StateFile(system, "recovered"); }
@@ -100,6 +131,28 @@ std::string ResolveInstallDirectory(const UserValues& values) {
   return install.empty() ? DefaultInstallDirectory(*p.system, *p.files) : WithTrailingSeparator(install);
 }
 
+void ResolveSyntaxDirectory(Directories& d, const UserValues& values, std::string_view override, bool report) {
+  Platform& p = CurrentPlatform();
+  std::string users = DefaultSyntaxDirectory(*p.system);
+  // The default folder need not exist yet, so it is never checked; a value
+  // naming it ends the search as the default.
+  auto chosen = [&](std::string_view value) -> std::optional<std::string> {
+    if (value.empty()) return std::nullopt;
+    std::string stripped = StripTrailingSeparator(std::string(value));
+    if (ExpandEnvironment(stripped, *p.system) == users) return users;
+    return CheckDirectory(stripped, *p.system, *p.files, report);
+  };
+  std::optional<std::string> explicitDir = chosen(override);
+  if (!explicitDir) explicitDir = chosen(ReadDirectoryValue(values, user_values::kSyntaxDirectory, {}));
+  if (explicitDir && *explicitDir != users) {
+    d.syntax = *explicitDir;
+    d.shippedSyntax.clear();
+  } else {
+    d.syntax = users;
+    d.shippedSyntax = StripTrailingSeparator(d.install);
+  }
+}
+
 Directories ResolveDirectories(const UserValues& values, const DirectoryOverrides& overrides, bool report) {
   Platform& p = CurrentPlatform();
   SystemInfo& system = *p.system;
@@ -123,13 +176,57 @@ Directories ResolveDirectories(const UserValues& values, const DirectoryOverride
   }
   d.ini = ini.value_or(fallback);
 
-  std::optional<std::string> syntax;
-  if (!overrides.syntax.empty()) syntax = CheckDirectory(overrides.syntax, system, fs, report);
-  if (!syntax) syntax = CheckDirectory(ReadDirectoryValue(values, user_values::kSyntaxDirectory, fallback), system, fs, report);
-  d.syntax = syntax.value_or(fallback);
+  ResolveSyntaxDirectory(d, values, overrides.syntax, report);
 
   if (!overrides.workspace.empty()) d.workspace = CheckDirectory(overrides.workspace, system, fs, false).value_or("");
   return d;
+}
+
+std::string SyntaxFileToRead(std::string_view name, const Directories& d) {
+  if (name.empty()) return {};
+  FileSystem& fs = *CurrentPlatform().files;
+  auto inSyntaxDirectory = [&](std::string_view relative) -> std::optional<std::string> {
+    std::string users = path::Join(d.syntax, relative);
+    if (IsRegularFile(fs, users)) return users;
+    if (!d.shippedSyntax.empty()) {
+      std::string shipped = path::Join(d.shippedSyntax, relative);
+      if (IsRegularFile(fs, shipped)) return shipped;
+    }
+    return std::nullopt;
+  };
+  if (!path::IsAbsolute(name)) return inSyntaxDirectory(name).value_or(path::Join(d.syntax, name));
+  std::string absolute(name);
+  FileInfo info;
+  if (!fs.Stat(absolute, info) && info.kind != FileKind::Missing) return absolute;
+  std::string base = path::FileName(absolute);
+  return base.empty() ? absolute : inSyntaxDirectory(base).value_or(absolute);
+}
+
+std::string SyntaxFileToWrite(std::string_view name, const Directories& d) {
+  if (!StaysInside(name) || d.syntax.empty()) return {};
+  FileSystem& fs = *CurrentPlatform().files;
+  FileInfo info;
+  if (!fs.Stat(d.syntax, info) && info.kind == FileKind::Missing) {
+    if (fs.MakeDirectories(d.syntax)) return {};
+    fs.SetMode(d.syntax, 0700);
+  }
+  // Also refuses a syntax directory that is not a folder.
+  std::string file = path::Join(d.syntax, name);
+  return fs.MakeDirectories(path::DirName(file)) ? std::string() : file;
+}
+
+std::vector<std::string> ListSyntaxFiles(std::string_view extension, const Directories& d) {
+  FileSystem& fs = *CurrentPlatform().files;
+  std::vector<std::string> names;
+  for (const std::string& folder : {d.syntax, d.shippedSyntax}) {
+    std::vector<DirEntry> entries;
+    if (folder.empty() || fs.ListDirectory(folder, entries)) continue;
+    for (const DirEntry& e : entries)
+      if (e.kind == FileKind::Regular && HasExtension(e.name, extension)) names.push_back(e.name);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 }  // namespace kastrell

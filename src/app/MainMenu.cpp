@@ -10,11 +10,11 @@ namespace kastrell {
 namespace {
 
 using K = MenuEntry::Kind;
-constexpr MenuEntry Menu(std::uint32_t text, std::uint8_t level = 0) { return MenuEntry{K::Menu, level, 0, text}; }
-constexpr MenuEntry Item(std::int32_t command, std::uint8_t level = 1, std::uint32_t text = 0) {
-  return MenuEntry{K::Command, level, command, text};
+constexpr MenuEntry Menu(std::uint32_t text, std::uint8_t level = 0) { return MenuEntry{K::Menu, level, {}, text}; }
+constexpr MenuEntry Item(int command, std::uint8_t level = 1, std::uint32_t text = 0) {
+  return MenuEntry{K::Command, level, CommandId(command), text};
 }
-constexpr MenuEntry Separator(std::uint8_t level = 1) { return MenuEntry{K::Separator, level, 0, 0}; }
+constexpr MenuEntry Separator(std::uint8_t level = 1) { return MenuEntry{K::Separator, level, {}, 0}; }
 
 // The menu bar. Submenu titles (kMenu...) and the menu texts of commands whose
 // own string is a prompt with a tool tip (kMenuItem...) are strings of their
@@ -464,118 +464,12 @@ constexpr auto kMenu = std::to_array<MenuEntry>({
       Item(57664),  // About Kastrell...
 });
 
-// Windows virtual-key codes, the form key-binding files store.
-constexpr std::int32_t kVkBack = 0x08, kVkTab = 0x09, kVkInsert = 0x2D, kVkDelete = 0x2E;
-constexpr std::int32_t kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28;
-constexpr std::int32_t kVkF1 = 0x70, kVkF2 = 0x71, kVkF3 = 0x72, kVkF4 = 0x73, kVkF5 = 0x74;
-constexpr std::int32_t kVkF7 = 0x76, kVkF8 = 0x77, kVkF9 = 0x78;
-constexpr std::int32_t kVkNumMultiply = 0x6A, kVkNumAdd = 0x6B, kVkNumSubtract = 0x6D;
-constexpr std::int32_t kVkMinus = 0xBD, kVkOpenBracket = 0xDB, kVkCloseBracket = 0xDD;
-
-constexpr Accelerator Key(std::int32_t command, std::int32_t vk) { return {command, vk, false, false, false}; }
-constexpr Accelerator Ctrl(std::int32_t command, std::int32_t vk) { return {command, vk, true, false, false}; }
-constexpr Accelerator Shift(std::int32_t command, std::int32_t vk) { return {command, vk, false, false, true}; }
-constexpr Accelerator Alt(std::int32_t command, std::int32_t vk) { return {command, vk, false, true, false}; }
-constexpr Accelerator CtrlShift(std::int32_t command, std::int32_t vk) { return {command, vk, true, false, true}; }
-constexpr Accelerator AltShift(std::int32_t command, std::int32_t vk) { return {command, vk, false, true, true}; }
-
-// The default keys. Not here: the caret moves with their Shift and Ctrl forms,
-// Backspace, Delete and Shift+Tab, which the editor pane handles itself (a
-// window shortcut would take them from it). Ctrl+W selects a word; closing a
-// document is Ctrl+F4.
-constexpr auto kAccelerators = std::to_array<Accelerator>({
-    // File
-    Ctrl(57600, 'N'),
-    Ctrl(57601, 'O'),
-    Ctrl(57603, 'S'),
-    CtrlShift(12798, 'S'),
-    Ctrl(57602, kVkF4),
-    Ctrl(57607, 'P'),
-    Ctrl(57665, 'Q'),
-    // Edit
-    Ctrl(57643, 'Z'),
-    Alt(57643, kVkBack),
-    Ctrl(57644, 'Y'),
-    Ctrl(57635, 'X'),
-    Shift(57635, kVkDelete),
-    Ctrl(57634, 'C'),
-    Ctrl(57634, kVkInsert),
-    Ctrl(57637, 'V'),
-    Shift(57637, kVkInsert),
-    Ctrl(57642, 'A'),
-    Ctrl(32939, 'W'),
-    Ctrl(32940, 'R'),
-    Alt(33061, 'C'),
-    AltShift(33276, 'B'),
-    AltShift(33278, 'E'),
-    Key(32926, kVkInsert),
-    Ctrl(33149, kVkBack),
-    Alt(32941, kVkDelete),
-    AltShift(32942, kVkDelete),
-    Ctrl(33082, kVkDelete),
-    CtrlShift(33083, kVkDelete),
-    Ctrl(12774, 'I'),
-    CtrlShift(12775, 'I'),
-    Ctrl(32927, 'U'),
-    Ctrl(32928, 'L'),
-    Ctrl(33063, 'K'),
-    CtrlShift(32929, 'U'),
-    Ctrl(12771, 'T'),
-    Ctrl(33089, 'J'),
-    Ctrl(33280, kVkMinus),
-    CtrlShift(33020, 'J'),
-    CtrlShift(33120, 'K'),
-    AltShift(33385, kVkUp),
-    AltShift(33384, kVkDown),
-    CtrlShift(33192, 'R'),
-    Ctrl(32935, 'D'),
-    CtrlShift(32936, 'D'),
-    Ctrl(33003, 'M'),
-    CtrlShift(32938, 'M'),
-    Key(32977, kVkF2),
-    Shift(33342, kVkF2),
-    Ctrl(33343, kVkF2),
-    // View
-    Ctrl(33338, kVkNumSubtract),
-    Ctrl(33339, kVkNumAdd),
-    Ctrl(33375, kVkNumMultiply),
-    // Search
-    Ctrl(57636, 'F'),
-    Key(12793, kVkF3),
-    Shift(32820, kVkF3),
-    Ctrl(57641, 'H'),
-    Ctrl(32818, 'G'),
-    CtrlShift(33359, 'G'),
-    Key(33096, kVkF7),
-    Key(33132, kVkF8),
-    Ctrl(32934, kVkCloseBracket),
-    CtrlShift(33259, kVkCloseBracket),
-    Ctrl(33371, kVkOpenBracket),
-    CtrlShift(33372, kVkOpenBracket),
-    Key(32907, kVkF9),
-    Key(32908, kVkF4),
-    Shift(32909, kVkF4),
-    // Document
-    CtrlShift(12794, 'W'),
-    Alt(33244, kVkRight),
-    Alt(33245, kVkLeft),
-    // Tools: the output window's next and previous location
-    Ctrl(33267, kVkF5),
-    CtrlShift(33268, kVkF5),
-    // Window
-    Ctrl(33152, kVkTab),
-    CtrlShift(33153, kVkTab),
-    // Help
-    Key(57670, kVkF1),
-});
-
 }  // namespace
 
 std::span<const MenuEntry> MainMenuTable() { return kMenu; }
-std::span<const Accelerator> DefaultAccelerators() { return kAccelerators; }
 
 std::string MenuText(const MenuEntry& e) {
-  const std::uint32_t id = e.textId ? e.textId : std::uint32_t(e.command);
+  const std::uint32_t id = e.textId ? e.textId : std::uint32_t(RawId(e.command));
   std::string text(LoadString(id));
   const std::size_t br = text.find('\n');
   if (br != std::string::npos) text.resize(br);

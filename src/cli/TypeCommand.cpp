@@ -73,14 +73,10 @@ void FindDirectories(PosixPlatform& posix) {
   AppUserValues().SetPath(UserValues::DefaultPath(system));
   Directories& d = AppDirectories();
   d.install = DefaultInstallDirectory(system, fs);
-  std::string fallback = StripTrailingSeparator(d.install);
-  auto value = [&](std::u16string_view name, const std::string& def) {
-    std::u16string v = AppUserValues().GetString(user_values::kInstall, name, u"");
-    std::string chosen = v.empty() ? def : Utf16ToUtf8(v);
-    return CheckDirectory(chosen, system, fs, false).value_or(fallback);
-  };
-  d.ini = value(user_values::kIniDirectory, DefaultIniDirectory(system));
-  d.syntax = value(user_values::kSyntaxDirectory, fallback);
+  std::u16string ini = AppUserValues().GetString(user_values::kInstall, user_values::kIniDirectory, u"");
+  d.ini = CheckDirectory(ini.empty() ? DefaultIniDirectory(system) : Utf16ToUtf8(ini), system, fs, false)
+              .value_or(StripTrailingSeparator(d.install));
+  ResolveSyntaxDirectory(d, AppUserValues(), {}, false);
 }
 
 const char* const kTypeUsage =

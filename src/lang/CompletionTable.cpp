@@ -3,6 +3,7 @@
 #include "app/Directories.h"
 #include "lang/DescriptionFile.h"
 #include "platform/Platform.h"
+#include "platform/Utf.h"
 #include "text/CharTables.h"
 
 namespace kastrell {
@@ -84,7 +85,7 @@ void ParseCompletionBytes(CompletionTable& table, std::string_view bytes) {
 bool ReadCompletionFile(CompletionTable& table, std::u16string_view name) {
   table.Clear();
   FileSystem& fs = *CurrentPlatform().files;
-  std::string path = ResolveSyntaxPath(name, AppDirectories().syntax, fs);
+  std::string path = SyntaxFileToRead(Utf16ToUtf8(name));
   std::string bytes;
   if (path.empty() || !ReadDescriptionFile(path, fs, bytes)) return false;
   ParseCompletionBytes(table, bytes);

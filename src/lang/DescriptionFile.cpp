@@ -3,9 +3,7 @@
 #include <cerrno>
 
 #include "platform/FileSystem.h"
-#include "platform/Path.h"
 #include "platform/AnsiText.h"
-#include "platform/Utf.h"
 
 namespace kastrell {
 
@@ -30,17 +28,6 @@ bool IsDescriptionBlank(char16_t c) {
   return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == 0x85 ||
          c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 ||
          c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
-std::string ResolveSyntaxPath(std::u16string_view name, const std::string& syntaxDir, FileSystem& fs) {
-  if (name.empty()) return {};
-  std::string utf8 = Utf16ToUtf8(name);
-  if (!path::IsAbsolute(utf8)) return path::Join(syntaxDir, utf8);
-  FileInfo info;
-  if (!fs.Stat(utf8, info) && info.kind != FileKind::Missing) return utf8;
-  std::string local = path::Join(syntaxDir, path::FileName(utf8));
-  if (!path::FileName(utf8).empty() && !fs.Stat(local, info) && info.kind == FileKind::Regular) return local;
-  return utf8;
 }
 
 bool ReadDescriptionFile(const std::string& path, FileSystem& fs, std::string& bytes, std::int64_t* mtimeNs,

@@ -1,6 +1,6 @@
 // Reading the editor's description files (.stx syntax files, .acp
-// auto-completion files): where a configured name lives, the size and kind
-// limits, and how the bytes become text.
+// auto-completion files): the size and kind limits, and how the bytes become
+// text. Where a configured name lives is SyntaxFileToRead (app/Directories.h).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,12 +20,6 @@ std::u16string DecodeDescriptionFile(std::string_view bytes);
 
 // Space, tab, CR, LF and the other white-space units that end a keyword.
 bool IsDescriptionBlank(char16_t c);
-
-// The file a syntax, auto-completion or template name stands for: an absolute
-// name (beginning with "/") as it is, unless it does not exist and the syntax
-// directory holds a file of its final name; any other name in the syntax
-// directory. Empty for an empty name.
-std::string ResolveSyntaxPath(std::u16string_view name, const std::string& syntaxDir, FileSystem& fs);
 
 // Reads a regular file of at most kMaxDescriptionFileBytes into bytes; false
 // for anything else (missing, a directory or device, too large, unreadable).

@@ -358,7 +358,7 @@ void ParseSyntaxBytes(SyntaxDef& def, std::string_view bytes) { ParseSyntaxText(
 
 bool ParseSyntaxFile(SyntaxDef& def) {
   FileSystem& fs = *CurrentPlatform().files;
-  std::string path = ResolveSyntaxPath(def.path, AppDirectories().syntax, fs);
+  std::string path = SyntaxFileToRead(Utf16ToUtf8(def.path));
   std::string bytes;
   std::int64_t mtime = 0;
   std::uint64_t size = 0;
@@ -379,7 +379,7 @@ namespace {
 // Whether the file behind def changed since it was parsed (or now resolves elsewhere).
 bool ChangedOnDisk(const SyntaxDef& def) {
   FileSystem& fs = *CurrentPlatform().files;
-  std::string path = ResolveSyntaxPath(def.path, AppDirectories().syntax, fs);
+  std::string path = SyntaxFileToRead(Utf16ToUtf8(def.path));
   if (path != def.parsedPath) return true;
   FileInfo info;
   if (fs.Stat(path, info) || info.kind != FileKind::Regular) return false;  // keep what we have

@@ -147,8 +147,9 @@ void ParseSyntaxText(SyntaxDef& def, std::u16string_view text);
 // The same from the file's bytes.
 void ParseSyntaxBytes(SyntaxDef& def, std::string_view bytes);
 
-// Resolves def.path in AppDirectories().syntax, reads and parses it. False
-// when the path is empty or the file cannot be read (def is then reset).
+// Resolves def.path in the syntax directory (SyntaxFileToRead: the user's
+// copy, else the shipped one), reads and parses it. False when the path is
+// empty or the file cannot be read (def is then reset).
 bool ParseSyntaxFile(SyntaxDef& def);
 
 // Reference counting on one SyntaxDef: the first acquire parses (and so does

@@ -16,6 +16,8 @@ constexpr char16_t kLF = u'\n';
 // A window of lines for patterns that stay inside one line: large enough that
 // the per-window work vanishes, small enough to stay in the cache.
 constexpr std::size_t kWindowUnits = std::size_t(1) << 18;
+// Lines searched one by one between two questions whether the search goes on.
+constexpr std::int32_t kLinesBetweenQuestions = 4096;
 
 // The upper case of every unit, built once from UpperUnit.
 const char16_t* UpperAll() {
@@ -68,6 +70,16 @@ struct LineCursor {
   }
 };
 
+// What a regular expression search that found nothing means for the document search.
+SearchStatus StatusOf(RegexStatus s) {
+  switch (s) {
+    case RegexStatus::TooComplex: return SearchStatus::TooComplex;
+    case RegexStatus::BadPattern: return SearchStatus::BadPattern;
+    case RegexStatus::Stopped: return SearchStatus::Stopped;
+    default: return SearchStatus::NotFound;
+  }
+}
+
 // Where the search goes on after a match: at its end, or one unit later after
 // an empty one (over the whole line break at a line end).
 std::size_t NextFrom(const TextBuffer& buf, TextPos start, std::size_t offset, std::size_t length) {
@@ -107,8 +119,20 @@ bool DocumentSearch::Spanning() {
 }
 
 RegexBudget& DocumentSearch::Budget() {
-  if (!budget_) budget_.emplace(program_);
+  if (!budget_) {
+    budget_.emplace(program_);
+    // A long line is many start positions: the engine asks between them.
+    if (query_.progress) budget_->keepGoing = [this] { return query_.progress->Continue(done_); };
+  }
   return *budget_;
+}
+
+bool DocumentSearch::KeepGoing(std::int32_t line) {
+  if (!query_.progress) return true;
+  const double span = double(rangeLast_ - rangeFirst_) + 1;
+  const double at = down_ ? double(line - rangeFirst_) : double(rangeLast_ - line);
+  done_ = std::clamp(at / span, 0.0, 1.0);
+  return query_.progress->Continue(done_);
 }
 
 bool DocumentSearch::IsBlankOrDelimiter(char16_t u) const {
@@ -138,8 +162,9 @@ DocumentSearch::Hit DocumentSearch::FindIn(std::u16string_view text, std::size_t
   if (query_.regex) {
     for (std::size_t at = from; at <= limit;) {
       RegexResult r = RegexFind(program_, text, at, query_.text, query_.matchCase, true, &Budget());
-      if (r.status == RegexStatus::TooComplex || r.status == RegexStatus::BadPattern) {
-        hit.status = r.status == RegexStatus::TooComplex ? SearchStatus::TooComplex : SearchStatus::BadPattern;
+      if (r.status == RegexStatus::TooComplex || r.status == RegexStatus::BadPattern ||
+          r.status == RegexStatus::Stopped) {
+        hit.status = StatusOf(r.status);
         return hit;
       }
       if (!r.found() || r.start > limit) return hit;
@@ -231,8 +256,7 @@ DocumentSearch::Hit DocumentSearch::FindLastIn(std::u16string_view text, std::si
   if (query_.regex) {
     RegexResult r = RegexFindLast(program_, text, from, query_.text, query_.matchCase, true, &Budget(), limit);
     if (r.found()) return Hit{SearchStatus::Found, r.start, r.length, r.lineEnd};
-    if (r.status == RegexStatus::TooComplex) hit.status = SearchStatus::TooComplex;
-    if (r.status == RegexStatus::BadPattern) hit.status = SearchStatus::BadPattern;
+    hit.status = StatusOf(r.status);
     return hit;
   }
   const std::size_t n = query_.text.size();
@@ -300,9 +324,13 @@ SearchStatus DocumentSearch::ForEach(TextPos from, TextPos limit, const std::fun
   from = Clamp(buf_, from);
   limit = Clamp(buf_, limit);
   if (limit < from) return SearchStatus::NotFound;
+  rangeFirst_ = from.line;
+  rangeLast_ = limit.line;
+  down_ = true;
   bool any = false;
   if (lineByLine_) {
     for (std::int32_t l = from.line; l <= limit.line; ++l) {
+      if ((l - from.line) % kLinesBetweenQuestions == 0 && !KeepGoing(l)) return SearchStatus::Stopped;
       const std::u16string_view text = buf_.LineView(l);
       const std::size_t end = l == limit.line ? std::size_t(limit.column) : text.size();
       for (std::size_t at = l == from.line ? std::size_t(from.column) : 0;;) {
@@ -318,6 +346,7 @@ SearchStatus DocumentSearch::ForEach(TextPos from, TextPos limit, const std::fun
   }
   std::size_t col = std::size_t(from.column);
   for (std::int32_t line = from.line; line <= limit.line;) {
+    if (!KeepGoing(line)) return SearchStatus::Stopped;
     Window w;
     if (!Extract(line, WindowEnd(line, limit.line), w)) return SearchStatus::OutOfMemory;
     const std::size_t limitOff =
@@ -366,8 +395,12 @@ SearchStatus DocumentSearch::Last(TextPos from, TextPos limit, DocMatch& match) 
   from = Clamp(buf_, from);
   limit = Clamp(buf_, limit);
   if (limit < from) return SearchStatus::NotFound;
+  rangeFirst_ = from.line;
+  rangeLast_ = limit.line;
+  down_ = false;
   if (lineByLine_) {
     for (std::int32_t l = limit.line; l >= from.line; --l) {
+      if ((limit.line - l) % kLinesBetweenQuestions == 0 && !KeepGoing(l)) return SearchStatus::Stopped;
       const std::u16string_view text = buf_.LineView(l);
       const std::size_t end = l == limit.line ? std::size_t(limit.column) : text.size();
       Hit h = FindLastIn(text, l == from.line ? std::size_t(from.column) : 0, end);
@@ -380,6 +413,7 @@ SearchStatus DocumentSearch::Last(TextPos from, TextPos limit, DocMatch& match) 
     return SearchStatus::NotFound;
   }
   for (std::int32_t line = limit.line; line >= from.line;) {
+    if (!KeepGoing(line)) return SearchStatus::Stopped;
     Window w;
     if (!Extract(WindowStart(line, from.line), line, w)) return SearchStatus::OutOfMemory;
     const std::size_t fromOff = w.first == from.line ? std::size_t(from.column) : 0;

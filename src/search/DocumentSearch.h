@@ -24,6 +24,16 @@
 
 namespace kastrell {
 
+// A long search reports how far it got and can be stopped: Continue is
+// called between pieces of the work, often (it should return at once unless
+// it has something to do), with the share of the range done.
+class SearchProgress {
+ public:
+  virtual ~SearchProgress() = default;
+  // False stops the search: it ends with SearchStatus::Stopped.
+  virtual bool Continue(double done) = 0;
+};
+
 struct SearchQuery {
   std::u16string_view text;  // the find text, line breaks as CR LF
   bool matchCase = false;
@@ -32,6 +42,9 @@ struct SearchQuery {
   // The units besides the blanks (tab, LF, CR, space) that end a word for
   // the whole-word test; empty: only the blanks.
   std::u16string_view delimiters;
+  // Told how far a search got, and asked whether it goes on; null: a search
+  // runs to its end.
+  SearchProgress* progress = nullptr;
 };
 
 struct DocMatch {
@@ -43,7 +56,8 @@ struct DocMatch {
 };
 
 // OutOfMemory: the text of a window or of the range could not be taken out.
-enum class SearchStatus { Found, NotFound, BadPattern, TooComplex, OutOfMemory };
+// Stopped: SearchProgress::Continue said stop.
+enum class SearchStatus { Found, NotFound, BadPattern, TooComplex, OutOfMemory, Stopped };
 
 // One search operation over one buffer. Every regular-expression match it
 // tries draws from one step budget (RegexBudget), so an operation of many
@@ -95,6 +109,9 @@ class DocumentSearch {
   Hit FindIn(std::u16string_view text, std::size_t from, std::size_t limit);
   Hit FindLastIn(std::u16string_view text, std::size_t from, std::size_t limit);
   RegexBudget& Budget();
+  // Whether the search goes on, the line it reached telling how far it got
+  // in [first, last] (backwards when `down` is false).
+  bool KeepGoing(std::int32_t line);
   // Plain text.
   bool MatchesAt(std::u16string_view text, std::size_t p) const;
   bool IsBlankOrDelimiter(char16_t u) const;
@@ -103,6 +120,9 @@ class DocumentSearch {
   SearchQuery query_;
   RegexProgram& program_;
   std::optional<RegexBudget> budget_;
+  double done_ = 0;  // the share reported last
+  std::int32_t rangeFirst_ = 0, rangeLast_ = 0;
+  bool down_ = true;
   bool prepared_ = false;
   bool usable_ = false;
   bool spanning_ = false;

@@ -39,7 +39,12 @@ void ShowTooComplex() { ShowMessage(ids::kRegexTooComplex, Buttons::Ok, Icon::Wa
 
 // Messages for a search that ended without a match; false when it failed
 // rather than found nothing.
-SearchOutcome Unsuccessful(SearchStatus status) {
+SearchOutcome Unsuccessful(SearchStatus status, SearchHooks& hooks) {
+  if (status == SearchStatus::Stopped) {
+    // The user asked for it: a note, no message box.
+    hooks.ShowStatus(std::string(LoadString(ids::kSearchStopped)));
+    return SearchOutcome::Stopped;
+  }
   if (status == SearchStatus::TooComplex) {
     ShowTooComplex();
     return SearchOutcome::Failed;
@@ -86,6 +91,7 @@ SearchQuery FindReplace::Query(const std::u16string& delimiters) const {
   q.wholeWord = settings_.WholeWord();
   q.regex = settings_.regex;
   q.delimiters = delimiters;
+  q.progress = hooks_.Progress();
   return q;
 }
 
@@ -150,7 +156,7 @@ SearchReport FindReplace::FindFrom(CMyEditDoc& doc, TextPos& caret, TextPos star
     report.wrapped = status == SearchStatus::Found;
   }
   if (status != SearchStatus::Found) {
-    report.outcome = Unsuccessful(status);
+    report.outcome = Unsuccessful(status, hooks_);
     if (report.outcome == SearchOutcome::NotFound && messages) ShowNotFound(status);
     return report;
   }
@@ -267,8 +273,9 @@ SearchReport FindReplace::Replace(CMyEditDoc& doc, TextPos& caret, SearchDirecti
       status = search.First(last_.match.start, last_.match.end, m);
       if (status == SearchStatus::Found && m.start == last_.match.start && m.end == last_.match.end) target = m;
     }
-    if (status == SearchStatus::TooComplex || status == SearchStatus::OutOfMemory) {
-      report.outcome = Unsuccessful(status);
+    if (status == SearchStatus::TooComplex || status == SearchStatus::OutOfMemory ||
+        status == SearchStatus::Stopped) {
+      report.outcome = Unsuccessful(status, hooks_);
       return report;
     }
   }
@@ -378,8 +385,8 @@ SearchReport FindReplace::ReplaceAll(CMyEditDoc& doc, TextPos& caret, ReplaceSco
       SearchStatus status =
           CollectReplacements(search, program_, settings_.regex, settings_.replaceText, from, limit, job.plan);
       if (status == SearchStatus::TooComplex || status == SearchStatus::OutOfMemory ||
-          status == SearchStatus::BadPattern) {
-        report.outcome = Unsuccessful(status);
+          status == SearchStatus::BadPattern || status == SearchStatus::Stopped) {
+        report.outcome = Unsuccessful(status, hooks_);
         if (report.outcome == SearchOutcome::NotFound) ShowNotFound(status);
         return report;
       }
@@ -467,7 +474,7 @@ SearchReport FindReplace::MarkAll(CMyEditDoc& doc) {
     status = SearchStatus::OutOfMemory;
   }
   if (status != SearchStatus::Found) {
-    report.outcome = Unsuccessful(status);
+    report.outcome = Unsuccessful(status, hooks_);
     if (report.outcome == SearchOutcome::NotFound) ShowNotFound(status);
     return report;
   }

@@ -41,6 +41,9 @@ class SearchHooks {
   virtual void ShowStatus(const std::string&) {}
   // The recorder while a keystroke recording runs, else null.
   virtual SearchRecorder* Recorder() { return nullptr; }
+  // Shows how far a long search got and lets the user stop it; null: every
+  // search runs to its end.
+  virtual SearchProgress* Progress() { return nullptr; }
 };
 
 enum class SearchOutcome {
@@ -50,6 +53,7 @@ enum class SearchOutcome {
   NoText,      // the find text is empty: nothing was done
   Refused,     // a read-only document (message 20064) or no selection (beep)
   Failed,      // the search was too complex (21980) or memory ran out
+  Stopped,     // the user stopped the search; nothing changed
   OpenDialog,  // a repeat without a find text: the Find dialog should open
 };
 

@@ -905,6 +905,7 @@ struct RegexMatcher {
   std::uint64_t steps = 0;
   std::uint64_t limit;  // steps may go up to this; Credit raises it
   bool tooComplex = false;
+  bool stopped = false;  // keepGoing said stop
   bool endedBeforeBreak = false;
   std::size_t matchEnd = 0;
   std::size_t inlineSlots[kInlineSlots];
@@ -930,6 +931,13 @@ struct RegexMatcher {
   RegexMatcher& operator=(const RegexMatcher&) = delete;
 
   void ResetCaptures() { std::fill(slots, slots + kCounters, kRegexNoPos); }
+
+  // Every kRegexPollAttempts start positions, whether the search goes on.
+  bool Poll() {
+    if (!budget.keepGoing || ++budget.attempts % kRegexPollAttempts != 0 || budget.keepGoing()) return false;
+    stopped = true;
+    return true;
+  }
 
   // The search moved past `units` units of text: the budget regains steps
   // for them, up to its capacity. A closure's count can overdraw it between
@@ -1288,6 +1296,7 @@ void RegexEngine::Search(RegexProgram& program, std::u16string_view text, std::s
   std::size_t at = kRegexNoPos;
   std::size_t passed = from;  // the start positions before it are paid for
   auto attempt = [&](std::size_t p) {
+    if (m.Poll()) return true;
     m.Credit(p - passed);
     passed = p;
     if (m.Run(p)) at = p;
@@ -1324,8 +1333,8 @@ void RegexEngine::Search(RegexProgram& program, std::u16string_view text, std::s
     for (std::size_t p = from; p <= len; ++p)
       if (attempt(p)) break;
   }
-  if (m.tooComplex) {
-    result.status = RegexStatus::TooComplex;
+  if (m.tooComplex || m.stopped) {
+    result.status = m.stopped ? RegexStatus::Stopped : RegexStatus::TooComplex;
     return;
   }
   if (at == kRegexNoPos) return;
@@ -1466,6 +1475,11 @@ RegexResult RegexEngine::FindLast(RegexProgram& program, std::u16string_view tex
   std::size_t passed = limit;
   for (std::size_t p = limit; p-- > from;) {
     if (!MayStartAt(program, m, p)) continue;
+    if (m.Poll()) {
+      none.status = RegexStatus::Stopped;
+      found = none;
+      break;
+    }
     m.Credit(passed - p);
     passed = p;
     if (m.Run(p)) {

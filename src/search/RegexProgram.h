@@ -8,6 +8,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,7 @@ enum class RegexStatus {
   NotFound,
   BadPattern,  // the pattern did not compile
   TooComplex,  // the step budget ran out; nothing is known about a match
+  Stopped,     // the budget's keepGoing said stop; nothing is known about a match
 };
 
 struct RegexResult {
@@ -217,7 +219,12 @@ struct RegexBudget {
   std::uint64_t capacity;
   std::uint64_t remaining;  // steps that may be taken now
   std::uint64_t spent = 0;  // steps taken so far
+  // Asked every kRegexPollAttempts start positions of a search (a long line
+  // can hold millions); false ends the search with RegexStatus::Stopped.
+  std::function<bool()> keepGoing;
+  std::uint32_t attempts = 0;
 };
+inline constexpr std::uint32_t kRegexPollAttempts = 4096;
 
 // Compiles `pattern`; on failure the program is left not compiled and
 // error() says why. With lineEndDollar, an unescaped "$" that ends the

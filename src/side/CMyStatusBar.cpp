@@ -43,9 +43,9 @@ constexpr unsigned kTextPaneTips[kTextPaneCount - 1] = {
     ids::kLineStylePaneTip, ids::kEncodingPaneTip, ids::kInsertPaneTip,    ids::kReadOnlyPaneTip,
 };
 
-// The double-click commands of the text panes; 0: the information beep.
-constexpr unsigned kPaneCommands[kTextPaneCount] = {
-    0, kCmdGoToLine, kCmdGoToColumn, 0, kCmdCharacterCode, kCmdFileFormat, kCmdChangeEncoding, kCmdToggleInsert,
+// The double-click commands of the text panes; none: the information beep.
+constexpr CommandId kPaneCommands[kTextPaneCount] = {
+    CommandId{}, kCmdGoToLine, kCmdGoToColumn, CommandId{}, kCmdCharacterCode, kCmdFileFormat, kCmdChangeEncoding, kCmdToggleInsert,
     kCmdSetReadOnly,
 };
 
@@ -204,10 +204,13 @@ void CMyStatusBar::OnMessageTimer() {
   if (Message().highlighted) ShowIdle();
 }
 
-unsigned CMyStatusBar::OnDoubleClick(int pane, bool statusClickOption) {
-  if (!statusClickOption || mode_ != StatusMode::Text || pane < 0 || pane >= kTextPaneCount) return 0;
-  const unsigned command = kPaneCommands[pane];
-  if (command == 0) CurrentPlatform().boxes->Beep(BeepKind::Information);
+std::optional<CommandId> CMyStatusBar::OnDoubleClick(int pane, bool statusClickOption) {
+  if (!statusClickOption || mode_ != StatusMode::Text || pane < 0 || pane >= kTextPaneCount) return std::nullopt;
+  const CommandId command = kPaneCommands[pane];
+  if (command == CommandId{}) {
+    CurrentPlatform().boxes->Beep(BeepKind::Information);
+    return std::nullopt;
+  }
   return command;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/CommandId.h"
 #include "text/TextBuffer.h"
 #include "text/TextPos.h"
 
@@ -42,13 +43,13 @@ enum StatusPaneIndex : int {
 inline constexpr int kTextPaneCount = 9;
 
 // The commands a double click on a pane of StatusMode::Text runs.
-inline constexpr unsigned kCmdGoToLine = 32818;          // "转到行(&L)..."
-inline constexpr unsigned kCmdGoToColumn = 33359;        // "转到列(&C)..."
-inline constexpr unsigned kCmdCharacterCode = 33360;     // "字符代码(&A)..."
-inline constexpr unsigned kCmdFileFormat = 33325;        // "更改文件类型(&C)..." (line separators)
-inline constexpr unsigned kCmdChangeEncoding = 33387;    // "更改文件编码(&C)..."
-inline constexpr unsigned kCmdToggleInsert = 32926;      // insert or overwrite
-inline constexpr unsigned kCmdSetReadOnly = 33085;       // "设为只读(&R)"
+inline constexpr CommandId kCmdGoToLine{32818};          // "转到行(&L)..."
+inline constexpr CommandId kCmdGoToColumn{33359};        // "转到列(&C)..."
+inline constexpr CommandId kCmdCharacterCode{33360};     // "字符代码(&A)..."
+inline constexpr CommandId kCmdFileFormat{33325};        // "更改文件类型(&C)..." (line separators)
+inline constexpr CommandId kCmdChangeEncoding{33387};    // "更改文件编码(&C)..."
+inline constexpr CommandId kCmdToggleInsert{32926};      // insert or overwrite
+inline constexpr CommandId kCmdSetReadOnly{33085};       // "设为只读(&R)"
 
 struct StatusPane {
   unsigned id = 0;        // the string number of its sample text; 0 for the message pane
@@ -150,10 +151,10 @@ class CMyStatusBar {
   static constexpr std::int32_t kFlashMs = 3000;
 
   // ---- Double click
-  // The command to run for a double click on the pane (0: none). With the
-  // "Status Click" option off nothing happens; on a pane without a command
-  // of a text document window the information beep sounds.
-  unsigned OnDoubleClick(int pane, bool statusClickOption);
+  // The command to run for a double click on the pane (none: nothing to
+  // run). With the "Status Click" option off nothing happens; on a pane
+  // without a command of a text document window the information beep sounds.
+  std::optional<CommandId> OnDoubleClick(int pane, bool statusClickOption);
 
  private:
   StatusPane& Message() { return panes_[kPaneMessage]; }

@@ -345,10 +345,7 @@ void CMyEditDoc::OnCloseDocument(DocumentEnvironment& env) {
   hooks.WriteMaximized(*this);
   hooks.RemoveTab(*this);
   hooks.DeletePreviewFiles(*this);
-  if (!tempCopyPath.empty()) {
-    CurrentPlatform().files->Remove(tempCopyPath);
-    tempCopyPath.clear();
-  }
+  RemoveTemporaryCopy(*this, env.save);
   if (env.settings.restore && !env.batchRunning && !IsModified() && !path_.empty()) {
     RememberedState s;
     s.path = path_;

@@ -35,8 +35,16 @@ bool ChangedSinceStamp(const CMyEditDoc& doc, const std::string& path) {
   return !doc.StampMatches(now, true);
 }
 
-// The temporary copy goes once the real file is safely written, and leaves
-// the list of recoverable copies.
+// The C library's wide space test in a Unicode locale, fixed here so that the
+// result does not depend on the process locale: the ASCII blanks and the
+// Unicode spaces, but not the no-break ones (U+00A0, U+2007, U+202F).
+bool IsWideSpace(char16_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1680 || (c >= 0x2000 && c <= 0x2006) ||
+         (c >= 0x2008 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x205F || c == 0x3000;
+}
+
+}  // namespace
+
 void RemoveTemporaryCopy(CMyEditDoc& doc, const SaveEnvironment& env) {
   if (doc.tempCopyPath.empty()) return;
   FileSystem& fs = *CurrentPlatform().files;
@@ -49,15 +57,6 @@ void RemoveTemporaryCopy(CMyEditDoc& doc, const SaveEnvironment& env) {
   doc.tempCopyPath.clear();
 }
 
-// The C library's wide space test in a Unicode locale, fixed here so that the
-// result does not depend on the process locale: the ASCII blanks and the
-// Unicode spaces, but not the no-break ones (U+00A0, U+2007, U+202F).
-bool IsWideSpace(char16_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1680 || (c >= 0x2000 && c <= 0x2006) ||
-         (c >= 0x2008 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x205F || c == 0x3000;
-}
-
-}  // namespace
 
 bool TrimTrailingBlanks(CMyEditDoc& doc) {
   TextBuffer& buf = doc.Buffer();

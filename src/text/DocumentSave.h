@@ -62,6 +62,10 @@ bool TrimTrailingBlanks(CMyEditDoc& doc);
 // takes the new path.
 bool DoSave(CMyEditDoc& doc, const std::string& path, bool replace, const SaveEnvironment& env);
 bool DoFileSave(CMyEditDoc& doc, const SaveEnvironment& env);
+// Deletes the document's temporary copy (once its file is safely written, or
+// the document closes) with the marker of a copy opened from an interrupted
+// write in place, and takes it off the list of recoverable copies.
+void RemoveTemporaryCopy(CMyEditDoc& doc, const SaveEnvironment& env);
 
 // The open documents, for Save All and automatic saving.
 class DocumentSet {

@@ -470,7 +470,7 @@ Folding::CaretFold Folding::ToggleAt(std::int32_t caretLine) {
   return expanded.changed ? expanded : CollapseAt(caretLine);
 }
 
-bool Folding::CommandEnabled(unsigned id) const {
+bool Folding::CommandEnabled(CommandId id) const {
   switch (id) {
     case kCmdFolding:
       return true;
@@ -487,7 +487,7 @@ bool Folding::CommandEnabled(unsigned id) const {
   }
 }
 
-bool Folding::CommandChecked(unsigned id) const { return id == kCmdFolding && active_; }
+bool Folding::CommandChecked(CommandId id) const { return id == kCmdFolding && active_; }
 
 // ---------------------------------------------------------------- the change fan-out
 

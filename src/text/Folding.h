@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/CommandId.h"
 #include "text/ChangeReport.h"
 #include "text/DocWatcher.h"
 
@@ -28,15 +29,15 @@ class CMyEditDoc;
 class TextBuffer;
 
 // Command ids. The document's commands:
-inline constexpr unsigned kCmdFolding = 33332;           // folding on or off; checked while on
-inline constexpr unsigned kCmdCollapseAll = 33334;
-inline constexpr unsigned kCmdExpandAll = 33335;
-inline constexpr unsigned kCmdCollapseOneLevel = 33340;
-inline constexpr unsigned kCmdExpandOneLevel = 33341;
+inline constexpr CommandId kCmdFolding{33332};  // folding on or off; checked while on
+inline constexpr CommandId kCmdCollapseAll{33334};
+inline constexpr CommandId kCmdExpandAll{33335};
+inline constexpr CommandId kCmdCollapseOneLevel{33340};
+inline constexpr CommandId kCmdExpandOneLevel{33341};
 // The view's, at the caret line:
-inline constexpr unsigned kCmdCollapseFold = 33338;      // Ctrl+Num -
-inline constexpr unsigned kCmdExpandFold = 33339;        // Ctrl+Num +
-inline constexpr unsigned kCmdToggleFold = 33375;        // Ctrl+Num *
+inline constexpr CommandId kCmdCollapseFold{33338};  // Ctrl+Num -
+inline constexpr CommandId kCmdExpandFold{33339};    // Ctrl+Num +
+inline constexpr CommandId kCmdToggleFold{33375};    // Ctrl+Num *
 
 // The option a document takes its folding from when its file type is
 // applied; the folding command writes it back (main settings file).
@@ -117,8 +118,8 @@ class Folding final : public DocWatcher {
 
   // Menu states of the commands above (ids from this header). 33332 is
   // checked while folding is on; the others are enabled only then.
-  bool CommandEnabled(unsigned id) const;
-  bool CommandChecked(unsigned id) const;
+  bool CommandEnabled(CommandId id) const;
+  bool CommandChecked(CommandId id) const;
 
   // ---- DocWatcher (registered only while folding is on)
   bool UpdateFoldsAfterEdit(TextBuffer&, TextPos at, std::int32_t lastLine, bool linesChanged) override;

@@ -16,28 +16,14 @@
 
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
+#include "ui/UiText.h"
 
 namespace kastrell {
 
 namespace {
 
-QString Text(unsigned id) {
-  std::string_view s = LoadString(id);
-  return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-
 QString ToQ(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
 std::u16string FromQ(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size())); }
-
-// OK and Cancel with the program's texts; Escape cancels, as every dialog does.
-QDialogButtonBox* OkCancel(QDialog& dialog) {
-  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-  box->button(QDialogButtonBox::Ok)->setText(Text(ids::kOkButton));
-  box->button(QDialogButtonBox::Cancel)->setText(Text(ids::kCancelButton));
-  QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-  QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-  return box;
-}
 
 // A one-character field for the indent characters (empty: none).
 QLineEdit* CharField(char16_t value, QWidget* parent) {
@@ -51,7 +37,7 @@ char16_t CharOf(const QLineEdit* edit) { return edit->text().isEmpty() ? 0 : cha
 // Names and titles a dialog; its layout.
 QVBoxLayout* Titled(QDialog& dialog, const char* name, unsigned title) {
   dialog.setObjectName(QString::fromLatin1(name));
-  dialog.setWindowTitle(Text(title));
+  dialog.setWindowTitle(UiText(title));
   return new QVBoxLayout(&dialog);
 }
 
@@ -59,7 +45,7 @@ QVBoxLayout* Titled(QDialog& dialog, const char* name, unsigned title) {
 // mnemonic focuses the field).
 QLineEdit* PromptDialog(QDialog& dialog, const char* name, unsigned title, unsigned prompt, QVBoxLayout*& layout) {
   layout = Titled(dialog, name, title);
-  auto* label = new QLabel(Text(prompt), &dialog);
+  auto* label = new QLabel(UiText(prompt), &dialog);
   auto* edit = new QLineEdit(&dialog);
   label->setBuddy(edit);
   layout->addWidget(label);
@@ -73,7 +59,7 @@ std::optional<std::u16string> QtEditDialogs::AskLineComment() {
   QDialog dialog(parent_);
   QVBoxLayout* layout = nullptr;
   QLineEdit* edit = PromptDialog(dialog, "lineCommentDialog", ids::kLineCommentTitle, ids::kLineCommentPrompt, layout);
-  layout->addWidget(OkCancel(dialog));
+  layout->addWidget(OkCancelButtons(dialog));
   if (dialog.exec() != QDialog::Accepted || edit->text().isEmpty()) return std::nullopt;
   return FromQ(edit->text());
 }
@@ -88,12 +74,12 @@ std::optional<FillRequest> QtEditDialogs::AskFill() {
                                                           {ids::kFillRemove, FillRequest::Mode::Remove}};
   std::vector<std::pair<QRadioButton*, FillRequest::Mode>> buttons;
   for (const auto& [text, mode] : modes) {
-    auto* b = new QRadioButton(Text(text), &dialog);
+    auto* b = new QRadioButton(UiText(text), &dialog);
     layout->addWidget(b);
     buttons.emplace_back(b, mode);
   }
   buttons.front().first->setChecked(true);
-  layout->addWidget(OkCancel(dialog));
+  layout->addWidget(OkCancelButtons(dialog));
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   FillRequest r;
   r.text = FromQ(edit->text());
@@ -110,9 +96,9 @@ std::optional<std::size_t> QtEditDialogs::ChooseWord(const std::vector<std::u16s
   list->setCurrentRow(0);
   layout->addWidget(list);
   auto* box = new QDialogButtonBox(&dialog);
-  QPushButton* insert = box->addButton(Text(ids::kSearchResultsInsert), QDialogButtonBox::AcceptRole);
+  QPushButton* insert = box->addButton(UiText(ids::kSearchResultsInsert), QDialogButtonBox::AcceptRole);
   insert->setDefault(true);
-  box->addButton(Text(ids::kCancelButton), QDialogButtonBox::RejectRole);
+  box->addButton(UiText(ids::kCancelButton), QDialogButtonBox::RejectRole);
   QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   QObject::connect(list, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
@@ -122,7 +108,7 @@ std::optional<std::size_t> QtEditDialogs::ChooseWord(const std::vector<std::u16s
 }
 
 std::optional<std::string> QtEditDialogs::AskInsertFile() {
-  const QString path = QFileDialog::getOpenFileName(parent_, Text(ids::kInsertFileTitle));
+  const QString path = QFileDialog::getOpenFileName(parent_, UiText(ids::kInsertFileTitle));
   if (path.isEmpty()) return std::nullopt;
   return path.toStdString();
 }
@@ -137,14 +123,14 @@ bool QtEditDialogs::EditDateFormats(DateFormats& f) {
   std::vector<QLineEdit*> edits;
   for (std::size_t i = 0; i < 4; ++i) {
     auto* edit = new QLineEdit(ToQ(*values[i]), &dialog);
-    form->addRow(Text(labels[i]), edit);
+    form->addRow(UiText(labels[i]), edit);
     edits.push_back(edit);
   }
   layout->addLayout(form);
-  auto* hint = new QLabel(Text(ids::kDateFormatsHint), &dialog);
+  auto* hint = new QLabel(UiText(ids::kDateFormatsHint), &dialog);
   hint->setWordWrap(true);
   layout->addWidget(hint);
-  layout->addWidget(OkCancel(dialog));
+  layout->addWidget(OkCancelButtons(dialog));
   if (dialog.exec() != QDialog::Accepted) return false;
   for (std::size_t i = 0; i < 4; ++i) *values[i] = FromQ(edits[i]->text());
   return true;
@@ -162,12 +148,12 @@ bool QtEditDialogs::EditTabSettings(TabSettings& s) {
   };
   QSpinBox* tab = spin(s.tabSize);
   QSpinBox* indent = spin(s.indentSize);
-  form->addRow(Text(ids::kTabSizeLabel), tab);
-  form->addRow(Text(ids::kIndentSizeLabel), indent);
+  form->addRow(UiText(ids::kTabSizeLabel), tab);
+  form->addRow(UiText(ids::kIndentSizeLabel), indent);
   layout->addLayout(form);
-  auto* spaces = new QCheckBox(Text(ids::kUseSpacesLabel), &dialog);
-  auto* tabIndent = new QCheckBox(Text(ids::kTabIndentLabel), &dialog);
-  auto* autoIndent = new QCheckBox(Text(ids::kAutoIndentLabel), &dialog);
+  auto* spaces = new QCheckBox(UiText(ids::kUseSpacesLabel), &dialog);
+  auto* tabIndent = new QCheckBox(UiText(ids::kTabIndentLabel), &dialog);
+  auto* autoIndent = new QCheckBox(UiText(ids::kAutoIndentLabel), &dialog);
   spaces->setChecked(s.useSpaces);
   tabIndent->setChecked(s.tabIndent);
   autoIndent->setChecked(s.autoIndent);
@@ -178,11 +164,11 @@ bool QtEditDialogs::EditTabSettings(TabSettings& s) {
   QLineEdit* open = CharField(s.indentOpen, &dialog);
   QLineEdit* close = CharField(s.indentClose, &dialog);
   QLineEdit* end = CharField(s.endOfStatement, &dialog);
-  chars->addRow(Text(ids::kIndentOpenLabel), open);
-  chars->addRow(Text(ids::kIndentCloseLabel), close);
-  chars->addRow(Text(ids::kEndOfStatementLabel), end);
+  chars->addRow(UiText(ids::kIndentOpenLabel), open);
+  chars->addRow(UiText(ids::kIndentCloseLabel), close);
+  chars->addRow(UiText(ids::kEndOfStatementLabel), end);
   layout->addLayout(chars);
-  layout->addWidget(OkCancel(dialog));
+  layout->addWidget(OkCancelButtons(dialog));
   if (dialog.exec() != QDialog::Accepted) return false;
   s.tabSize = tab->value();
   s.indentSize = indent->value();

@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "app/Commands.h"
+#include "app/KeyMap.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtFontFace.h"
 #include "platform/Strings.h"
@@ -224,34 +226,35 @@ void EditorWidget::focusOutEvent(QFocusEvent* e) {
 bool EditorWidget::focusNextPrevChild(bool) { return false; }  // Tab belongs to the text
 
 void EditorWidget::keyPressEvent(QKeyEvent* e) {
+  // The keys of the key map ran their commands before the pane saw them
+  // (MainWindow's event filter); what is left is typing, and the keys of a
+  // keyboard column selection that are no commands.
   const KeyMods mods = ModsOf(e->modifiers());
   const int vk = VirtualKeyOf(e->key(), (e->modifiers() & Qt::KeypadModifier) != 0);
   if (vk != 0 && view_->OnKeyDown(vk, mods)) {
     e->accept();
     return;
   }
-  // Keys whose commands the accelerators normally run, for a pane without them.
-  int command = 0;
-  if (e->key() == Qt::Key_Backtab) command = cmd::kPreviousTab;
-  else if (e->key() == Qt::Key_Delete && !mods.ctrl && !mods.alt && !mods.shift) command = cmd::kDelete;
-  else if (e->key() == Qt::Key_Insert && !mods.ctrl && !mods.alt && !mods.shift) command = cmd::kToggleInsert;
-  if (command != 0) {
-    view_->OnCommand(command);
-    e->accept();
-    return;
-  }
   // Typed text: Alt alone makes no characters (it opens menus) and Ctrl alone
   // only control characters, as on the system the key codes come from;
-  // Ctrl with Alt is AltGr on some keyboards.
+  // Ctrl with Alt is AltGr on some keyboards. A character beyond the basic
+  // plane arrives as two units: one text, one insert.
   const QString text = e->text();
   const bool plain = !(mods.ctrl || mods.alt) || (mods.ctrl && mods.alt);
   if (!text.isEmpty() && (plain || (mods.ctrl && !mods.alt && text.at(0).unicode() < 0x20))) {
-    const bool super = (e->modifiers() & Qt::MetaModifier) != 0;
-    for (QChar c : text) view_->OnChar(c.unicode(), mods, super);
+    const TypedWith with{mods.shift, (e->modifiers() & Qt::MetaModifier) != 0};
+    Type(std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())), with);
     e->accept();
     return;
   }
   QAbstractScrollArea::keyPressEvent(e);
+}
+
+void EditorWidget::Type(std::u16string_view text, TypedWith with) {
+  // Through the window's dispatcher, which records it; a pane without one
+  // (a test's) types directly.
+  if (auto* main = qobject_cast<MainWindow*>(window())) main->Commands().Type(text, with);
+  else view_->TypeText(text, with);
 }
 
 void EditorWidget::inputMethodEvent(QInputMethodEvent* e) {
@@ -261,7 +264,7 @@ void EditorWidget::inputMethodEvent(QInputMethodEvent* e) {
   } else {
     const QString commit = e->commitString();
     if (!commit.isEmpty())
-      view_->OnInputCommit(std::u16string_view(reinterpret_cast<const char16_t*>(commit.utf16()), std::size_t(commit.size())));
+      Type(std::u16string_view(reinterpret_cast<const char16_t*>(commit.utf16()), std::size_t(commit.size())), {});
     preedit_ = e->preeditString();
     preeditCursor_ = int(preedit_.size());
     for (const QInputMethodEvent::Attribute& a : e->attributes())
@@ -332,17 +335,18 @@ void EditorWidget::contextMenuEvent(QContextMenuEvent* e) {
   const CMyEditView::ContextMenuPlace place = view_->ContextMenu(at.x(), at.y());
   auto* main = qobject_cast<MainWindow*>(window());
   QMenu menu(this);
-  for (int id : place.commands) {
-    if (id == 0) {
+  for (CommandId id : place.commands) {
+    if (id == CommandId{}) {
       menu.addSeparator();
       continue;
     }
-    std::string text(LoadString(unsigned(id)));
-    text = text.substr(0, text.find('\n'));
-    QAction* a = menu.addAction(QString::fromStdString(text));
+    QString text = QString::fromStdString(CommandText(id));
+    if (main)
+      if (const std::vector<KeyChord> keys = main->Keys().KeysOf(id); !keys.empty())
+        text += QLatin1Char('\t') + QString::fromStdString(KeyChordText(keys.front()));
+    QAction* a = menu.addAction(text);
     const std::optional<CommandState> s = main ? std::optional<CommandState>(main->CommandStateOf(id)) : view_->UpdateCommand(id);
     a->setEnabled(s && s->enabled);
-    if (QAction* shared = main ? main->ActionOf(id) : nullptr) a->setShortcuts(shared->shortcuts());
     connect(a, &QAction::triggered, this, [this, main, id] {
       if (main) main->RouteCommand(id);
       else view_->OnCommand(id);

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/WindowHost.h"
+#include "app/Dispatcher.h"
 #include "view/CMyEditView.h"
 
 namespace kastrell {
@@ -72,6 +73,8 @@ class EditorWidget final : public QAbstractScrollArea, public WindowHost, public
   bool focusNextPrevChild(bool next) override;
 
  private:
+  // Typed text (a key's, an input method's commit) into this pane.
+  void Type(std::u16string_view text, TypedWith with);
   void BlinkCaret();
   // The input method's composition: drawn over the text at the caret, never
   // written into the document.

@@ -26,6 +26,7 @@
 #include "ui/ChildFrame.h"
 #include "ui/HelpCommands.h"
 #include "ui/MainWindow.h"
+#include "ui/SearchProgressPump.h"
 #include "view/DocumentSession.h"
 
 namespace kastrell {
@@ -33,8 +34,8 @@ namespace kastrell {
 namespace {
 
 // Command ids of the search commands.
-constexpr int kFind = 57636, kReplace = 57641, kFindNext = 12793, kFindPrevious = 32820;
-constexpr int kFindNextWord = 33093, kFindPreviousWord = 33094, kNextFunction = 33396, kPreviousFunction = 33397;
+constexpr CommandId kFind{57636}, kReplace{57641}, kFindNext{12793}, kFindPrevious{32820};
+constexpr CommandId kFindNextWord{33093}, kFindPreviousWord{33094}, kNextFunction{33396}, kPreviousFunction{33397};
 
 QString Text(unsigned id) {
   std::string_view s = LoadString(id);
@@ -393,7 +394,16 @@ SearchReport FindDialogs::Run(const std::function<SearchReport(FindReplace&, CMy
   if (!frame) return SearchReport{};
   CMyEditView& view = frame->ActiveView();
   TextPos caret = view.CaretPos();
-  const SearchReport report = request(core_, frame->Session().Doc(), caret);
+  SearchReport report;
+  {
+    // A long search shows its progress and can be stopped (Escape, Stop).
+    SearchProgressPump pump(window_);
+    progress_ = &pump;
+    report = request(core_, frame->Session().Doc(), caret);
+    progress_ = nullptr;
+  }
+  // The progress held the message pane until now.
+  if (report.outcome == SearchOutcome::Stopped) ShowStatus(std::string(LoadString(ids::kSearchStopped)));
   // The command may have closed or replaced nothing but the caret; the pane
   // follows the caret (scrolling the match into view) and repaints the
   // selection and marks.
@@ -432,7 +442,7 @@ void FindDialogs::DialogClosed(SearchDialog* dialog) {
   if (ChildFrame* frame = window_.ActiveFrame()) frame->FocusActivePane();
 }
 
-bool FindDialogs::OnCommand(int id) {
+bool FindDialogs::OnCommand(CommandId id) {
   auto run = [this](auto request) {
     Run([&](FindReplace& core, CMyEditDoc& doc, TextPos& caret) { return request(core, doc, caret); });
   };
@@ -467,7 +477,7 @@ bool FindDialogs::OnCommand(int id) {
   }
 }
 
-std::optional<CommandState> FindDialogs::UpdateCommand(int id) const {
+std::optional<CommandState> FindDialogs::UpdateCommand(CommandId id) const {
   switch (id) {
     case kFind:
     case kReplace:

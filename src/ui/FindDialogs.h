@@ -81,8 +81,8 @@ class FindDialogs final : public DocumentTypeSearchHooks {
   explicit FindDialogs(MainWindow& window);
   ~FindDialogs() override;
 
-  bool OnCommand(int id);
-  std::optional<CommandState> UpdateCommand(int id) const;
+  bool OnCommand(CommandId id);
+  std::optional<CommandState> UpdateCommand(CommandId id) const;
   // Opens a dialog (closing the other kind first), or refreshes and raises it.
   void Open(SearchDialogKind kind);
   // The open dialog; null when none is.
@@ -99,11 +99,13 @@ class FindDialogs final : public DocumentTypeSearchHooks {
 
   // ---- SearchHooks
   void ShowStatus(const std::string& text) override;
+  SearchProgress* Progress() override { return progress_; }
 
  private:
   MainWindow& window_;
   FindReplace core_;
   QPointer<SearchDialog> dialog_;
+  SearchProgress* progress_ = nullptr;  // while a request runs
 };
 
 }  // namespace kastrell

@@ -43,7 +43,7 @@ QLabel* AddLabel(QDialog& dialog, QVBoxLayout& layout, const QString& text, cons
 
 }  // namespace
 
-std::optional<CommandState> HelpCommandState(int id) {
+std::optional<CommandState> HelpCommandState(CommandId id) {
   switch (id) {
     case cmd::kHelpTopics:
     case cmd::kHelp:
@@ -52,7 +52,7 @@ std::optional<CommandState> HelpCommandState(int id) {
   }
 }
 
-bool RunHelpCommand(QWidget* parent, int id) {
+bool RunHelpCommand(QWidget* parent, CommandId id) {
   static HelpRequestGate gate;
   switch (id) {
     case cmd::kHelpTopics:

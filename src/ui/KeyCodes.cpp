@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include <QKeyEvent>
+
 namespace kastrell {
 
 namespace {
@@ -61,6 +63,16 @@ int VirtualKeyOf(int key, bool keypad) {
   for (const auto& [qt, vk] : kTable)
     if (qt == key) return vk;
   return 0;
+}
+
+std::optional<KeyChord> ChordOf(const QKeyEvent& key) {
+  const int vk = VirtualKeyOf(key.key(), (key.modifiers() & Qt::KeypadModifier) != 0);
+  if (vk == 0) return std::nullopt;
+  std::uint8_t mods = 0;
+  if (key.modifiers() & Qt::ControlModifier) mods |= KeyChord::kCtrl;
+  if (key.modifiers() & Qt::AltModifier) mods |= KeyChord::kAlt;
+  if (key.modifiers() & Qt::ShiftModifier) mods |= KeyChord::kShift;
+  return KeyChord{std::uint16_t(vk), mods};
 }
 
 }  // namespace kastrell

@@ -22,6 +22,7 @@
 #include "app/IniFiles.h"
 #include "app/InstanceTempFiles.h"
 #include "app/MainMenu.h"
+#include "app/RecoveryList.h"
 #include "app/WindowTitle.h"
 #include "lang/DocumentFileTypes.h"
 #include "lang/FileTypes.h"
@@ -77,18 +78,6 @@ AppFileTypeBinding& FileTypeBindingInstance() {
   return binding;
 }
 
-QKeySequence SequenceOf(const Accelerator& a) {
-  bool keypad = false;
-  const int key = QtKeyOf(a.virtualKey, keypad);
-  if (key == 0) return QKeySequence();
-  int mods = 0;
-  if (a.ctrl) mods |= Qt::ControlModifier;
-  if (a.alt) mods |= Qt::AltModifier;
-  if (a.shift) mods |= Qt::ShiftModifier;
-  if (keypad) mods |= Qt::KeypadModifier;
-  return QKeySequence(key | mods);
-}
-
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -100,9 +89,10 @@ MainWindow::MainWindow(QWidget* parent)
       findDialogs_(std::make_unique<FindDialogs>(*this)),
       background_(new QTimer(this)),
       commandUpdate_(new QTimer(this)) {
+  dispatcher_.changed = [this] { RequestCommandUpdate(); };
   // The status bar comes first, before any bar or document.
   statusWidget_ = new StatusBarWidget(statusModel_, this);
-  statusWidget_->runCommand = [this](unsigned id) { return ActiveFrame() && RouteCommand(int(id)); };
+  statusWidget_->runCommand = [this](CommandId id) { return ActiveFrame() && RouteCommand(id); };
   statusWidget_->statusClickOption = [] { return AppOptions().statusClick; };
   setStatusBar(statusWidget_);
   autoSave_ = new QTimer(this);
@@ -182,70 +172,48 @@ void MainWindow::BuildMenus() {
     }
     QAction*& action = actions_[e.command];
     if (!action) {
-      action = new QAction(QString::fromStdString(MenuText(e)), this);
-      const int id = e.command;
+      // The first key of the command after a tab, where menus show keys; the
+      // key itself is the key map's (the event filter runs it), never a
+      // shortcut of the action.
+      QString text = QString::fromStdString(MenuText(e));
+      const std::vector<KeyChord> keys = keys_.KeysOf(e.command);
+      if (!keys.empty()) text += QLatin1Char('\t') + ToQ(KeyChordText(keys.front()));
+      action = new QAction(text, this);
+      const CommandId id = e.command;
       connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
     }
     parent->addAction(action);
   }
-  // The default keys; a command may have several.
-  std::map<int, QList<QKeySequence>> keys;
-  for (const Accelerator& a : DefaultAccelerators()) {
-    const QKeySequence seq = SequenceOf(a);
-    if (!seq.isEmpty()) keys[a.command].push_back(seq);
-  }
-  for (auto& [id, list] : keys) {
-    QAction*& action = actions_[id];
-    if (!action) {
-      // A key without a menu entry: the action lives on the window only.
-      action = new QAction(this);
-      connect(action, &QAction::triggered, this, [this, id = id] { RouteCommand(id); });
-    }
-    // Keypad keys are not shortcuts: X11's matching would take them for
-    // their main-keyboard twins. The event filter runs them, and the menu
-    // shows them after a tab.
-    QList<QKeySequence> shortcuts;
-    QStringList keypad;
-    for (const QKeySequence& seq : list) {
-      keyActions_.emplace(seq[0].toCombined(), id);
-      if (seq[0].keyboardModifiers() & Qt::KeypadModifier) keypad.push_back(seq.toString(QKeySequence::NativeText));
-      else shortcuts.push_back(seq);
-    }
-    action->setShortcuts(shortcuts);
-    action->setShortcutContext(Qt::WindowShortcut);
-    if (shortcuts.isEmpty() && !keypad.isEmpty() && !action->text().isEmpty())
-      action->setText(action->text() + QLatin1Char('\t') + keypad.join(QStringLiteral(", ")));
-    addAction(action);
-  }
   UpdateCommandStates();
 }
 
-QAction* MainWindow::ActionOf(int id) const {
+QAction* MainWindow::ActionOf(CommandId id) const {
   auto it = actions_.find(id);
   return it == actions_.end() ? nullptr : it->second;
 }
 
-bool MainWindow::RouteCommand(int id) {
-  bool done = false;
-  if (ChildFrame* f = ActiveFrame()) done = f->ActiveView().OnCommand(id);
-  if (!done) done = OnCommand(id);
-  RequestCommandUpdate();
-  return done;
+bool MainWindow::RouteCommand(CommandId id) { return dispatcher_.Dispatch(id); }
+
+// A command nobody runs yet is shown disabled.
+CommandState MainWindow::CommandStateOf(CommandId id) const { return dispatcher_.State(id); }
+
+std::vector<CommandTarget*> MainWindow::Route() {
+  std::vector<CommandTarget*> route;
+  if (ChildFrame* f = ActiveFrame()) route.push_back(&f->ActiveView());
+  route.push_back(this);
+  return route;
 }
 
-CommandState MainWindow::CommandStateOf(int id) const {
-  if (ChildFrame* f = ActiveFrame()) {
-    if (std::optional<CommandState> s = f->ActiveView().UpdateCommand(id)) return *s;
-  }
-  if (std::optional<CommandState> s = UpdateCommand(id)) return *s;
-  return CommandState{};  // a command nobody runs yet is shown disabled
+TypingTarget* MainWindow::Typist() {
+  ChildFrame* f = ActiveFrame();
+  return f ? &f->ActiveView() : nullptr;
 }
 
 void MainWindow::RequestCommandUpdate() {
   if (!commandUpdate_->isActive()) commandUpdate_->start();
 }
 
-void MainWindow::UpdateCommandState(int id, QAction* action) {
+void MainWindow::UpdateCommandState(CommandId id, QAction* action) {
   const CommandState s = CommandStateOf(id);
   action->setEnabled(s.enabled);
   action->setCheckable(s.checked || action->isCheckable());
@@ -258,68 +226,47 @@ void MainWindow::UpdateCommandStates() {
   RefreshStatusBar();
 }
 
-void MainWindow::UpdateKeyCommandStates(const QKeyEvent& key) {
-  // Only the actions this key can trigger: a full refresh on every keystroke
-  // would cost more than the typing itself.
-  const int combined = key.keyCombination().toCombined();
-  const int withoutKeypad = combined & ~int(Qt::KeypadModifier);
-  auto update = [this](int k) {
-    const auto [first, last] = keyActions_.equal_range(k);
-    for (auto it = first; it != last; ++it) UpdateCommandState(it->second, actions_.at(it->second));
-  };
-  update(combined);
-  if (withoutKeypad != combined) update(withoutKeypad);
-}
-
 namespace {
 
-// A key of the numeric keypad that has a code of its own (digits and
-// operators), as opposed to the keypad's arrows, Home or Enter, which act as
-// their main-keyboard twins.
-bool KeypadOwnKey(const QKeyEvent& key) {
-  if (!(key.modifiers() & Qt::KeypadModifier)) return false;
-  const int vk = VirtualKeyOf(key.key(), true);
-  return vk >= 0x60 && vk <= 0x6F;
+// Keys that other input widgets of the window use themselves: without Ctrl
+// or Alt and no function key.
+bool PlainKey(KeyChord chord) {
+  const bool function = chord.key >= 0x70 && chord.key <= 0x87;
+  return !(chord.modifiers & (KeyChord::kCtrl | KeyChord::kAlt)) && !function;
 }
 
 }  // namespace
 
+std::optional<CommandId> MainWindow::CommandOfKey(QObject* watched, const QKeyEvent& key) const {
+  if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this) return std::nullopt;
+  const std::optional<KeyChord> chord = ChordOf(key);
+  if (!chord) return std::nullopt;
+  const std::optional<CommandId> id = keys_.Find(*chord);
+  // A plain key belongs to the widget that has the focus unless that is an
+  // editor pane (or nothing).
+  QWidget* focus = QApplication::focusWidget();
+  if (id && PlainKey(*chord) && focus && focus->window() == this && !qobject_cast<EditorWidget*>(focus)) return std::nullopt;
+  return id;
+}
+
 bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
   // Focus moves change what the commands apply to, and typing what Undo can do.
-  if (e->type() == QEvent::FocusIn || e->type() == QEvent::KeyPress || e->type() == QEvent::InputMethod)
-    RequestCommandUpdate();
-  const bool inThisWindow = watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this;
-  if (e->type() == QEvent::ShortcutOverride) {
-    auto& key = *static_cast<QKeyEvent*>(e);
-    // The shortcut matching of X11 drops the keypad modifier, so Ctrl+Num -
-    // would run the command of Ctrl+- on the main keyboard. A keypad key is
-    // kept from every shortcut; its key press below runs its own command.
-    if (inThisWindow && KeypadOwnKey(key)) {
+  if (e->type() == QEvent::FocusIn || e->type() == QEvent::InputMethod) RequestCommandUpdate();
+  // Every key of the key map runs its command through the dispatcher: it is
+  // taken from Qt's shortcuts first (no action has one), then handled on the
+  // key press. A key whose command is disabled does nothing; a keypad key is
+  // never taken for its main-keyboard twin, its code is its own.
+  if (e->type() == QEvent::ShortcutOverride || e->type() == QEvent::KeyPress) {
+    if (std::optional<CommandId> id = CommandOfKey(watched, *static_cast<QKeyEvent*>(e))) {
       e->accept();
+      if (e->type() == QEvent::KeyPress) RouteCommand(*id);
       return true;
-    }
-    // A key's shortcut runs only when its action is enabled: the states are
-    // brought up to date before the key is matched (a selection made by the
-    // mouse, text another program copied).
-    UpdateKeyCommandStates(key);
-  }
-  if (e->type() == QEvent::KeyPress && inThisWindow) {
-    const auto& key = *static_cast<QKeyEvent*>(e);
-    if (KeypadOwnKey(key)) {
-      const auto it = keyActions_.find(key.keyCombination().toCombined());
-      if (it != keyActions_.end()) {
-        if (CommandStateOf(it->second).enabled) RouteCommand(it->second);
-        return true;  // a disabled command does nothing, it is not another key
-      }
-      // Without a command of its own, a keypad key with Ctrl or Alt does
-      // nothing; alone or with Shift it types its character.
-      if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return true;
     }
   }
   return QMainWindow::eventFilter(watched, e);
 }
 
-bool MainWindow::OnCommand(int id) {
+bool MainWindow::OnCommand(CommandId id) {
   if (findDialogs_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id)) return true;
   ChildFrame* frame = ActiveFrame();
   switch (id) {
@@ -362,7 +309,7 @@ bool MainWindow::OnCommand(int id) {
   }
 }
 
-std::optional<CommandState> MainWindow::UpdateCommand(int id) const {
+std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = HelpCommandState(id)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
@@ -409,7 +356,7 @@ std::vector<CMyEditDoc*> MainWindow::ChooseOpenDocuments() {
   return chosen;
 }
 
-bool MainWindow::OnDocumentCommand(int id) {
+bool MainWindow::OnDocumentCommand(CommandId id) {
   CMyEditDoc* doc = Active();
   DocumentEnvironment env = MakeEnvironment();
   switch (id) {
@@ -419,27 +366,20 @@ bool MainWindow::OnDocumentCommand(int id) {
     case cmd::kReloadWithEncoding:
       if (doc) ReloadWithEncodingCommand(*doc, env, *encodingChooser_);
       return true;
-    case cmd::kChangeEncoding:
-    case cmd::kChangeEncodingMulti: {
-      const std::vector<CMyEditDoc*> chosen =
-          id == cmd::kChangeEncoding ? (doc ? std::vector<CMyEditDoc*>{doc} : std::vector<CMyEditDoc*>{})
-                                     : ChooseOpenDocuments();
-      if (chosen.empty()) return true;
-      SetEncodingOfDocuments(chosen, encodingChooser_->ChooseEncoding(PresetEncoding(chosen)), env);
-      return true;
-    }
-    case cmd::kChangeFileFormat:
-    case cmd::kChangeFileFormatMulti: {
-      const std::vector<CMyEditDoc*> chosen =
-          id == cmd::kChangeFileFormat ? (doc ? std::vector<CMyEditDoc*>{doc} : std::vector<CMyEditDoc*>{})
-                                       : ChooseOpenDocuments();
-      if (chosen.empty()) return true;
-      if (std::optional<LineStyleChoice> choice = ChooseLineStyle(this, PresetLineStyle(chosen)))
-        SetLineStyleOfDocuments(chosen, choice->style, env);
-      return true;
-    }
-    default: return false;
+    default: break;
   }
+  // The encoding and file-format commands: the active document, or the
+  // documents the user picks for the multi-file forms.
+  const bool encoding = id == cmd::kChangeEncoding || id == cmd::kChangeEncodingMulti;
+  if (!encoding && id != cmd::kChangeFileFormat && id != cmd::kChangeFileFormatMulti) return false;
+  std::vector<CMyEditDoc*> chosen;
+  if (id == cmd::kChangeEncodingMulti || id == cmd::kChangeFileFormatMulti) chosen = ChooseOpenDocuments();
+  else if (doc) chosen.push_back(doc);
+  if (chosen.empty()) return true;
+  if (encoding) SetEncodingOfDocuments(chosen, encodingChooser_->ChooseEncoding(PresetEncoding(chosen)), env);
+  else if (std::optional<LineStyleChoice> choice = ChooseLineStyle(this, PresetLineStyle(chosen)))
+    SetLineStyleOfDocuments(chosen, choice->style, env);
+  return true;
 }
 
 // ---------------------------------------------------------------- documents
@@ -471,6 +411,9 @@ DocumentEnvironment MainWindow::MakeEnvironment() {
   env.fileTypes = &FileTypeBindingInstance();
   env.load.status = &loadProgress_;
   env.save.write.status = &loadProgress_;
+  // Copies that keep work (automatic saving, a termination signal, a write
+  // in place under way) are listed, so the next start can offer them.
+  env.save.write.copies = &AppRecoveryList();
   env.reopeningWorkspace = reopeningWorkspace_;
   env.batchRunning = closingAll_;
   return env;
@@ -534,6 +477,20 @@ void MainWindow::ShowFrame(ChildFrame* frame) {
   RequestCommandUpdate();
 }
 
+ChildFrame* MainWindow::OpenFrame(const std::function<bool(CMyEditDoc&, DocumentEnvironment&)>& fill) {
+  auto session = std::make_unique<DocumentSession>();
+  DocumentSession& s = *session;
+  DocumentEnvironment env = MakeEnvironment();
+  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions(), this);
+  if (!fill(s.Doc(), env)) {
+    delete frame;
+    return nullptr;
+  }
+  s.TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
+  ShowFrame(frame);
+  return frame;
+}
+
 bool MainWindow::OpenDocumentFile(const std::string& path) {
   // An open document of that path is activated instead of opened twice.
   for (ChildFrame* f : Frames()) {
@@ -542,19 +499,14 @@ bool MainWindow::OpenDocumentFile(const std::string& path) {
       return true;
     }
   }
-  auto session = std::make_unique<DocumentSession>();
-  DocumentSession& s = *session;
-  DocumentEnvironment env = MakeEnvironment();
-  auto* frame = new ChildFrame(std::move(session), *fonts_, AppOptions(), this);
-  if (!s.Doc().OnOpenDocument(path, env)) {
-    delete frame;
-    return false;
-  }
-  s.TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
-  ShowFrame(frame);
+  ChildFrame* frame = OpenFrame([&](CMyEditDoc& doc, DocumentEnvironment& env) { return doc.OnOpenDocument(path, env); });
   // A log document (".LOG") gets a time stamp line when it is opened.
-  if (s.Doc().logFile) frame->ActiveView().StartLogEntry();
-  return true;
+  if (frame && frame->Session().Doc().logFile) frame->ActiveView().StartLogEntry();
+  return frame != nullptr;
+}
+
+bool MainWindow::OpenRecoveredDocument(const RecoveryOpen& what) {
+  return OpenFrame([&](CMyEditDoc& doc, DocumentEnvironment& env) { return OpenRecoveredCopy(doc, what, env); });
 }
 
 ChildFrame* MainWindow::NewDocument() {

@@ -3,13 +3,17 @@
 // gives the documents their hooks into the rest of the program, and routes
 // commands by id: the active pane first, then the main window itself.
 #pragma once
+#include "platform/CommandId.h"
 #include <QMainWindow>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/CommandTarget.h"
+#include "app/Dispatcher.h"
+#include "app/KeyMap.h"
 #include "app/RecentLists.h"
 #include "app/RestoreList.h"
 #include "app/SessionState.h"
@@ -29,6 +33,7 @@ class QTimer;
 
 namespace kastrell {
 
+struct RecoveryOpen;
 class ChildFrame;
 class DocumentSession;
 class QtCanvasFonts;
@@ -42,14 +47,14 @@ struct DocumentEnvironment;
 
 // Main-window commands by id.
 namespace cmd {
-inline constexpr int kFileNew = 57600, kFileOpen = 57601, kFileClose = 57602, kFileSave = 57603, kFileSaveAs = 57604;
-inline constexpr int kFileSaveAll = 12798, kFileCloseAll = 12797, kAppExit = 57665;
-inline constexpr int kWindowCascade = 57650, kWindowTileHorizontal = 57651, kWindowTileVertical = 57652;
-inline constexpr int kWindowSplit = 57653;
+inline constexpr CommandId kFileNew{57600}, kFileOpen{57601}, kFileClose{57602}, kFileSave{57603}, kFileSaveAs{57604};
+inline constexpr CommandId kFileSaveAll{12798}, kFileCloseAll{12797}, kAppExit{57665};
+inline constexpr CommandId kWindowCascade{57650}, kWindowTileHorizontal{57651}, kWindowTileVertical{57652};
+inline constexpr CommandId kWindowSplit{57653};
 // Document menu: reloading, encoding and file format.
-inline constexpr int kReload = 33084, kReloadWithEncoding = 33258;
-inline constexpr int kChangeEncoding = 33387, kChangeEncodingMulti = 33388;
-inline constexpr int kChangeFileFormat = 33325, kChangeFileFormatMulti = 33333;
+inline constexpr CommandId kReload{33084}, kReloadWithEncoding{33258};
+inline constexpr CommandId kChangeEncoding{33387}, kChangeEncodingMulti{33388};
+inline constexpr CommandId kChangeFileFormat{33325}, kChangeFileFormatMulti{33333};
 }  // namespace cmd
 
 class MainWindow : public QMainWindow,
@@ -71,6 +76,9 @@ class MainWindow : public QMainWindow,
   bool OpenDocumentFile(const std::string& path);
   // A new empty document in a child window.
   ChildFrame* NewDocument();
+  // A copy of work kept when the program last ended, as a modified document
+  // under its original name; false (after its message) when it cannot be read.
+  bool OpenRecoveredDocument(const RecoveryOpen& what);
   // The child window of the active document, null when none is open.
   ChildFrame* ActiveFrame() const;
   std::vector<ChildFrame*> Frames() const;
@@ -78,11 +86,13 @@ class MainWindow : public QMainWindow,
   void SetEditorFont(const QFont& font);
 
   // ---- Commands: the route asks the active pane, then this window.
-  bool RouteCommand(int id);
-  CommandState CommandStateOf(int id) const;
+  Dispatcher& Commands() { return dispatcher_; }
+  const KeyMap& Keys() const { return keys_; }
+  bool RouteCommand(CommandId id);
+  CommandState CommandStateOf(CommandId id) const;
   // The action of a command id (menus and shortcuts share it); null when the
   // menu has none.
-  QAction* ActionOf(int id) const;
+  QAction* ActionOf(CommandId id) const;
   // Refreshes the enabled and checked states of every action, once the
   // current event is done (several requests make one refresh).
   void RequestCommandUpdate();
@@ -90,8 +100,8 @@ class MainWindow : public QMainWindow,
   FindDialogs& Search() { return *findDialogs_; }
 
   // ---- CommandTarget (the main window's own commands)
-  bool OnCommand(int id) override;
-  std::optional<CommandState> UpdateCommand(int id) const override;
+  bool OnCommand(CommandId id) override;
+  std::optional<CommandState> UpdateCommand(CommandId id) const override;
 
   // ---- DocumentHooks
   void UpdateTab(CMyEditDoc& doc) override;
@@ -175,14 +185,23 @@ class MainWindow : public QMainWindow,
  private:
   void BuildMenus();
   void UpdateCommandStates();
-  void UpdateCommandState(int id, QAction* action);
-  void UpdateKeyCommandStates(const QKeyEvent& key);
+  void UpdateCommandState(CommandId id, QAction* action);
+  // The route of the dispatcher: the active pane, then this window; and
+  // where typed text goes: the active pane.
+  std::vector<CommandTarget*> Route();
+  TypingTarget* Typist();
+  // The command a key press runs here, when the key map has one for it and
+  // the focus leaves it to the map.
+  std::optional<CommandId> CommandOfKey(QObject* watched, const QKeyEvent& key) const;
   void UpdateTitle();
   DocumentEnvironment MakeEnvironment();
   ChildFrame* FrameOf(const CMyEditDoc& doc) const;
   void TypeApplied(CMyEditDoc& doc);
   // Adds a frame as a child window and shows it.
   void ShowFrame(ChildFrame* frame);
+  // A new child window whose document fill makes (loads a file, say); null
+  // when fill failed (after its message).
+  ChildFrame* OpenFrame(const std::function<bool(CMyEditDoc&, DocumentEnvironment&)>& fill);
   // Runs the documents' idle-time work while any is left.
   void StartBackgroundWork();
   // Closes a document's window (it asks to save a modified document); false
@@ -193,7 +212,7 @@ class MainWindow : public QMainWindow,
   bool QueryCloseFrame(ChildFrame& frame);
   bool SaveFrame(ChildFrame* frame, bool saveAs);
   // The Document menu's reload, encoding and file-format commands.
-  bool OnDocumentCommand(int id);
+  bool OnDocumentCommand(CommandId id);
   // The documents the user picks from the list of open ones (one: the
   // active document preset); empty when cancelled.
   std::vector<CMyEditDoc*> ChooseOpenDocuments();
@@ -213,8 +232,9 @@ class MainWindow : public QMainWindow,
   std::unique_ptr<FindDialogs> findDialogs_;  // the search commands and their dialogs
   QTimer* background_;
   QTimer* commandUpdate_;
-  std::map<int, QAction*> actions_;
-  std::multimap<int, int> keyActions_;  // a key (Qt's combined form) -> the commands it triggers
+  std::map<CommandId, QAction*> actions_;
+  KeyMap keys_ = KeyMap::Default();
+  Dispatcher dispatcher_{[this] { return Route(); }, [this] { return Typist(); }};
   int untitledCount_ = 0;
   bool closing_ = false;
   CMyStatusBar statusModel_;

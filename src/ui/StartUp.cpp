@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QIcon>
 #include <QSessionManager>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/CommandHandler.h"
@@ -24,6 +25,7 @@
 #include "ui/MainWindow.h"
 #include "ui/MainWindowShellTarget.h"
 #include "ui/QuitOnFirstPaint.h"
+#include "ui/RecoveryDialog.h"
 #include "ui/TerminationSignal.h"
 #include "view/ColourSlots.h"
 #include "view/DocumentSession.h"
@@ -162,6 +164,8 @@ int RunEditor(QtPlatform& qt, EarlyStart& early) {
   if (CurrentPlatform().system->GetEnv("KASTRELL_QUIT_ON_FIRST_PAINT") && hooks.Window()) {
     hooks.Window()->installEventFilter(&quitOnPaint);
   }
+  // Work kept when the program last ended is offered once the window shows.
+  if (MainWindow* window = hooks.Window()) QTimer::singleShot(0, window, [window] { OfferRecoveredWork(*window); });
   // A termination signal writes what a close would (and copies of modified
   // documents, since nobody can answer a save question) and ends.
   TerminationSignal terminate([&hooks](int signal) {

@@ -3,7 +3,6 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSizeGrip>
 #include <QTimer>
 #include <QToolTip>
 #include <algorithm>
@@ -61,9 +60,10 @@ void StatusBarWidget::Layout() {
   rects_.assign(panes.size(), QRect());
   const int left = kLeftBorder;
   int right = width();
-  // The panes end where the size grip begins (none while maximized).
-  if (const QSizeGrip* grip = findChild<QSizeGrip*>(); grip && grip->isVisible())
-    right = std::min(right, grip->geometry().left() - 1);
+  // The panes end where the size grip (none while maximized) or a widget on
+  // the bar (the Stop button of a long search) begins.
+  for (const QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (w->isVisible()) right = std::min(right, w->geometry().left() - 1);
   int fixed = 0;
   for (const StatusPane& p : panes) fixed += PaneWidth(p) + kGap + kPaneExtra;
   int spare = std::max(0, (right - left) + kGap - fixed);
@@ -210,10 +210,10 @@ bool StatusBarWidget::event(QEvent* e) {
 void StatusBarWidget::mouseDoubleClickEvent(QMouseEvent* e) {
   const int pane = PaneAt(e->position().toPoint());
   const bool option = statusClickOption && statusClickOption();
-  const unsigned command = model_.OnDoubleClick(pane, option);
-  if (command == 0) return;
+  const std::optional<CommandId> command = model_.OnDoubleClick(pane, option);
+  if (!command) return;
   // A command that is not built yet answers with the refusal beep.
-  if (!runCommand || !runCommand(command)) CurrentPlatform().boxes->Beep(BeepKind::Information);
+  if (!runCommand || !runCommand(*command)) CurrentPlatform().boxes->Beep(BeepKind::Information);
 }
 
 }  // namespace kastrell

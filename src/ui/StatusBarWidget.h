@@ -25,7 +25,7 @@ class StatusBarWidget final : public QStatusBar, public StatusBarHost {
   ~StatusBarWidget() override;
 
   // Runs the command of a double-clicked pane; false when nobody ran it.
-  std::function<bool(unsigned command)> runCommand;
+  std::function<bool(CommandId command)> runCommand;
   // Whether a double click runs commands ("Tool Option" / "Status Click").
   std::function<bool()> statusClickOption;
 

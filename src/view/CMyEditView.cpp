@@ -608,8 +608,10 @@ void CMyEditView::RowsChanged() {
 
 // ---------------------------------------------------------------- commands
 
-bool CMyEditView::OnCommand(int id) {
-  // Any other command ends a keyboard column selection, keeping its block.
+bool CMyEditView::OnCommand(CommandId id) {
+  // A command other than a caret move ends a keyboard column selection,
+  // keeping its block.
+  if (keyboardColumn_ && id != cmd::kColumnSelect && ColumnSelectionMove(id)) return true;
   if (keyboardColumn_ && id != cmd::kColumnSelect) EndDrag(true);
   if (id == cmd::kWordWrap) {
     session_.SetWordWrap(!Layout().WordWrap());
@@ -618,7 +620,7 @@ bool CMyEditView::OnCommand(int id) {
   return OnNavigationCommand(id) || OnFoldCommand(id) || OnEditCommand(id) || OnSelectionCommand(id);
 }
 
-std::optional<CommandState> CMyEditView::UpdateCommand(int id) const {
+std::optional<CommandState> CMyEditView::UpdateCommand(CommandId id) const {
   if (id == cmd::kWordWrap) return CommandState{true, Layout().WordWrap()};
   if (auto s = UpdateNavigationCommand(id)) return s;
   if (auto s = UpdateFoldCommand(id)) return s;

@@ -8,6 +8,7 @@
 // Nothing is drawn outside OnPaint: a caret move or a highlight change only
 // invalidates the cells that change.
 #pragma once
+#include "platform/CommandId.h"
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "app/CommandTarget.h"
+#include "app/Dispatcher.h"
 #include "platform/Clipboard.h"
 #include "platform/WindowHost.h"
 #include "text/TextPos.h"
@@ -49,20 +51,20 @@ inline constexpr int kF1 = 0x70;
 
 // Caret-move commands by id (Shift forms extend the selection).
 namespace cmd {
-inline constexpr int kLeft = 32946, kShiftLeft = 32948, kRight = 32947, kShiftRight = 32949;
-inline constexpr int kWordLeft = 32968, kShiftWordLeft = 32970, kWordRight = 32969, kShiftWordRight = 32971;
-inline constexpr int kUp = 32955, kShiftUp = 32957, kDown = 32954, kShiftDown = 32956;
-inline constexpr int kScrollUp = 33076, kScrollDown = 33075;
-inline constexpr int kPageUp = 32962, kShiftPageUp = 32964, kPageDown = 32963, kShiftPageDown = 32965;
-inline constexpr int kScreenTop = 32967, kShiftScreenTop = 32974, kScreenBottom = 32966, kShiftScreenBottom = 32973;
-inline constexpr int kHome = 32961, kShiftHome = 32959, kEnd = 32960, kShiftEnd = 32958;
-inline constexpr int kDocStart = 32952, kShiftDocStart = 32953, kDocEnd = 32950, kShiftDocEnd = 32951;
-inline constexpr int kWordWrap = 12794;
-inline constexpr int kGoToLine = 32818, kGoToColumn = 33359;
-inline constexpr int kToggleMark = 32907, kNextMark = 32908, kPreviousMark = 32909, kClearMarks = 32911;
-inline constexpr int kMatchBracket = 32934, kSelectBracket = 33259, kMatchTag = 33371, kSelectTag = 33372;
-inline constexpr int kNextColumnMarker = 33244, kPreviousColumnMarker = 33245;
-inline constexpr int kGoToUrl = 33132, kOpenSelectedFiles = 33322;
+inline constexpr CommandId kLeft{32946}, kShiftLeft{32948}, kRight{32947}, kShiftRight{32949};
+inline constexpr CommandId kWordLeft{32968}, kShiftWordLeft{32970}, kWordRight{32969}, kShiftWordRight{32971};
+inline constexpr CommandId kUp{32955}, kShiftUp{32957}, kDown{32954}, kShiftDown{32956};
+inline constexpr CommandId kScrollUp{33076}, kScrollDown{33075};
+inline constexpr CommandId kPageUp{32962}, kShiftPageUp{32964}, kPageDown{32963}, kShiftPageDown{32965};
+inline constexpr CommandId kScreenTop{32967}, kShiftScreenTop{32974}, kScreenBottom{32966}, kShiftScreenBottom{32973};
+inline constexpr CommandId kHome{32961}, kShiftHome{32959}, kEnd{32960}, kShiftEnd{32958};
+inline constexpr CommandId kDocStart{32952}, kShiftDocStart{32953}, kDocEnd{32950}, kShiftDocEnd{32951};
+inline constexpr CommandId kWordWrap{12794};
+inline constexpr CommandId kGoToLine{32818}, kGoToColumn{33359};
+inline constexpr CommandId kToggleMark{32907}, kNextMark{32908}, kPreviousMark{32909}, kClearMarks{32911};
+inline constexpr CommandId kMatchBracket{32934}, kSelectBracket{33259}, kMatchTag{33371}, kSelectTag{33372};
+inline constexpr CommandId kNextColumnMarker{33244}, kPreviousColumnMarker{33245};
+inline constexpr CommandId kGoToUrl{33132}, kOpenSelectedFiles{33322};
 }  // namespace cmd
 
 // Timer ids of a pane.
@@ -109,7 +111,7 @@ class ViewObserver {
   virtual void ViewFocused(class CMyEditView&) {}
 };
 
-class CMyEditView final : public LayoutClient, public DocWatcher, public CommandTarget {
+class CMyEditView final : public LayoutClient, public DocWatcher, public CommandTarget, public TypingTarget {
  public:
   CMyEditView(DocumentSession& session, WindowHost& host, const GlobalOptions& options);
   ~CMyEditView() override;
@@ -153,14 +155,14 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
 
   // ---- Commands
   // Runs a command of this pane by id; false when the id is not the view's.
-  bool OnCommand(int id) override;
+  bool OnCommand(CommandId id) override;
   // The enabled and checked state of a command of the view; none when the id
   // is not the view's.
-  std::optional<CommandState> UpdateCommand(int id) const override;
+  std::optional<CommandState> UpdateCommand(CommandId id) const override;
 
   // ---- Caret movement and navigation (view/ViewNavigation.cpp)
-  bool OnNavigationCommand(int id);
-  std::optional<CommandState> UpdateNavigationCommand(int id) const;
+  bool OnNavigationCommand(CommandId id);
+  std::optional<CommandState> UpdateNavigationCommand(CommandId id) const;
   void SetServices(ViewServices* s) { services_ = s; }
   // Go to line (1-based): the line centred, its text selected, the caret at its start.
   void GoToLine(std::int32_t line);
@@ -186,26 +188,31 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
 
   // ---- Code folding (view/ViewFolding.cpp): the document's fold commands
   // (on/off, all, one level), the ones at the caret and the gutter's boxes.
-  bool OnFoldCommand(int id);
-  std::optional<CommandState> UpdateFoldCommand(int id) const;
+  bool OnFoldCommand(CommandId id);
+  std::optional<CommandState> UpdateFoldCommand(CommandId id) const;
   // The header line whose fold box lies under client (x, y), or -1.
   std::int32_t FoldBoxAt(std::int32_t x, std::int32_t y) const;
 
   // ---- Editing commands (view/ViewEditing.cpp)
-  bool OnEditCommand(int id);
-  std::optional<CommandState> UpdateEditCommand(int id) const;
-  // A typed character (WM_CHAR): Backspace, Tab and CR run their rules,
-  // other control characters are ignored; shift and super are the state of
-  // the keys when it was typed (auto-completion is not offered with super).
+  bool OnEditCommand(CommandId id);
+  std::optional<CommandState> UpdateEditCommand(CommandId id) const;
+  // ---- Typing (TypingTarget): what the dispatcher hands a pane.
+  // A text typed as one key (or an input method's commit string). A single
+  // unit runs the rules of typing: Backspace, Tab and CR do what their keys
+  // do, other control characters are ignored, "<" may close itself; shift and
+  // super are the state of those keys (auto-completion is not offered with
+  // super, nor after Shift+Space or Shift+Enter). A longer text (a character
+  // beyond the basic plane, a composed text) is entered whole: one insert and
+  // one undo step, replacing one character per character in overwrite mode.
+  // Typing ends a keyboard column selection.
+  bool TypeText(std::u16string_view text, TypedWith with) override;
+  std::int32_t RecordingCode(std::u16string_view text) const override;
+  // One typed character; as TypeText (for tests and callers without a key event).
   void OnChar(char16_t ch, KeyMods mods = {}, bool super = false);
   // Text entered as a whole, as typed (an input method's commit string): it
   // replaces the selection, or fills virtual space and is inserted at the
   // caret, or in overwrite mode replaces as many characters as it has.
   void EnterText(std::u16string_view text);
-  // An input method's commit string: each unit reaches the recorder, then it
-  // is entered whole (nothing in a document whose editing is prevented).
-  void OnInputCommit(std::u16string_view text);
-  void SetRecorder(class CommandRecorder* recorder) { recorder_ = recorder; }
   void SetCompletion(class CompletionHook* completion) { completion_ = completion; }
   // The caret's width: 2 pixels in insert mode; in overwrite mode the width
   // of the character under it.
@@ -220,8 +227,7 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
 
  private:
   bool TypeChar(char16_t ch, KeyMods mods, bool super);
-  bool EditCommand(int id);
-  void Record(int id);
+  bool EditCommand(CommandId id);
   std::u16string_view WordDelimiters() const;
   std::int32_t IndentSize() const;
   // The lines a line command works on: the selection's (the last one left
@@ -245,17 +251,17 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   void DeleteKey();
   void DeleteRangeOrKey(TextPos from, TextPos to);
   void DeleteLines();
-  void CaseCommand(int id);
+  void CaseCommand(CommandId id);
   void Transpose();
   void DuplicateLines();
   void DuplicateChar();
   void JoinLines();
   void SplitLines();
   void MoveLines(bool up);
-  void LineComment(int id);
+  void LineComment(CommandId id);
   void DeleteTrailingSpaces();
   void FillLines();
-  void InsertDateTime(int id);
+  void InsertDateTime(CommandId id);
   void EditDateFormats();
   void ShowCharacterCode();
   void InsertFile();
@@ -266,14 +272,13 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   // selection as one undo step.
   void InsertString(std::u16string_view text);
 
-  class CommandRecorder* recorder_ = nullptr;
   class CompletionHook* completion_ = nullptr;
 
  public:
 
   // ---- Selection and clipboard (view/ViewSelection.cpp)
-  bool OnSelectionCommand(int id);
-  std::optional<CommandState> UpdateSelectionCommand(int id) const;
+  bool OnSelectionCommand(CommandId id);
+  std::optional<CommandState> UpdateSelectionCommand(CommandId id) const;
   // The mouse beyond the left button's press, move and release (above).
   void OnLButtonDblClk(std::int32_t x, std::int32_t y, KeyMods mods);
   // Middle click: the primary selection is pasted at the point.
@@ -287,7 +292,7 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   // point, or below the caret when the point is outside the text area (the
   // menu key).
   struct ContextMenuPlace {
-    std::vector<int> commands;
+    std::vector<CommandId> commands;
     std::int32_t x = 0, y = 0;
   };
   ContextMenuPlace ContextMenu(std::int32_t x, std::int32_t y) const;
@@ -340,9 +345,12 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   // The band being made becomes a column selection (ranges per line).
   void FinishColumnSelection();
   bool KeyboardColumnSelection() const { return keyboardColumn_; }
-  // The keys of a keyboard column selection (arrows extend the band, Enter
-  // ends it, Escape drops it); false when the key is not one of them.
+  // The keys of a keyboard column selection that are no commands: Enter ends
+  // it, Escape drops it; false for any other key.
   bool ColumnSelectionKey(int virtualKey, KeyMods mods);
+  // A caret command during a keyboard column selection moves the band's
+  // corner (with or without Shift); false for other commands.
+  bool ColumnSelectionMove(CommandId id);
 
   // ---- Clipboard
   bool CopySelection(bool append);
@@ -432,7 +440,7 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   // Recomputes the margins (line numbers, folds, gap) and the text area.
   void RecalcMargins(bool rewrap);
   // The caret move of a command id (with or without Shift).
-  void MoveCaret(int commandId);
+  void MoveCaret(CommandId commandId);
 
   // ---- Geometry
   std::int64_t FirstRow() const { return firstRow_; }

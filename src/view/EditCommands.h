@@ -4,6 +4,7 @@
 // the rest of the program (the keystroke recorder, auto-completion, the
 // dialogs the commands ask through).
 #pragma once
+#include "platform/CommandId.h"
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -18,35 +19,26 @@ class CMyEditView;
 
 // Editing command ids.
 namespace cmd {
-inline constexpr int kToggleInsert = 32926, kEnter = 32831, kBackspace = 32972, kDeleteWordBack = 33149;
-inline constexpr int kDelete = 57632, kDeleteLine = 32942, kDeleteWord = 32941, kDeleteToWordEnd = 33082;
-inline constexpr int kDeleteToLineEnd = 33083, kIndent = 12774, kUnindent = 12775, kPreviousTab = 33157;
-inline constexpr int kUpperCase = 32927, kLowerCase = 32928, kInvertCase = 33063, kCapitalize = 32929;
-inline constexpr int kTranspose = 12771, kDuplicateLine = 33089, kDuplicateChar = 33280, kJoinLines = 33020;
-inline constexpr int kSplitLines = 33120, kMoveLinesUp = 33385, kMoveLinesDown = 33384;
-inline constexpr int kCommentAtStart = 33241, kCommentIndented = 33377, kUncomment = 33260;
-inline constexpr int kDeleteTrailingSpaces = 33127, kFillLines = 33263;
-inline constexpr int kDate = 32935, kDateLong = 32936, kTime = 33003, kTimeLong = 32938, kDateFormats = 33097;
-inline constexpr int kPageBreak = 33242, kCharacterCode = 33360, kInsertFile = 33062;
-inline constexpr int kExpandFromCliptext = 32977, kExpandFromDocument = 33342, kExpandFromAllDocuments = 33343;
-inline constexpr int kUndo = 57643, kRedo = 57644;
+inline constexpr CommandId kToggleInsert{32926}, kEnter{32831}, kBackspace{32972}, kDeleteWordBack{33149};
+inline constexpr CommandId kDelete{57632}, kDeleteLine{32942}, kDeleteWord{32941}, kDeleteToWordEnd{33082};
+inline constexpr CommandId kDeleteToLineEnd{33083}, kIndent{12774}, kUnindent{12775}, kPreviousTab{33157};
+inline constexpr CommandId kUpperCase{32927}, kLowerCase{32928}, kInvertCase{33063}, kCapitalize{32929};
+inline constexpr CommandId kTranspose{12771}, kDuplicateLine{33089}, kDuplicateChar{33280}, kJoinLines{33020};
+inline constexpr CommandId kSplitLines{33120}, kMoveLinesUp{33385}, kMoveLinesDown{33384};
+inline constexpr CommandId kCommentAtStart{33241}, kCommentIndented{33377}, kUncomment{33260};
+inline constexpr CommandId kDeleteTrailingSpaces{33127}, kFillLines{33263};
+inline constexpr CommandId kDate{32935}, kDateLong{32936}, kTime{33003}, kTimeLong{32938}, kDateFormats{33097};
+inline constexpr CommandId kPageBreak{33242}, kCharacterCode{33360}, kInsertFile{33062};
+inline constexpr CommandId kExpandFromCliptext{32977}, kExpandFromDocument{33342}, kExpandFromAllDocuments{33343};
+inline constexpr CommandId kUndo{57643}, kRedo{57644};
 // The tab dialog "制表符与缩进" (tab and indent sizes, spaces, auto indent,
 // the indent characters) of the Document menu.
-inline constexpr int kTabSettings = 33150;
+inline constexpr CommandId kTabSettings{33150};
 }  // namespace cmd
 
 // Command codes of typed keys that have rules of their own (Tab, Enter, "<"):
 // a recording replays them through the view's key handling.
 inline constexpr int kRecordedTab = 9, kRecordedEnter = 13, kRecordedLessThan = 60;
-
-// The keystroke recorder: every command reports its id before it runs, typed
-// text its characters.
-class CommandRecorder {
- public:
-  virtual ~CommandRecorder() = default;
-  virtual void RecordCommand(int id, std::u16string_view param = {}) = 0;
-  virtual void RecordChar(char16_t unit) = 0;
-};
 
 // Auto-completion: offered after a space, Enter, "(" or "." is typed.
 class CompletionHook {

@@ -55,7 +55,7 @@ std::int32_t LeadingBlankUnits(std::u16string_view text) {
   return n;
 }
 
-bool IsEditingCommand(int id) {
+bool IsEditingCommand(CommandId id) {
   switch (id) {
     case cmd::kToggleInsert: case cmd::kEnter: case cmd::kBackspace: case cmd::kDeleteWordBack:
     case cmd::kDelete: case cmd::kDeleteLine: case cmd::kDeleteWord: case cmd::kDeleteToWordEnd:
@@ -76,7 +76,7 @@ bool IsEditingCommand(int id) {
 
 // Commands that change no text, or that refuse a read-only document in a
 // way of their own.
-bool ChecksEditableItself(int id) {
+bool ChecksEditableItself(CommandId id) {
   switch (id) {
     case cmd::kToggleInsert: case cmd::kPreviousTab: case cmd::kCharacterCode: case cmd::kDateFormats:
     case cmd::kTabSettings: case cmd::kMoveLinesUp: case cmd::kMoveLinesDown: case cmd::kExpandFromCliptext:
@@ -89,15 +89,14 @@ bool ChecksEditableItself(int id) {
 
 // ---------------------------------------------------------------- dispatch
 
-bool CMyEditView::OnEditCommand(int id) {
+bool CMyEditView::OnEditCommand(CommandId id) {
   if (!IsEditingCommand(id)) return false;
-  Record(id);
   if (!ChecksEditableItself(id) && Doc().Buffer().CheckEditable()) return true;
   EditCommand(id);
   return true;
 }
 
-std::optional<CommandState> CMyEditView::UpdateEditCommand(int id) const {
+std::optional<CommandState> CMyEditView::UpdateEditCommand(CommandId id) const {
   if (!IsEditingCommand(id)) return std::nullopt;
   const CMyEditDoc& doc = session_.Doc();
   switch (id) {
@@ -113,11 +112,7 @@ std::optional<CommandState> CMyEditView::UpdateEditCommand(int id) const {
   }
 }
 
-void CMyEditView::Record(int id) {
-  if (recorder_) recorder_->RecordCommand(id);
-}
-
-bool CMyEditView::EditCommand(int id) {
+bool CMyEditView::EditCommand(CommandId id) {
   switch (id) {
     case cmd::kToggleInsert:
       if (options_.lockInsert) return true;
@@ -307,8 +302,23 @@ std::int32_t CMyEditView::CaretWidth() const {
 // ---------------------------------------------------------------- typing
 
 void CMyEditView::OnChar(char16_t ch, KeyMods mods, bool super) {
+  TypeText(std::u16string_view(&ch, 1), TypedWith{mods.shift, super});
+}
+
+bool CMyEditView::TypeText(std::u16string_view text, TypedWith with) {
+  if (text.empty()) return false;
   if (keyboardColumn_) EndDrag(true);  // typing ends a keyboard column selection
-  TypeChar(ch, mods, super);
+  if (text.size() == 1) return TypeChar(text[0], KeyMods{with.shift, false, false}, with.super);
+  if (Doc().Buffer().CheckEditable()) return true;
+  EnterText(text);
+  return true;
+}
+
+std::int32_t CMyEditView::RecordingCode(std::u16string_view text) const {
+  if (text == u"\t") return kRecordedTab;
+  if (text == u"\r") return kRecordedEnter;
+  if (text == u"<" && options_.closeBracket && session_.Highlight().UsesHtmlScanner()) return kRecordedLessThan;
+  return 0;
 }
 
 bool CMyEditView::TypeChar(char16_t ch, KeyMods mods, bool super) {
@@ -319,10 +329,6 @@ bool CMyEditView::TypeChar(char16_t ch, KeyMods mods, bool super) {
   }
   CMyEditDoc& doc = Doc();
   const bool bracket = ch == u'<' && options_.closeBracket && session_.Highlight().UsesHtmlScanner();
-  if (ch == 0x09) Record(kRecordedTab);
-  else if (ch == 0x0D) Record(kRecordedEnter);
-  else if (bracket) Record(kRecordedLessThan);
-  else if (recorder_) recorder_->RecordChar(ch);
   if (doc.Buffer().CheckEditable()) return true;
   if (ch == 0x09) {
     TabKey();
@@ -350,13 +356,6 @@ bool CMyEditView::TypeChar(char16_t ch, KeyMods mods, bool super) {
     AutoUnindent(TextPos{caret_.line, caret_.column - 1});
   if (completion_ && !super && ((ch == u' ' && !mods.shift) || ch == u'(' || ch == u'.')) completion_->Offer(*this, ch);
   return true;
-}
-
-void CMyEditView::OnInputCommit(std::u16string_view text) {
-  if (text.empty() || Doc().Buffer().EditingPrevented()) return;
-  if (recorder_)
-    for (char16_t u : text) recorder_->RecordChar(u);
-  EnterText(text);
 }
 
 void CMyEditView::EnterText(std::u16string_view text) {
@@ -632,7 +631,7 @@ void CMyEditView::DeleteLines() {
 
 // ---------------------------------------------------------------- case, transpose, duplicate
 
-void CMyEditView::CaseCommand(int id) {
+void CMyEditView::CaseCommand(CommandId id) {
   TextBuffer& b = Doc().Buffer();
   EditOps& ops = Doc().Edits();
   Selection& sel = Doc().Sel();
@@ -853,7 +852,7 @@ void CMyEditView::MoveLines(bool up) {
   SetCaretPos(TextPos{caret_.line + shift, caret_.column});
 }
 
-void CMyEditView::LineComment(int id) {
+void CMyEditView::LineComment(CommandId id) {
   std::u16string comment;
   const SyntaxDef* syntax = DocumentSyntax(Doc());
   if (syntax && !syntax->lineComment[0].empty()) {
@@ -1026,7 +1025,7 @@ void CMyEditView::InsertString(std::u16string_view text) {
   EditDone(at);
 }
 
-void CMyEditView::InsertDateTime(int id) {
+void CMyEditView::InsertDateTime(CommandId id) {
   DateKind kind = DateKind::Date;
   const std::u16string* format = &options_.dateFormat;
   switch (id) {

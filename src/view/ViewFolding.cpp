@@ -17,7 +17,7 @@ namespace {
 // The fold box takes the 12 pixels left of the gutter's right edge.
 constexpr std::int32_t kFoldBoxArea = 12;
 
-bool IsFoldCommand(int id) {
+bool IsFoldCommand(CommandId id) {
   switch (id) {
     case kCmdFolding: case kCmdCollapseAll: case kCmdExpandAll: case kCmdCollapseOneLevel:
     case kCmdExpandOneLevel: case kCmdCollapseFold: case kCmdExpandFold: case kCmdToggleFold:
@@ -29,7 +29,7 @@ bool IsFoldCommand(int id) {
 
 }  // namespace
 
-bool CMyEditView::OnFoldCommand(int id) {
+bool CMyEditView::OnFoldCommand(CommandId id) {
   if (!IsFoldCommand(id)) return false;
   Folding& folds = Doc().Folds();
   switch (id) {
@@ -55,10 +55,10 @@ bool CMyEditView::OnFoldCommand(int id) {
   return true;
 }
 
-std::optional<CommandState> CMyEditView::UpdateFoldCommand(int id) const {
+std::optional<CommandState> CMyEditView::UpdateFoldCommand(CommandId id) const {
   if (!IsFoldCommand(id)) return std::nullopt;
   const Folding& folds = session_.Doc().Folds();
-  return CommandState{folds.CommandEnabled(unsigned(id)), folds.CommandChecked(unsigned(id))};
+  return CommandState{folds.CommandEnabled(id), folds.CommandChecked(id)};
 }
 
 bool CMyEditView::CollapseAtCaret() {

@@ -36,22 +36,9 @@ constexpr unsigned kBrowserFailedMessage = 20099;  // "无法运行默认浏览�
 }  // namespace
 
 bool CMyEditView::OnKeyDown(int virtualKey, KeyMods m) {
-  if (ColumnSelectionKey(virtualKey, m)) return true;
-  int id = 0;
-  switch (virtualKey) {
-    case vk::kLeft: id = m.ctrl ? (m.shift ? cmd::kShiftWordLeft : cmd::kWordLeft) : (m.shift ? cmd::kShiftLeft : cmd::kLeft); break;
-    case vk::kRight: id = m.ctrl ? (m.shift ? cmd::kShiftWordRight : cmd::kWordRight) : (m.shift ? cmd::kShiftRight : cmd::kRight); break;
-    case vk::kUp: id = m.ctrl ? cmd::kScrollUp : (m.shift ? cmd::kShiftUp : cmd::kUp); break;
-    case vk::kDown: id = m.ctrl ? cmd::kScrollDown : (m.shift ? cmd::kShiftDown : cmd::kDown); break;
-    case vk::kPrior: id = m.ctrl ? (m.shift ? cmd::kShiftScreenTop : cmd::kScreenTop) : (m.shift ? cmd::kShiftPageUp : cmd::kPageUp); break;
-    case vk::kNext: id = m.ctrl ? (m.shift ? cmd::kShiftScreenBottom : cmd::kScreenBottom) : (m.shift ? cmd::kShiftPageDown : cmd::kPageDown); break;
-    case vk::kHome: id = m.ctrl ? (m.shift ? cmd::kShiftDocStart : cmd::kDocStart) : (m.shift ? cmd::kShiftHome : cmd::kHome); break;
-    case vk::kEnd: id = m.ctrl ? (m.shift ? cmd::kShiftDocEnd : cmd::kDocEnd) : (m.shift ? cmd::kShiftEnd : cmd::kEnd); break;
-    default: return false;
-  }
-  if (m.alt) return false;
-  MoveCaret(id);
-  return true;
+  // The caret keys are commands of the key map; what is left are the keys of
+  // a keyboard column selection that are no commands.
+  return ColumnSelectionKey(virtualKey, m);
 }
 
 bool CMyEditView::BeginMove(bool extend, bool towardsEnd, TextPos& anchor) {
@@ -100,7 +87,7 @@ void CMyEditView::ScrollPage(std::int64_t direction, bool extend) {
   SetCaretRow(std::clamp(firstRow_ + rowOffset, std::int64_t(0), lastRow), VirtualSpaceOn() && !extend);
 }
 
-void CMyEditView::MoveCaret(int id) {
+void CMyEditView::MoveCaret(CommandId id) {
   const bool extend = id == cmd::kShiftLeft || id == cmd::kShiftRight || id == cmd::kShiftWordLeft ||
                       id == cmd::kShiftWordRight || id == cmd::kShiftUp || id == cmd::kShiftDown ||
                       id == cmd::kShiftPageUp || id == cmd::kShiftPageDown || id == cmd::kShiftScreenTop ||
@@ -237,7 +224,7 @@ void CMyEditView::MoveCaret(int id) {
   EndMove(extend, anchor);
 }
 
-bool CMyEditView::OnNavigationCommand(int id) {
+bool CMyEditView::OnNavigationCommand(CommandId id) {
   switch (id) {
     case cmd::kLeft: case cmd::kShiftLeft: case cmd::kRight: case cmd::kShiftRight:
     case cmd::kWordLeft: case cmd::kShiftWordLeft: case cmd::kWordRight: case cmd::kShiftWordRight:
@@ -247,7 +234,7 @@ bool CMyEditView::OnNavigationCommand(int id) {
     case cmd::kScreenTop: case cmd::kShiftScreenTop: case cmd::kScreenBottom: case cmd::kShiftScreenBottom:
     case cmd::kHome: case cmd::kShiftHome: case cmd::kEnd: case cmd::kShiftEnd:
     case cmd::kDocStart: case cmd::kShiftDocStart: case cmd::kDocEnd: case cmd::kShiftDocEnd:
-      MoveCaret(id);
+      if (!ColumnSelectionMove(id)) MoveCaret(id);
       return true;
     case cmd::kGoToLine: {
       const std::int32_t count = Doc().Buffer().LineCount();
@@ -285,7 +272,7 @@ bool CMyEditView::OnNavigationCommand(int id) {
   }
 }
 
-std::optional<CommandState> CMyEditView::UpdateNavigationCommand(int id) const {
+std::optional<CommandState> CMyEditView::UpdateNavigationCommand(CommandId id) const {
   switch (id) {
     case cmd::kGoToLine: case cmd::kGoToColumn: case cmd::kToggleMark: case cmd::kNextMark:
     case cmd::kPreviousMark: case cmd::kMatchBracket: case cmd::kSelectBracket: case cmd::kMatchTag:

@@ -142,12 +142,14 @@ class DocumentSelectionSource final : public SelectionSource {
   Selection snapshot_;
 };
 
-// The context menus: with a selection, and without one.
-constexpr int kSelectionMenu[] = {cmd::kCut, cmd::kCopy, cmd::kPaste, cmd::kDeleteSelection, 0,
-                                  cmd::kAppendCopy, cmd::kAppendCut, 0, cmd::kGoToUrl, cmd::kCopyUrl, 0,
-                                  cmd::kSelectAll, cmd::kColumnSelect};
-constexpr int kPlainMenu[] = {cmd::kPaste, cmd::kPasteColumn, 0, cmd::kGoToUrl, cmd::kCopyUrl, 0,
-                              cmd::kSelectWord, cmd::kSelectLine, cmd::kSelectAll, 0, cmd::kColumnSelect};
+// The context menus: with a selection, and without one (kSeparator between groups).
+constexpr CommandId kSeparator{};
+constexpr CommandId kSelectionMenu[] = {cmd::kCut, cmd::kCopy, cmd::kPaste, cmd::kDeleteSelection, kSeparator,
+                                        cmd::kAppendCopy, cmd::kAppendCut, kSeparator, cmd::kGoToUrl, cmd::kCopyUrl,
+                                        kSeparator, cmd::kSelectAll, cmd::kColumnSelect};
+constexpr CommandId kPlainMenu[] = {cmd::kPaste, cmd::kPasteColumn, kSeparator, cmd::kGoToUrl, cmd::kCopyUrl,
+                                    kSeparator, cmd::kSelectWord, cmd::kSelectLine, cmd::kSelectAll, kSeparator,
+                                    cmd::kColumnSelect};
 
 // The clipboard's text with CR LF breaks, and whether it is a column block;
 // false when it holds no text.
@@ -521,16 +523,16 @@ CMyEditView::ContextMenuPlace CMyEditView::ContextMenu(std::int32_t x, std::int3
   ContextMenuPlace place;
   const bool link = LinkAt(caret_).has_value();
   const bool wrap = Layout().WordWrap();
-  const std::span<const int> items = session_.Doc().Sel().Empty() ? std::span<const int>(kPlainMenu)
-                                                                   : std::span<const int>(kSelectionMenu);
-  for (int id : items) {
+  const std::span<const CommandId> items = session_.Doc().Sel().Empty() ? std::span<const CommandId>(kPlainMenu)
+                                                                         : std::span<const CommandId>(kSelectionMenu);
+  for (CommandId id : items) {
     if (!link && (id == cmd::kGoToUrl || id == cmd::kCopyUrl)) continue;
     if (wrap && id == cmd::kColumnSelect) continue;
     // No separator at the top or doubled; a trailing one goes below.
-    if (id == 0 && (place.commands.empty() || place.commands.back() == 0)) continue;
+    if (id == kSeparator && (place.commands.empty() || place.commands.back() == kSeparator)) continue;
     place.commands.push_back(id);
   }
-  if (!place.commands.empty() && place.commands.back() == 0) place.commands.pop_back();
+  if (!place.commands.empty() && place.commands.back() == kSeparator) place.commands.pop_back();
   const bool inText = x >= textLeft_ && x < clientWidth_ && y >= rulerHeight_ && y < clientHeight_;
   place.x = inText ? x : textLeft_ + std::int32_t(std::clamp<std::int64_t>(caretX_, 0, textWidth_));
   place.y = inText ? y : rulerHeight_ + std::int32_t(std::clamp<std::int64_t>(caretY_ + LineHeight(), 0, textHeight_));
@@ -646,26 +648,38 @@ void CMyEditView::StartKeyboardColumnSelection() {
 
 bool CMyEditView::ColumnSelectionKey(int key, KeyMods) {
   if (!keyboardColumn_) return false;
-  const std::u16string_view text = Doc().Buffer().LineView(caret_.line);
-  const std::int32_t n = std::int32_t(text.size());
   switch (key) {
     case vk::kReturn: EndDrag(true); return true;
     case vk::kEscape: EndDrag(false); return true;
-    case vk::kLeft:
-      if (virtualCols_ > 0) SetVirtualCols(virtualCols_ - 1);
-      else if (caret_.column > 0) SetCaretPos(TextPos{caret_.line, caret_.column - (PairAt(text, caret_.column - 2) ? 2 : 1)});
-      break;
-    case vk::kRight:
-      if (virtualCols_ == 0 && caret_.column < n) SetCaretPos(TextPos{caret_.line, caret_.column + (PairAt(text, caret_.column) ? 2 : 1)});
-      else SetVirtualCols(virtualCols_ + 1);
-      break;
-    case vk::kUp: SetCaretRow(caretRow_ - 1, true); break;
-    case vk::kDown: SetCaretRow(caretRow_ + 1, true); break;
-    case vk::kPrior: SetCaretRow(caretRow_ - std::max<std::int64_t>(VisibleRows() - 1, 1), true); break;
-    case vk::kNext: SetCaretRow(caretRow_ + std::max<std::int64_t>(VisibleRows() - 1, 1), true); break;
-    case vk::kHome: SetCaretPos(TextPos{caret_.line, 0}); break;
-    case vk::kEnd: SetCaretPos(TextPos{caret_.line, n}); break;
     default: return false;
+  }
+}
+
+bool CMyEditView::ColumnSelectionMove(CommandId id) {
+  if (!keyboardColumn_) return false;
+  const std::u16string_view text = Doc().Buffer().LineView(caret_.line);
+  const std::int32_t n = std::int32_t(text.size());
+  // With or without Shift, the caret moves the band's corner.
+  if (id == cmd::kLeft || id == cmd::kShiftLeft) {
+    if (virtualCols_ > 0) SetVirtualCols(virtualCols_ - 1);
+    else if (caret_.column > 0) SetCaretPos(TextPos{caret_.line, caret_.column - (PairAt(text, caret_.column - 2) ? 2 : 1)});
+  } else if (id == cmd::kRight || id == cmd::kShiftRight) {
+    if (virtualCols_ == 0 && caret_.column < n) SetCaretPos(TextPos{caret_.line, caret_.column + (PairAt(text, caret_.column) ? 2 : 1)});
+    else SetVirtualCols(virtualCols_ + 1);
+  } else if (id == cmd::kUp || id == cmd::kShiftUp) {
+    SetCaretRow(caretRow_ - 1, true);
+  } else if (id == cmd::kDown || id == cmd::kShiftDown) {
+    SetCaretRow(caretRow_ + 1, true);
+  } else if (id == cmd::kPageUp || id == cmd::kShiftPageUp) {
+    SetCaretRow(caretRow_ - std::max<std::int64_t>(VisibleRows() - 1, 1), true);
+  } else if (id == cmd::kPageDown || id == cmd::kShiftPageDown) {
+    SetCaretRow(caretRow_ + std::max<std::int64_t>(VisibleRows() - 1, 1), true);
+  } else if (id == cmd::kHome || id == cmd::kShiftHome) {
+    SetCaretPos(TextPos{caret_.line, 0});
+  } else if (id == cmd::kEnd || id == cmd::kShiftEnd) {
+    SetCaretPos(TextPos{caret_.line, n});
+  } else {
+    return false;
   }
   ExtendKeyboardBand(BandPoint{AbsoluteCaretX(), caretRow_});
   return true;
@@ -1116,7 +1130,7 @@ CMyEditView::DropEffect CMyEditView::OnDrop(std::int32_t x, std::int32_t y, KeyM
 
 // ---------------------------------------------------------------- commands
 
-bool CMyEditView::OnSelectionCommand(int id) {
+bool CMyEditView::OnSelectionCommand(CommandId id) {
   switch (id) {
     case cmd::kCopy: CopySelection(false); return true;
     case cmd::kAppendCopy: CopySelection(true); return true;
@@ -1145,7 +1159,7 @@ bool CMyEditView::OnSelectionCommand(int id) {
   }
 }
 
-std::optional<CommandState> CMyEditView::UpdateSelectionCommand(int id) const {
+std::optional<CommandState> CMyEditView::UpdateSelectionCommand(CommandId id) const {
   const CMyEditDoc& doc = session_.Doc();
   const bool selected = !doc.Sel().Empty();
   const bool editable = !doc.Buffer().EditingPrevented();

@@ -15,6 +15,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/KeyMap.h"
 #include "app/Language.h"
 #include "platform/Strings.h"
 #include "support/PlatformTest.h"
@@ -74,20 +75,6 @@ std::string AccessKey(const std::string& text) {
   return {};
 }
 
-bool SameKey(const Accelerator& a, const Accelerator& b) {
-  return std::tie(a.virtualKey, a.ctrl, a.alt, a.shift) == std::tie(b.virtualKey, b.ctrl, b.alt, b.shift);
-}
-
-std::string KeyName(const Accelerator& a) {
-  std::string s;
-  if (a.ctrl) s += "Ctrl+";
-  if (a.alt) s += "Alt+";
-  if (a.shift) s += "Shift+";
-  char code[8];
-  std::snprintf(code, sizeof code, "0x%02X", unsigned(a.virtualKey));
-  return s + code;
-}
-
 class MainMenuTest : public test::PlatformTest {
  protected:
   void SetUp() override {
@@ -142,7 +129,8 @@ TEST_F(MainMenuTest, EveryRowBelongsToAMenuAndNoMenuHasStraySeparators) {
   for (const MenuNode& n : tree) {
     for (std::size_t i = 0; i < n.rows.size(); ++i) {
       const MenuEntry& e = *n.rows[i];
-      if (e.kind == MenuEntry::Kind::Command && e.command <= 0) faults.push_back(NameOf(n) + ": a command without id");
+      if (e.kind == MenuEntry::Kind::Command && RawId(e.command) <= 0)
+        faults.push_back(NameOf(n) + ": a command without id");
       if (e.kind == MenuEntry::Kind::Menu && e.textId == 0) faults.push_back(NameOf(n) + ": a submenu without text");
       if (e.kind != MenuEntry::Kind::Separator) continue;
       const bool first = i == 0, last = i + 1 == n.rows.size();
@@ -160,7 +148,7 @@ TEST_F(MainMenuTest, EveryEntryHasATextInBothLanguages) {
       if (e.kind == MenuEntry::Kind::Separator) continue;
       if (TextOf(e).empty())
         missing.push_back(e.kind == MenuEntry::Kind::Menu ? "menu " + std::to_string(e.textId)
-                                                          : "command " + std::to_string(e.command));
+                                                          : "command " + std::to_string(RawId(e.command)));
     }
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
   });
@@ -172,7 +160,7 @@ TEST_F(MainMenuTest, NoCommandAppearsTwiceInOneMenu) {
     std::set<std::int32_t> seen;
     for (const MenuEntry* e : n.rows) {
       if (e->kind != MenuEntry::Kind::Command) continue;
-      EXPECT_TRUE(seen.insert(e->command).second) << NameOf(n) << ": " << e->command;
+      EXPECT_TRUE(seen.insert(RawId(e->command)).second) << NameOf(n) << ": " << RawId(e->command);
     }
   }
 }
@@ -196,76 +184,13 @@ TEST_F(MainMenuTest, AccessKeysAreUniqueInEachMenu) {
   });
 }
 
-TEST_F(MainMenuTest, NoKeyRunsTwoCommands) {
-  const std::span<const Accelerator> keys = DefaultAccelerators();
-  std::vector<std::string> twice;
-  for (std::size_t i = 0; i < keys.size(); ++i)
-    for (std::size_t j = i + 1; j < keys.size(); ++j)
-      if (SameKey(keys[i], keys[j]))
-        twice.push_back(KeyName(keys[i]) + ": " + std::to_string(keys[i].command) + " and " +
-                        std::to_string(keys[j].command));
-  EXPECT_TRUE(twice.empty()) << ::testing::PrintToString(twice);
-}
-
-TEST_F(MainMenuTest, TheStandardKeysRunTheirCommands) {
-  struct Row {
-    const char* name;
-    Accelerator key;
-  };
-  const Row rows[] = {
-      {"new Ctrl+N", {57600, 'N', true, false, false}},
-      {"open Ctrl+O", {57601, 'O', true, false, false}},
-      {"save Ctrl+S", {57603, 'S', true, false, false}},
-      {"save all Ctrl+Shift+S", {12798, 'S', true, false, true}},
-      {"close Ctrl+F4", {57602, 0x73, true, false, false}},
-      {"find Ctrl+F", {57636, 'F', true, false, false}},
-      {"find next F3", {12793, 0x72, false, false, false}},
-      {"find previous Shift+F3", {32820, 0x72, false, false, true}},
-      {"replace Ctrl+H", {57641, 'H', true, false, false}},
-      {"go to line Ctrl+G", {32818, 'G', true, false, false}},
-      {"undo Ctrl+Z", {57643, 'Z', true, false, false}},
-      {"redo Ctrl+Y", {57644, 'Y', true, false, false}},
-      {"cut Ctrl+X", {57635, 'X', true, false, false}},
-      {"copy Ctrl+C", {57634, 'C', true, false, false}},
-      {"paste Ctrl+V", {57637, 'V', true, false, false}},
-      {"select all Ctrl+A", {57642, 'A', true, false, false}},
-      {"next window Ctrl+Tab", {33152, 0x09, true, false, false}},
-      {"exit Ctrl+Q", {57665, 'Q', true, false, false}},
-      {"select word Ctrl+W", {32939, 'W', true, false, false}},
-      {"help F1", {57670, 0x70, false, false, false}},
-  };
-  for (const Row& r : rows) {
-    SCOPED_TRACE(r.name);
-    int found = 0;
-    for (const Accelerator& a : DefaultAccelerators())
-      if (SameKey(a, r.key)) {
-        ++found;
-        EXPECT_EQ(a.command, r.key.command);
-      }
-    EXPECT_EQ(found, 1);
-  }
-}
-
-TEST_F(MainMenuTest, KeysTheEditorPaneHandlesItselfAreNotBound) {
-  // The pane moves the caret on the page, arrow, Home and End keys with Shift
-  // and Ctrl, and deletes and unindents on Backspace, Delete and Shift+Tab; a
-  // window shortcut on any of them would take the key from it.
-  for (const Accelerator& a : DefaultAccelerators()) {
-    const bool caretKey = a.virtualKey >= 0x21 && a.virtualKey <= 0x28 && !a.alt;
-    const bool plain = !a.ctrl && !a.alt && !a.shift;
-    const bool deleteKey = (a.virtualKey == 0x08 || a.virtualKey == 0x2E) && plain;
-    const bool tab = a.virtualKey == 0x09 && !a.ctrl && !a.alt;
-    EXPECT_FALSE(caretKey || deleteKey || tab) << KeyName(a) << " bound to " << a.command;
-  }
-}
-
 TEST_F(MainMenuTest, EveryBoundCommandHasAMenuEntry) {
   // The menus show each command's key; a key for a command without an entry is
   // also how a mistyped id shows up.
-  std::set<std::int32_t> inMenu;
+  std::set<CommandId> inMenu;
   for (const MenuEntry& e : MainMenuTable())
     if (e.kind == MenuEntry::Kind::Command) inMenu.insert(e.command);
-  for (const Accelerator& a : DefaultAccelerators()) EXPECT_TRUE(inMenu.count(a.command)) << a.command;
+  for (const KeyBinding& b : KeyMap::Default().Bindings()) EXPECT_TRUE(inMenu.count(b.command)) << RawId(b.command);
 }
 
 }  // namespace

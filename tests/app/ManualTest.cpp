@@ -11,6 +11,7 @@
 #include <set>
 
 #include "app/Language.h"
+#include "app/KeyMap.h"
 #include "app/MainMenu.h"
 #include "platform/Strings.h"
 #include "support/PlatformTest.h"
@@ -159,6 +160,20 @@ TEST_F(ManualTest, EveryLinkOfEveryPageReachesAPageAndAHeading) {
 
 // ---------------------------------------------------------------- the key table
 
+// A binding of the key map, as the test reads it.
+struct Accelerator {
+  std::int32_t command = 0;
+  std::int32_t virtualKey = 0;
+  bool ctrl = false, alt = false, shift = false;
+};
+std::vector<Accelerator> DefaultAccelerators() {
+  std::vector<Accelerator> out;
+  for (const KeyBinding& b : KeyMap::Default().Bindings())
+    out.push_back(Accelerator{RawId(b.command), b.chord.key, (b.chord.modifiers & KeyChord::kCtrl) != 0,
+                              (b.chord.modifiers & KeyChord::kAlt) != 0, (b.chord.modifiers & KeyChord::kShift) != 0});
+  return out;
+}
+
 // A key as the manual writes it: "Ctrl+Shift+S", "Alt+Backspace", "Ctrl+Num -".
 std::string KeyName(const Accelerator& a) {
   static const std::map<std::int32_t, std::string> kNames = {
@@ -177,7 +192,7 @@ std::string KeyName(const Accelerator& a) {
 std::string CommandText(std::int32_t command) {
   std::string text;
   for (const MenuEntry& e : MainMenuTable())
-    if (e.kind == MenuEntry::Kind::Command && e.command == command) text = MenuText(e);
+    if (e.kind == MenuEntry::Kind::Command && RawId(e.command) == command) text = MenuText(e);
   if (text.empty()) text = LoadString(unsigned(command));
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {

@@ -5,7 +5,7 @@ set -u
 cli="$1"
 dir="$(mktemp -d)"
 trap 'rm -rf "$dir"' EXIT
-export XDG_CONFIG_HOME="$dir/config" KASTRELL_ACP=1252
+export XDG_CONFIG_HOME="$dir/config" XDG_DATA_HOME="$dir/data" KASTRELL_ACP=1252
 fail=0
 check() {  # name expected actual
   if [ "$2" != "$3" ]; then
@@ -44,6 +44,16 @@ printf '#KEYWORD=Tags\n; note\n' > "$dir/mine.stx"
 check "description file" '[[16711680,0],[16711935,9]]
 [[32768,0]]
 []' "$("$cli" highlight "$dir/mine.stx")"
+
+# The user's own cpp.stx in the data folder hides the shipped one: only x is
+# a keyword, and there are no comments or quotes.
+check "no data folder made by reading" "no" "$([ -e "$dir/data" ] && echo yes || echo no)"
+mkdir -p "$dir/data/kastrell"
+printf '#KEYWORD\nx\n' > "$dir/data/kastrell/cpp.stx"
+check "the user's syntax file" '[[16777215,0],[16711680,4],[16777215,5]]
+[[16777215,0]]
+[]' "$("$cli" highlight "$dir/t.c")"
+rm -rf "$dir/data"
 
 mkdir -p "$dir/config/kastrell"
 printf '\xff\xfe' > "$dir/config/kastrell/setting_u.ini"

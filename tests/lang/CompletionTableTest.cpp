@@ -92,5 +92,22 @@ TEST_F(CompletionTableTest, AcquireReadsOnceAndCountsEvenWhenTheFileIsMissing) {
   AppDirectories().syntax.clear();
 }
 
+TEST_F(CompletionTableTest, TheUsersCopyIsReadBeforeTheShippedOne) {
+  test::TempDir dir;
+  AppDirectories().syntax = dir / "users";
+  AppDirectories().shippedSyntax = dir / "shipped";
+  hp.files.MakeDirectories(dir / "shipped");
+  dir.Write("shipped/c.acp", "#T=x\r\nshipped\r\n");
+  CompletionTable t;
+  ASSERT_TRUE(ReadCompletionFile(t, u"c.acp"));
+  EXPECT_EQ(Expansion(t, u"x"), u"shipped");
+  test::WriteBytes(SyntaxFileToWrite("c.acp"), "#T=x\r\nmine\r\n");
+  ASSERT_TRUE(ReadCompletionFile(t, u"c.acp"));
+  EXPECT_EQ(Expansion(t, u"x"), u"mine");
+  EXPECT_EQ(test::ReadBytes(dir / "shipped/c.acp"), "#T=x\r\nshipped\r\n");
+  AppDirectories().syntax.clear();
+  AppDirectories().shippedSyntax.clear();
+}
+
 }  // namespace
 }  // namespace kastrell

@@ -272,15 +272,18 @@ TEST_F(SyntaxParseTest, RepeatedKeywordsCostNothingToLookUp) {
     d.refCount = 1;
     ScanSyntax scan;
     scan.Build(&d, false);
+    // The indexes hold five distinct entries at most (int, char, Int, and int,
+    // long of the second group), so a lookup walks at most six slots whatever
+    // the per-process hash seed; before, it walked the 400,000 repeats.
     for (std::u16string_view w : {u"int", u"INT", u"long", u"inx", u"char", u"x"}) {
       std::size_t walked = 0;
       const int group = scan.FindKeyword(w.data(), std::int32_t(w.size()), -1, &walked);
       EXPECT_EQ(group, d.FindKeyword(w)) << Utf16ToUtf8(w);
-      EXPECT_LE(walked, 4u) << Utf16ToUtf8(w);
+      EXPECT_LE(walked, 6u) << Utf16ToUtf8(w);
       for (bool caseSensitive : {false, true}) {
         walked = 0;
         d.keywords[0].Find(w, caseSensitive, &walked);
-        EXPECT_LE(walked, 4u) << Utf16ToUtf8(w);
+        EXPECT_LE(walked, 6u) << Utf16ToUtf8(w);
       }
     }
     EXPECT_EQ(scan.FindKeyword(u"int", 3, 1), 1);
@@ -340,7 +343,10 @@ TEST_F(SyntaxParseTest, QueriesOnMarkersAndDelimiters) {
 class SyntaxFileTest : public test::PlatformTest {
  protected:
   SyntaxFileTest() { AppDirectories().syntax = dir.Path(); }
-  ~SyntaxFileTest() override { AppDirectories().syntax.clear(); }
+  ~SyntaxFileTest() override {
+    AppDirectories().syntax.clear();
+    AppDirectories().shippedSyntax.clear();
+  }
   test::TempDir dir;
 };
 
@@ -403,6 +409,29 @@ TEST_F(SyntaxFileTest, PathsAndFilesThatAreNotRead) {
     EXPECT_EQ(AcquireSyntax(d), r.ok);
     EXPECT_EQ(d.refCount, r.ok ? 1 : 0);
   }
+}
+
+TEST_F(SyntaxFileTest, TheUsersCopyHidesTheShippedOneAsSoonAsItIsWritten) {
+  AppDirectories().shippedSyntax = dir / "shipped";
+  ::mkdir(AppDirectories().shippedSyntax.c_str(), 0700);
+  dir.Write("shipped/t.stx", "#KEYWORD\nshipped\n");
+  SyntaxDef d;
+  d.path = u"t.stx";
+  ASSERT_TRUE(AcquireSyntax(d));
+  EXPECT_EQ(d.FindKeyword(u"shipped"), 0);
+
+  std::string mine = SyntaxFileToWrite("t.stx");
+  ASSERT_EQ(mine, dir / "t.stx");
+  test::WriteBytes(mine, "#KEYWORD\nmine\n");
+  ASSERT_TRUE(AcquireSyntax(d));
+  EXPECT_EQ(d.FindKeyword(u"mine"), 0);
+  EXPECT_EQ(d.FindKeyword(u"shipped"), -1);
+  EXPECT_EQ(test::ReadBytes(dir / "shipped/t.stx"), "#KEYWORD\nshipped\n");
+
+  // Taking the user's copy away brings the shipped one back.
+  std::remove(mine.c_str());
+  ASSERT_TRUE(AcquireSyntax(d));
+  EXPECT_EQ(d.FindKeyword(u"shipped"), 0);
 }
 
 }  // namespace

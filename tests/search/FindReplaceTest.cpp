@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/Strings.h"
 #include "platform/Utf.h"
 #include "search/ReplaceAll.h"
@@ -47,8 +49,24 @@ std::string Where(const CMyEditDoc& doc, TextPos caret) {
   return "@" + PosText(caret);
 }
 
+// Says stop at its n-th question, and keeps what it was told.
+class StoppingProgress final : public SearchProgress {
+ public:
+  explicit StoppingProgress(int stopAt) : stopAt_(stopAt) {}
+  bool Continue(double done) override {
+    shares.push_back(done);
+    return int(shares.size()) < stopAt_;
+  }
+  std::vector<double> shares;
+
+ private:
+  int stopAt_;
+};
+
 class RecordingHooks final : public SearchHooks, public SearchRecorder {
  public:
+  SearchProgress* progress = nullptr;
+  SearchProgress* Progress() override { return progress; }
   std::u16string delimiters;
   FunctionPatterns functions;
   std::vector<std::string> status;
@@ -731,6 +749,63 @@ TEST(SearchSettingsTest, RegularExpressionsClearWholeWordUntilUnchecked) {
   s.SetWholeWord(false);  // the box is disabled: no change
   s.SetRegex(false);
   EXPECT_TRUE(s.WholeWord());
+}
+
+// ---------------------------------------------------------------- stopping
+
+// A search stopped by its progress changes nothing and says so in the status
+// bar, whatever it was: a find, Replace All, Mark All, plain text or a
+// regular expression, many lines or one long line.
+TEST_F(FindReplaceTest, AStoppedSearchChangesNothing) {
+  std::u16string many;
+  // Four windows of lines; the searches ask between windows, every 4,096
+  // lines of a plain search and every 4,096 start positions of a pattern.
+  for (int i = 0; i < 60000; ++i) many += u"line of text\n";
+  const std::u16string longLine(300000, u'a');
+  struct Case {
+    const char* name;
+    std::u16string text;
+    std::u16string find;
+    bool regex;
+    int command;  // 0 find, 1 Replace All, 2 Mark All
+  };
+  const std::vector<Case> cases = {
+      {"find, plain text, many lines", many, u"absent", false, 0},
+      {"find, regular expression, many lines", many, u"ab+sent", true, 0},
+      {"Replace All, regular expression, many lines", many, u"t", true, 1},
+      {"Replace All, one long line", longLine, u"a(x)?", true, 1},
+      {"Mark All, plain text", many, u"text", false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(c.text);
+    doc.SetModified(false);
+    caret = {};
+    Use(c.find, c.regex);
+    settings.replaceText = u"X";
+    StoppingProgress progress(3);
+    hooks.progress = &progress;
+    hooks.status.clear();
+    SearchReport r = c.command == 0 ? Down() : c.command == 1 ? ReplaceAll() : finder.MarkAll(doc);
+    EXPECT_EQ(r.outcome, SearchOutcome::Stopped);
+    EXPECT_EQ(progress.shares.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(progress.shares.begin(), progress.shares.end()));
+    EXPECT_FALSE(doc.IsModified());
+    EXPECT_EQ(doc.Buffer().MarkedLineCount(), 0);
+    EXPECT_EQ(Utf16ToUtf8(doc.Buffer().LineView(0)), Utf16ToUtf8(SplitLines(c.text)[0]));
+    ASSERT_FALSE(hooks.status.empty());
+    EXPECT_EQ(hooks.status.back(), std::string(LoadString(ids::kSearchStopped)));
+  }
+  // Going on to the end, the same Replace All reports its shares up to the end.
+  Load(many);
+  Use(u"t", true);
+  StoppingProgress never(1 << 30);
+  hooks.progress = &never;
+  EXPECT_EQ(ReplaceAll().outcome, SearchOutcome::Done);
+  ASSERT_FALSE(never.shares.empty());
+  EXPECT_LE(never.shares.back(), 1.0);
+  EXPECT_GE(never.shares.back(), 0.5);
+  hooks.progress = nullptr;
 }
 
 }  // namespace

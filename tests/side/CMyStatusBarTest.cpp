@@ -211,14 +211,17 @@ TEST_F(StatusBarTest, AFlashGoesBackToTheIdleTextAfterThreeSeconds) {
 
 TEST_F(StatusBarTest, DoubleClickRunsThePanesCommandWhenTheOptionIsOn) {
   bar.SetMode(StatusMode::Text);
-  for (int pane = 0; pane < kTextPaneCount; ++pane) EXPECT_EQ(bar.OnDoubleClick(pane, false), 0u);
+  for (int pane = 0; pane < kTextPaneCount; ++pane) EXPECT_FALSE(bar.OnDoubleClick(pane, false));
   EXPECT_TRUE(hp.boxes.Beeps().empty());
-  const unsigned expected[] = {0, 32818, 33359, 0, 33360, 33325, 33387, 32926, 33085};
-  for (int pane = 0; pane < kTextPaneCount; ++pane) EXPECT_EQ(bar.OnDoubleClick(pane, true), expected[pane]) << pane;
+  const int expected[] = {0, 32818, 33359, 0, 33360, 33325, 33387, 32926, 33085};
+  for (int pane = 0; pane < kTextPaneCount; ++pane) {
+    const std::optional<CommandId> command = bar.OnDoubleClick(pane, true);
+    EXPECT_EQ(command ? RawId(*command) : 0, expected[pane]) << pane;
+  }
   EXPECT_EQ(hp.boxes.Beeps().size(), 2u);  // panes 0 and 3
   bar.SetMode(StatusMode::Browser);
-  EXPECT_EQ(bar.OnDoubleClick(1, true), 0u);
-  EXPECT_EQ(bar.OnDoubleClick(0, true), 0u);
+  EXPECT_FALSE(bar.OnDoubleClick(1, true));
+  EXPECT_FALSE(bar.OnDoubleClick(0, true));
   EXPECT_EQ(hp.boxes.Beeps().size(), 2u);
 }
 

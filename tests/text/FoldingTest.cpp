@@ -389,18 +389,18 @@ TEST_F(FoldingTest, CollapseAmongTheLeadingEmptyLinesDoesNothing) {
 
 TEST_F(FoldingTest, CommandStates) {
   Start({u"a"});
-  EXPECT_EQ(LoadString(kCmdFolding), "使用代码折叠(&F)");
-  for (unsigned id : {kCmdCollapseAll, kCmdExpandAll, kCmdCollapseOneLevel, kCmdExpandOneLevel, kCmdCollapseFold,
-                      kCmdExpandFold, kCmdToggleFold})
-    EXPECT_FALSE(LoadString(id).empty()) << id;
+  EXPECT_EQ(LoadString(RawId(kCmdFolding)), "使用代码折叠(&F)");
+  for (CommandId id : {kCmdCollapseAll, kCmdExpandAll, kCmdCollapseOneLevel, kCmdExpandOneLevel, kCmdCollapseFold,
+                       kCmdExpandFold, kCmdToggleFold})
+    EXPECT_FALSE(LoadString(RawId(id)).empty()) << RawId(id);
   EXPECT_TRUE(folds.CommandChecked(kCmdFolding));
   EXPECT_TRUE(folds.CommandEnabled(kCmdCollapseAll));
   folds.SetActive(false);
   EXPECT_FALSE(folds.CommandChecked(kCmdFolding));
   EXPECT_TRUE(folds.CommandEnabled(kCmdFolding));
-  for (unsigned id : {kCmdCollapseAll, kCmdExpandAll, kCmdCollapseOneLevel, kCmdExpandOneLevel, kCmdCollapseFold,
-                      kCmdExpandFold, kCmdToggleFold}) {
-    EXPECT_FALSE(folds.CommandEnabled(id)) << id;
+  for (CommandId id : {kCmdCollapseAll, kCmdExpandAll, kCmdCollapseOneLevel, kCmdExpandOneLevel, kCmdCollapseFold,
+                       kCmdExpandFold, kCmdToggleFold}) {
+    EXPECT_FALSE(folds.CommandEnabled(id)) << RawId(id);
   }
 }
 

@@ -23,22 +23,9 @@
 namespace kastrell {
 namespace {
 
+using test::HoldsUnderLimit;
+using test::kMiB;
 using test::TempDir;
-constexpr std::uint64_t kMiB = std::uint64_t(1) << 20;
-
-// Runs check in a child whose address space may grow by headroom bytes at
-// most; true when the child ran it to the end and it held.
-bool HoldsUnderLimit(std::uint64_t headroom, const std::function<bool()>& check) {
-  std::fflush(nullptr);
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    if (!test::LimitAddressSpace(headroom)) ::_exit(3);
-    ::_exit(check() ? 0 : 1);
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 class MemoryLimitTest : public test::PlatformTest {
  protected:

@@ -4,6 +4,7 @@
 // bar, undo and the stored histories.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -13,8 +14,12 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 #include "app/IniFiles.h"
 #include "app/IniStore.h"
+#include "platform/StringIds.h"
+#include "platform/Strings.h"
 #include "platform/Utf.h"
 #include "search/SearchSettings.h"
 #include "side/CMyStatusBar.h"
@@ -205,7 +210,7 @@ TEST_F(FindDialogsTest, FindDialogOptionsNotFoundWrapMarkAllAndOneDialogAtATime)
 
   // Opening the Replace dialog closes the Find dialog; the settings carry over.
   QPointer<SearchDialog> findDialog = Dialog();
-  window.RouteCommand(57641);
+  window.RouteCommand(CommandId(57641));
   QApplication::processEvents();
   ASSERT_NE(Dialog(), nullptr);
   EXPECT_EQ(Dialog()->Kind(), SearchDialogKind::Replace);
@@ -234,9 +239,68 @@ TEST_F(FindDialogsTest, FindDialogOptionsNotFoundWrapMarkAllAndOneDialogAtATime)
   // "查找上一个单词": the word at the caret becomes the find text.
   pane.View().Doc().Sel().Clear();
   pane.View().SetCaretPos(TextPos{2, 1});
-  window.RouteCommand(33094);
+  window.RouteCommand(CommandId(33094));
   EXPECT_EQ(AppSearchSettings().findText, u"int");
   EXPECT_EQ(Selected(pane), std::make_pair(TextPos{1, 6}, TextPos{1, 9}));
+}
+
+// A Replace All that takes long shows its progress and a Stop button in the
+// status bar; keys meanwhile do not reach the document, and Escape stops it
+// with nothing changed.
+TEST_F(FindDialogsTest, ALongReplaceAllCanBeStoppedAndChangesNothing) {
+  std::string text;
+  for (int i = 0; i < 100000; ++i) text += "a line of text to be replaced, character by character\n";
+  EditorWidget& pane = Open(text, "large.txt");
+  pane.setFocus();
+  QTest::keyClick(&pane, Qt::Key_H, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_NE(Dialog(), nullptr);
+  Click("regex");
+  TypeInto("findCombo", QStringLiteral("."));
+  TypeInto("replaceCombo", QStringLiteral("&&"));
+  // Once the Stop button shows: a key for the document, which must not
+  // arrive, then Escape.
+  bool sawStop = false;
+  std::function<void()> watch = [&] {
+    if (auto* stop = window.findChild<QPushButton*>(QStringLiteral("stopSearchButton")); stop && stop->isVisible()) {
+      sawStop = true;
+      QTest::keyClick(&pane, Qt::Key_X);
+      QTest::keyClick(window.windowHandle(), Qt::Key_Escape);
+      return;
+    }
+    QTimer::singleShot(20, watch);
+  };
+  QTimer::singleShot(20, watch);
+  Click("replaceAllButton");
+  EXPECT_TRUE(sawStop);
+  EXPECT_FALSE(pane.View().Doc().IsModified());
+  EXPECT_EQ(Utf16ToUtf8(pane.View().Doc().Buffer().LineView(0)), "a line of text to be replaced, character by character");
+  EXPECT_EQ(MessagePane(window), std::string(LoadString(ids::kSearchStopped)));
+  EXPECT_EQ(window.findChild<QPushButton*>(QStringLiteral("stopSearchButton")), nullptr);
+}
+
+// The history drops down under the field as the user types; nothing is
+// completed into it, so Enter searches exactly what was typed.
+TEST_F(FindDialogsTest, TypingNeverCompletesFromTheHistory) {
+  EditorWidget& pane = Open("Py_DECREF_LATER here\nPy_DE there\n", "sample.c");
+  pane.setFocus();
+  QTest::keyClick(&pane, Qt::Key_F, Qt::ControlModifier);
+  QApplication::processEvents();
+  ASSERT_NE(Dialog(), nullptr);
+  TypeInto("findCombo", QStringLiteral("Py_DECREF_LATER"));
+  QTest::keyClick(Child<QComboBox>("findCombo")->lineEdit(), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(Selected(pane), std::make_pair(TextPos{0, 0}, TextPos{0, 15}));
+  TypeInto("findCombo", QStringLiteral("Py_DE"));
+  QLineEdit* field = Child<QComboBox>("findCombo")->lineEdit();
+  EXPECT_EQ(field->text(), QStringLiteral("Py_DE"));
+  EXPECT_FALSE(field->hasSelectedText());
+  ASSERT_NE(field->completer(), nullptr);
+  EXPECT_EQ(field->completer()->completionMode(), QCompleter::PopupCompletion);
+  QTest::keyClick(field, Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_EQ(Selected(pane), std::make_pair(TextPos{1, 0}, TextPos{1, 5}));
+  EXPECT_EQ(Child<QComboBox>("findCombo")->itemText(0), QStringLiteral("Py_DE"));
 }
 
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(HelpCommandsTest, AboutShowsVersionLicenceAndLibrariesAndEscapeClosesIt) 
   EXPECT_TRUE(window.CommandStateOf(cmd::kAbout).enabled);
   EXPECT_TRUE(window.CommandStateOf(cmd::kHelp).enabled);
   EXPECT_TRUE(window.CommandStateOf(cmd::kHelpTopics).enabled);
-  EXPECT_FALSE(window.CommandStateOf(57669).enabled) << "context help is not built";
+  EXPECT_FALSE(window.CommandStateOf(CommandId(57669)).enabled) << "context help is not built";
 
   QString title, version, licence, libraries;
   bool closedByEscape = false;

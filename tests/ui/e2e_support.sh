@@ -1,5 +1,20 @@
 # Shared by the end-to-end scripts (sourced).
 
+# check NAME COMMAND...: runs COMMAND and counts it in $passed or $failures,
+# printing PASS or FAIL with NAME.
+passed=0 failures=0
+check() {
+  local name=$1
+  shift
+  if "$@"; then
+    echo "PASS: $name"
+    passed=$((passed + 1))
+  else
+    echo "FAIL: $name"
+    failures=$((failures + 1))
+  fi
+}
+
 # require_tools TOOL...: skips the test (exit 77) when a tool is missing, and
 # makes a temporary folder $tmp removed at exit (KEEP_TMP=DIR uses DIR and
 # keeps it, for a look at what a failed run left).

@@ -18,11 +18,6 @@ shot=${2:-}
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e_support.sh"
 require_tools xvfb-run xdotool xclip xprop display cmp
-passed=0 failures=0
-check() {  # check NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then echo "PASS: $name"; passed=$((passed + 1)); else echo "FAIL: $name"; failures=$((failures + 1)); fi
-}
 
 printf 'int main(void) {\n  return 0;\n}\n' >"$tmp/reload.c"
 printf 'int size = 1;\nint other;\n' >"$tmp/keys.c"

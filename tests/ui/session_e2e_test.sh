@@ -8,11 +8,6 @@ set -u
 bin=$1
 . "$(dirname "$0")/e2e_support.sh"
 require_tools xvfb-run xdotool iconv
-passed=0 failures=0
-check() {  # check NAME COMMAND...
-  local name=$1; shift
-  if "$@"; then echo "PASS: $name"; passed=$((passed + 1)); else echo "FAIL: $name"; failures=$((failures + 1)); fi
-}
 
 # The settings files are UTF-16 LE with a signature and CR LF.
 mkdir -p "$tmp/cfg/kastrell"

@@ -62,10 +62,10 @@ TEST_F(FoldingViewTest, CommandsRunByIdWithTheirMenuStatesAndWriteTheOption) {
   CMyEditView& v = Pane();
   const std::int32_t narrowGutter = v.GutterRight();
   EXPECT_EQ(v.UpdateCommand(kCmdFolding), (CommandState{true, false}));
-  for (int id : {kCmdCollapseAll, kCmdExpandAll, kCmdCollapseOneLevel, kCmdExpandOneLevel, kCmdCollapseFold,
+  for (CommandId id : {kCmdCollapseAll, kCmdExpandAll, kCmdCollapseOneLevel, kCmdExpandOneLevel, kCmdCollapseFold,
                  kCmdExpandFold, kCmdToggleFold}) {
-    EXPECT_EQ(v.UpdateCommand(id), (CommandState{false, false})) << id;
-    EXPECT_TRUE(v.OnCommand(id)) << id;  // does nothing while folding is off
+    EXPECT_EQ(v.UpdateCommand(id), (CommandState{false, false})) << RawId(id);
+    EXPECT_TRUE(v.OnCommand(id)) << RawId(id);  // does nothing while folding is off
   }
   EXPECT_EQ(ShownLines(), (std::vector<std::int32_t>{0, 1, 2, 3}));
 
@@ -136,7 +136,7 @@ TEST_F(FoldingViewTest, AClickOnAFoldBoxTogglesThatFoldOnly) {
 struct MoveCase {
   const char* name;
   TextPos from;
-  int command;
+  CommandId command;
   TextPos to;
 };
 

@@ -5,7 +5,7 @@
 // monitor and the marked-line commands.
 #include <gtest/gtest.h>
 
-#include "support/MemoryLimit.h"
+#include "support/AddressSpaceLimit.h"
 #include "support/TempDir.h"
 #include "view/SelectionCommands.h"
 #include "view/SelectionText.h"
@@ -131,8 +131,8 @@ TEST_F(SelectionTest, KeyboardColumnSelectionExtendsWithArrowsAndEndsInsideTheLi
   EXPECT_TRUE(v.KeyboardColumnSelection());
   EXPECT_TRUE(v.UpdateCommand(cmd::kColumnSelect)->checked);
   EXPECT_EQ(hosts.back()->cursor, WindowCursor::Cross);
-  EXPECT_TRUE(v.OnKeyDown(vk::kDown, {}));
-  for (int i = 0; i < 3; ++i) EXPECT_TRUE(v.OnKeyDown(vk::kRight, {}));
+  EXPECT_TRUE(v.OnCommand(cmd::kDown));
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(v.OnCommand(cmd::kRight));
   EXPECT_EQ(v.VirtualCols(), 2);  // past the end of "ab"
   // The block exists while the keys move its corner, not only after Enter.
   EXPECT_EQ(Sel().ranges, (std::vector<ColumnRange>{{1, 4, 0}, {1, 2, 2}}));
@@ -144,7 +144,7 @@ TEST_F(SelectionTest, KeyboardColumnSelectionExtendsWithArrowsAndEndsInsideTheLi
   EXPECT_EQ(v.VirtualCols(), 0);
   // Escape drops a band; word wrap refuses the command with its message.
   v.OnCommand(cmd::kColumnSelect);
-  v.OnKeyDown(vk::kUp, {});
+  v.OnCommand(cmd::kUp);
   v.OnKeyDown(vk::kEscape, {});
   EXPECT_TRUE(Sel().Empty());
   WrapAt(40);
@@ -156,10 +156,9 @@ TEST_F(SelectionTest, KeyboardColumnSelectionExtendsWithArrowsAndEndsInsideTheLi
 // Alt+C, then Shift+arrows: the block drawn is the block Copy, Cut and
 // Delete take, without Enter first.
 TEST_F(SelectionTest, KeyboardColumnBlockIsWhatCopyCutAndDeleteTake) {
-  const KeyMods shift{true, false, false};
   struct Case {
     const char* name;
-    int command;
+    CommandId command;
     std::u16string clipboard;
     std::vector<std::u16string> lines;
   };
@@ -175,8 +174,8 @@ TEST_F(SelectionTest, KeyboardColumnBlockIsWhatCopyCutAndDeleteTake) {
     CMyEditView& v = Pane();
     v.SetCaretPos({0, 1});
     ASSERT_TRUE(v.OnCommand(cmd::kColumnSelect));
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(v.OnKeyDown(vk::kRight, shift));
-    ASSERT_TRUE(v.OnKeyDown(vk::kDown, shift));
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(v.OnCommand(cmd::kShiftRight));
+    ASSERT_TRUE(v.OnCommand(cmd::kShiftDown));
     ASSERT_TRUE(v.UpdateCommand(c.command)->enabled);
     ASSERT_TRUE(v.OnCommand(c.command));
     EXPECT_FALSE(v.KeyboardColumnSelection());
@@ -194,7 +193,7 @@ TEST_F(SelectionTest, CopyAndCutWithoutMemoryForTheCopyChangeNothing) {
   CMyEditView& v = Pane();
   struct Case {
     const char* name;
-    int command;
+    CommandId command;
   } cases[] = {{"copy", cmd::kCopy}, {"cut", cmd::kCut}, {"append copy", cmd::kAppendCopy},
                {"append cut", cmd::kAppendCut}};
   for (const Case& c : cases) {
@@ -314,14 +313,16 @@ TEST_F(SelectionTest, ContextMenuFollowsTheSelectionTheLinkAndWordWrap) {
   v.OnRButtonDown(X(v, 6), Y(0));  // no selection: the caret goes to the press
   EXPECT_EQ(v.CaretPos(), (TextPos{0, 6}));
   CMyEditView::ContextMenuPlace m = v.ContextMenu(X(v, 6), Y(0));
-  EXPECT_EQ(m.commands, (std::vector<int>{cmd::kPaste, cmd::kPasteColumn, 0, cmd::kGoToUrl, cmd::kCopyUrl, 0,
-                                          cmd::kSelectWord, cmd::kSelectLine, cmd::kSelectAll, 0, cmd::kColumnSelect}));
+  constexpr CommandId kSeparator{};
+  EXPECT_EQ(m.commands, (std::vector<CommandId>{cmd::kPaste, cmd::kPasteColumn, kSeparator, cmd::kGoToUrl,
+                                                cmd::kCopyUrl, kSeparator, cmd::kSelectWord, cmd::kSelectLine,
+                                                cmd::kSelectAll, kSeparator, cmd::kColumnSelect}));
   EXPECT_EQ(m.x, X(v, 6));
   v.SetCaretPos({1, 2});
   WrapAt(60);
   m = v.ContextMenu(-1, -1);  // the menu key: below the caret
-  EXPECT_EQ(m.commands, (std::vector<int>{cmd::kPaste, cmd::kPasteColumn, 0, cmd::kSelectWord, cmd::kSelectLine,
-                                          cmd::kSelectAll}));
+  EXPECT_EQ(m.commands, (std::vector<CommandId>{cmd::kPaste, cmd::kPasteColumn, kSeparator, cmd::kSelectWord,
+                                                cmd::kSelectLine, cmd::kSelectAll}));
   EXPECT_EQ(m.y, Y(1) - kLine / 2 + kLine);
   v.OnCommand(cmd::kSelectAll);
   v.OnRButtonDown(X(v, 1), Y(0));  // with a selection the caret stays

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <new>
 
+#include "app/Dispatcher.h"
 #include "lang/SyntaxDef.h"
 #include "platform/Utf.h"
 #include "support/TempDir.h"
@@ -31,7 +33,7 @@ struct Config {
 struct EditCase {
   const char* name;
   std::u16string before;
-  int command;          // 0: type `typed` instead
+  CommandId command;    // none: type `typed` instead
   std::u16string typed;
   std::u16string after;
   Config config = {};
@@ -165,7 +167,7 @@ TEST_P(EditTableTest, GivesTheExpectedTextCaretAndSelectionAndUndoesAsOneStep) {
   SetAppEditDialogs(&dialogs);
   CMyEditView& v = Start(c.before, c.config.virtualCols);
   const std::u16string before = Text();
-  if (c.command != 0) {
+  if (c.command != CommandId{}) {
     EXPECT_TRUE(v.OnCommand(c.command));
   }
   for (char16_t u : c.typed) v.OnChar(u);
@@ -194,47 +196,47 @@ constexpr Config kSpaces{.useSpaces = true};
 INSTANTIATE_TEST_SUITE_P(
     Typing, EditTableTest,
     ::testing::Values(
-        EditCase{"TypeInsertsAtTheCaret", u"ab|c", 0, u"x", u"abx|c"},
-        EditCase{"TypeReplacesTheSelection", u"a«bc|»d", 0, u"x", u"ax|d"},
-        EditCase{"OverwriteReplacesOneUnit", u"a|bc", 0, u"x", u"ax|c", kInsertOff},
-        EditCase{"OverwriteAtTheLineEndInserts", u"ab|", 0, u"x", u"abx|", kInsertOff},
-        EditCase{"OverwriteTakesASurrogatePairWhole", u"a|\U0001F600b", 0, u"x", u"ax|b", kInsertOff},
-        EditCase{"CrIsALineBreak", u"ab|cd", 0, u"\r", u"ab\n|cd"},
-        EditCase{"ControlCharactersAreIgnored", u"a|b", 0, u"\x01\x1b\x7f", u"a|b", {}, 0, false},
-        EditCase{"FormFeedIsTyped", u"a|b", 0, u"\f", u"a\f|b"},
+        EditCase{"TypeInsertsAtTheCaret", u"ab|c", CommandId{}, u"x", u"abx|c"},
+        EditCase{"TypeReplacesTheSelection", u"a«bc|»d", CommandId{}, u"x", u"ax|d"},
+        EditCase{"OverwriteReplacesOneUnit", u"a|bc", CommandId{}, u"x", u"ax|c", kInsertOff},
+        EditCase{"OverwriteAtTheLineEndInserts", u"ab|", CommandId{}, u"x", u"abx|", kInsertOff},
+        EditCase{"OverwriteTakesASurrogatePairWhole", u"a|\U0001F600b", CommandId{}, u"x", u"ax|b", kInsertOff},
+        EditCase{"CrIsALineBreak", u"ab|cd", CommandId{}, u"\r", u"ab\n|cd"},
+        EditCase{"ControlCharactersAreIgnored", u"a|b", CommandId{}, u"\x01\x1b\x7f", u"a|b", {}, 0, false},
+        EditCase{"FormFeedIsTyped", u"a|b", CommandId{}, u"\f", u"a\f|b"},
         EditCase{"PageBreakTypesAFormFeed", u"a|b", cmd::kPageBreak, u"", u"a\f|b"},
         EditCase{"EnterCommandIgnoresAutoIndent", u"    a|", cmd::kEnter, u"", u"    a\n|", kAuto},
-        EditCase{"TypingInVirtualSpaceFillsTheBlanksInTheSameStep", u"ab|", 0, u"x", u"ab\t\tx|",
+        EditCase{"TypingInVirtualSpaceFillsTheBlanksInTheSameStep", u"ab|", CommandId{}, u"x", u"ab\t\tx|",
                  Config{.virtualCols = 6}}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     AutoIndent, EditTableTest,
     ::testing::Values(
-        EditCase{"EnterAtTheEndLeavesTheIndentVirtual", u"    foo|", 0, u"\r", u"    foo\n|", kAuto, 4},
-        EditCase{"EnterAfterAnOpeningBraceAddsAStep", u"    if (x) {|", 0, u"\r", u"    if (x) {\n|", kAuto, 8},
-        EditCase{"EnterBetweenBracesAddsNoStep", u"    {|}", 0, u"\r", u"    {\n    |}", kAuto},
-        EditCase{"EnterAfterABraceAndTextAddsAStep", u"{|x", 0, u"\r", u"{\n    |x", kAuto},
-        EditCase{"EnterInAContinuedStatementIndentsIt", u"int f() {\n    foo(a,|", 0, u"\r",
+        EditCase{"EnterAtTheEndLeavesTheIndentVirtual", u"    foo|", CommandId{}, u"\r", u"    foo\n|", kAuto, 4},
+        EditCase{"EnterAfterAnOpeningBraceAddsAStep", u"    if (x) {|", CommandId{}, u"\r", u"    if (x) {\n|", kAuto, 8},
+        EditCase{"EnterBetweenBracesAddsNoStep", u"    {|}", CommandId{}, u"\r", u"    {\n    |}", kAuto},
+        EditCase{"EnterAfterABraceAndTextAddsAStep", u"{|x", CommandId{}, u"\r", u"{\n    |x", kAuto},
+        EditCase{"EnterInAContinuedStatementIndentsIt", u"int f() {\n    foo(a,|", CommandId{}, u"\r",
                  u"int f() {\n    foo(a,\n|", kAuto, 8},
-        EditCase{"EnterAfterAFinishedStatementKeepsTheIndent", u"int f() {\n    foo();|", 0, u"\r",
+        EditCase{"EnterAfterAFinishedStatementKeepsTheIndent", u"int f() {\n    foo();|", CommandId{}, u"\r",
                  u"int f() {\n    foo();\n|", kAuto, 4},
-        EditCase{"EnterInOverwriteModeGoesToTheNextLine", u"a|b\n  cd", 0, u"\r", u"ab\n  |cd",
+        EditCase{"EnterInOverwriteModeGoesToTheNextLine", u"a|b\n  cd", CommandId{}, u"\r", u"ab\n  |cd",
                  Config{.insertMode = false, .autoIndent = true}, 0, false},
-        EditCase{"EnterThenTypeInsertsTheIndentAndTheCharacter", u"    foo|", 0, u"\rx", u"    foo\n    x|", kAuto},
-        EditCase{"ClosingBraceTakesTheIndentOfItsOpening", u"  {\n      |", 0, u"}", u"  {\n  }|", kAuto},
-        EditCase{"ClosingBraceAfterTextChangesNothingElse", u"  {\n    x|", 0, u"}", u"  {\n    x}|", kAuto},
-        EditCase{"OpeningBraceInABlockIndentsOneStep", u"int f() {\n    if (x)\n|", 0, u"{",
+        EditCase{"EnterThenTypeInsertsTheIndentAndTheCharacter", u"    foo|", CommandId{}, u"\rx", u"    foo\n    x|", kAuto},
+        EditCase{"ClosingBraceTakesTheIndentOfItsOpening", u"  {\n      |", CommandId{}, u"}", u"  {\n  }|", kAuto},
+        EditCase{"ClosingBraceAfterTextChangesNothingElse", u"  {\n    x|", CommandId{}, u"}", u"  {\n    x}|", kAuto},
+        EditCase{"OpeningBraceInABlockIndentsOneStep", u"int f() {\n    if (x)\n|", CommandId{}, u"{",
                  u"int f() {\n    if (x)\n    {|", kAuto}),
     CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     TabAndIndent, EditTableTest,
     ::testing::Values(
-        EditCase{"TabAfterThreeSpacesMakesOneTab", u"   |x", 0, u"\t", u"\t|x"},
-        EditCase{"TabReachesTheNextStop", u"ab|", 0, u"\t", u"ab\t|"},
-        EditCase{"TabWithSpaces", u"ab|", 0, u"\t", u"ab  |", kSpaces},
-        EditCase{"TabOnLinesIndentsThem", u"«a\nb|»", 0, u"\t", u"«    a\n    b|»", kSpaces},
+        EditCase{"TabAfterThreeSpacesMakesOneTab", u"   |x", CommandId{}, u"\t", u"\t|x"},
+        EditCase{"TabReachesTheNextStop", u"ab|", CommandId{}, u"\t", u"ab\t|"},
+        EditCase{"TabWithSpaces", u"ab|", CommandId{}, u"\t", u"ab  |", kSpaces},
+        EditCase{"TabOnLinesIndentsThem", u"«a\nb|»", CommandId{}, u"\t", u"«    a\n    b|»", kSpaces},
         EditCase{"ShiftTabOnLinesUnindentsThem", u"«    a\n  b\nc|»", cmd::kPreviousTab, u"", u"«a\nb\nc|»", kSpaces},
         EditCase{"ShiftTabMovesToThePreviousStop", u"abcdef|", cmd::kPreviousTab, u"", u"abcd|ef", {}, 0, false},
         EditCase{"ShiftTabOnAStopGoesOneFurther", u"abcd|ef", cmd::kPreviousTab, u"", u"|abcdef", {}, 0, false},
@@ -249,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
     Deleting, EditTableTest,
     ::testing::Values(
         EditCase{"BackspaceDeletesTheUnitBefore", u"ab|c", cmd::kBackspace, u"", u"a|c"},
-        EditCase{"BackspaceCharacterRunsBackspace", u"ab|c", 0, u"\b", u"a|c"},
+        EditCase{"BackspaceCharacterRunsBackspace", u"ab|c", CommandId{}, u"\b", u"a|c"},
         EditCase{"BackspaceJoinsLines", u"a\n|b", cmd::kBackspace, u"", u"a|b"},
         EditCase{"BackspaceDeletesASurrogatePair", u"a\U0001F600|b", cmd::kBackspace, u"", u"a|b"},
         EditCase{"BackspaceAtTheStartDoesNothing", u"|ab", cmd::kBackspace, u"", u"|ab", {}, 0, false},
@@ -341,14 +343,14 @@ TEST_F(EditViewTest, EveryEditingCommandBeepsAndChangesNothingInAReadOnlyDocumen
   CMyEditView& v = Start(u"ab\nc|d\nef");
   session.Doc().Buffer().SetEditingPrevented(true);
   const std::u16string before = Text();
-  for (int id : {cmd::kEnter, cmd::kBackspace, cmd::kDeleteWordBack, cmd::kDelete, cmd::kDeleteLine,
+  for (CommandId id : {cmd::kEnter, cmd::kBackspace, cmd::kDeleteWordBack, cmd::kDelete, cmd::kDeleteLine,
                  cmd::kDeleteWord, cmd::kDeleteToWordEnd, cmd::kDeleteToLineEnd, cmd::kIndent, cmd::kUnindent,
                  cmd::kUpperCase, cmd::kLowerCase, cmd::kInvertCase, cmd::kCapitalize, cmd::kTranspose,
                  cmd::kDuplicateLine, cmd::kDuplicateChar, cmd::kJoinLines, cmd::kCommentAtStart,
                  cmd::kDeleteTrailingSpaces, cmd::kDate, cmd::kPageBreak, cmd::kExpandFromDocument, cmd::kUndo}) {
     hp.boxes.Clear();
-    EXPECT_TRUE(v.OnCommand(id)) << id;
-    EXPECT_EQ(hp.boxes.Beeps().size(), 1u) << id;
+    EXPECT_TRUE(v.OnCommand(id)) << RawId(id);
+    EXPECT_EQ(hp.boxes.Beeps().size(), 1u) << RawId(id);
   }
   hp.boxes.Clear();
   v.OnChar(u'x');
@@ -359,26 +361,69 @@ TEST_F(EditViewTest, EveryEditingCommandBeepsAndChangesNothingInAReadOnlyDocumen
   hp.boxes.Clear();
 }
 
-class Recorder final : public CommandRecorder {
+class Recorder final : public KeystrokeRecorder {
  public:
-  void RecordCommand(int id, std::u16string_view) override { log.push_back(id); }
-  void RecordChar(char16_t u) override { log.push_back(-int(u)); }
-  std::vector<int> log;
+  void Record(std::int32_t code, std::u16string_view text) override { log.emplace_back(code, std::u16string(text)); }
+  std::vector<std::pair<std::int32_t, std::u16string>> log;
 };
 
-TEST_F(EditViewTest, CommandsAndTypedKeysReachTheRecorderBeforeTheyRun) {
+// The dispatcher is the one place recordings are made: a command before it
+// runs (also one the document then refuses), caret moves as the commands they
+// are, typed text as text, Tab and Enter by their codes; a character beyond
+// the basic plane is typed and undone whole.
+TEST_F(EditViewTest, TheDispatcherRecordsCommandsCaretMovesAndTypedTextInOrder) {
   CMyEditView& v = Start(u"ab|");
+  Dispatcher d([&v] { return std::vector<CommandTarget*>{&v}; }, [&v]() -> TypingTarget* { return &v; });
   Recorder r;
-  v.SetRecorder(&r);
-  session.Doc().Buffer().SetEditingPrevented(true);  // recorded even when refused
-  v.OnCommand(cmd::kUpperCase);
+  d.SetRecorder(&r);
+  session.Doc().Buffer().SetEditingPrevented(true);
+  EXPECT_TRUE(d.Dispatch(cmd::kUpperCase));
   session.Doc().Buffer().SetEditingPrevented(false);
-  v.OnChar(u'x');
-  v.OnChar(u'\t');
-  v.OnChar(u'\r');
-  v.OnCommand(cmd::kUndo);
-  EXPECT_EQ(r.log, (std::vector<int>{cmd::kUpperCase, -int(u'x'), kRecordedTab, kRecordedEnter, cmd::kUndo}));
+  d.Type(u"x");
+  d.Dispatch(cmd::kLeft);
+  d.Dispatch(cmd::kShiftRight);
+  d.Type(u"\t");
+  d.Type(u"\r");
+  d.Dispatch(cmd::kEnd);
+  d.Type(u"\U0001F600");
+  d.Dispatch(cmd::kUndo);
+  using Rec = std::pair<std::int32_t, std::u16string>;
+  EXPECT_EQ(r.log, (std::vector<Rec>{{RawId(cmd::kUpperCase), u""}, {0, u"x"}, {RawId(cmd::kLeft), u""},
+                                     {RawId(cmd::kShiftRight), u""}, {kRecordedTab, u""}, {kRecordedEnter, u""},
+                                     {RawId(cmd::kEnd), u""}, {0, u"\U0001F600"}, {RawId(cmd::kUndo), u""}}));
+  // Undo took the typing run with the whole character beyond the basic plane,
+  // never half of it.
+  EXPECT_EQ(Utf8(Text()), "ab");
   hp.boxes.Clear();
+}
+
+// Overwriting with a character beyond the basic plane replaces one character.
+TEST_F(EditViewTest, ACharacterBeyondTheBasicPlaneIsOneInsertAlsoInOverwriteMode) {
+  CMyEditView& v = Start(u"|abc");
+  v.OnCommand(cmd::kToggleInsert);
+  ASSERT_FALSE(InsertMode());
+  v.TypeText(u"\U0001F600", {});
+  EXPECT_EQ(Utf8(Text()), Utf8(u"\U0001F600bc"));
+  v.OnCommand(cmd::kUndo);
+  EXPECT_EQ(Utf8(Text()), "abc");
+}
+
+// What a command throws does not end the program: a shortage of memory is
+// the out-of-memory message, and the route goes on working.
+TEST_F(EditViewTest, AShortageInACommandIsTheMessageNotTheEnd) {
+  CMyEditView& v = Start(u"ab|");
+  struct Throwing final : CommandTarget {
+    bool OnCommand(CommandId) override { throw std::bad_alloc(); }
+    std::optional<CommandState> UpdateCommand(CommandId) const override { return CommandState{true, false}; }
+  } throwing;
+  Dispatcher d([&] { return std::vector<CommandTarget*>{&throwing, &v}; }, [&v]() -> TypingTarget* { return &v; });
+  hp.boxes.Expect({ids::kOutOfMemory, Answer::Ok, false, Buttons::Ok, Icon::Stop, {}});
+  EXPECT_FALSE(d.Dispatch(cmd::kUpperCase));
+  EXPECT_EQ(Utf8(Text()), "ab");
+  Dispatcher plain([&v] { return std::vector<CommandTarget*>{&v}; }, [&v]() -> TypingTarget* { return &v; });
+  session.Doc().Sel().SetStream({0, 0}, {0, 2});
+  EXPECT_TRUE(plain.Dispatch(cmd::kUpperCase));
+  EXPECT_EQ(Utf8(Text()), "AB");
 }
 
 TEST_F(EditViewTest, DatesComeFromTheUserFormatsAsOneStep) {

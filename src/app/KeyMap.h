@@ -1,0 +1,50 @@
+// The one key map: which command a key runs. Built from the command
+// registry's bindings (or, later, the user's key-binding file) and the fixed
+// keys the editor pane answers to (caret moves, Backspace, Delete, Shift+Tab)
+// when no binding takes them. Every key that does something is here; typed
+// characters are not keys of the map.
+#pragma once
+#include <map>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "app/Commands.h"
+
+namespace kastrell {
+
+struct KeyBinding {
+  KeyChord chord;
+  CommandId command{};
+  friend bool operator==(const KeyBinding&, const KeyBinding&) = default;
+};
+
+class KeyMap {
+ public:
+  // The registry's bindings and fixed keys.
+  static KeyMap Default();
+  // The given bindings (a key-binding file, in its order; a chord bound twice
+  // keeps its first command), then the registry's fixed keys that no binding
+  // takes.
+  static KeyMap FromBindings(std::span<const KeyBinding> bindings);
+
+  std::optional<CommandId> Find(KeyChord chord) const;
+  // The keys of a command: its bindings in table order, then its fixed keys.
+  std::vector<KeyChord> KeysOf(CommandId id) const;
+  // The bindings (not the fixed keys), sorted by command and then by key, as
+  // a key-binding file holds them.
+  std::vector<KeyBinding> Bindings() const;
+
+ private:
+  void Add(KeyChord chord, CommandId id, bool fixed);
+
+  std::map<KeyChord, CommandId> byChord_;
+  std::vector<KeyBinding> bindings_;  // in the order added
+  std::vector<KeyBinding> fixed_;
+};
+
+// The name of a key as menus show it ("Ctrl+Shift+F3", "Num -"); "" for a
+// code without a name.
+std::string KeyChordText(KeyChord chord);
+
+}  // namespace kastrell
