@@ -110,10 +110,13 @@ class LargeBufferTest : public ::testing::TestWithParam<LargeBufferMode> {
     testing_hooks::SetLargeBufferGate(nullptr);
   }
 
-  // The mapping at p carries the mode's huge-page advice, and no other.
+  // The mapping at p carries the mode's huge-page advice, and no other. A
+  // kernel built without transparent huge pages refuses both advices, and
+  // the block works all the same.
   void ExpectAdvice(const void* p) const {
     const std::string flags = MappingFlags(p);
     ASSERT_FALSE(flags.empty()) << "no mapping starts there";
+    if (::access("/sys/kernel/mm/transparent_hugepage", F_OK) != 0) return;
     const bool advised = flags.find(" hg") != std::string::npos;
     const bool refused = flags.find(" nh") != std::string::npos;
     EXPECT_EQ(advised, GetParam().hugePages == LargeBufferMode::HugePages::Advise) << flags;
