@@ -55,23 +55,17 @@ std::string MappingFlags(const void* p) {
   return flags;
 }
 
-// Whether every page of [p, p + n) (page-aligned) is resident.
-bool AllResident(const void* p, std::size_t n) {
+// Whether every page of [p, p + n) (page-aligned) is resident, or none is.
+bool EveryPageIs(bool resident, const void* p, std::size_t n) {
   const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
   std::vector<unsigned char> v((n + page - 1) / page);
   if (::mincore(const_cast<void*>(p), n, v.data()) != 0) return false;
   for (unsigned char c : v)
-    if (!(c & 1)) return false;
+    if (bool(c & 1) != resident) return false;
   return true;
 }
-bool NoneResident(const void* p, std::size_t n) {
-  const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
-  std::vector<unsigned char> v((n + page - 1) / page);
-  if (::mincore(const_cast<void*>(p), n, v.data()) != 0) return false;
-  for (unsigned char c : v)
-    if (c & 1) return false;
-  return true;
-}
+bool AllResident(const void* p, std::size_t n) { return EveryPageIs(true, p, n); }
+bool NoneResident(const void* p, std::size_t n) { return EveryPageIs(false, p, n); }
 
 // Whether this kernel can fault pages in on request (Linux 5.14 on).
 bool KernelCanPopulate() {
