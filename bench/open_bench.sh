@@ -1,18 +1,52 @@
 #!/usr/bin/env bash
-# Opening the generated 200 MB source file in the editor (offscreen) until the
-# first screen of it is painted, against kastrell-cli info on the same file in
-# the same run. Best of three, wall clock and CPU. Goal: at most 1.5x info.
-#   bench/open_bench.sh [build/release] [MEGABYTES]
+# Opening large files in the editor until the display server holds the first
+# frame of the document (KASTRELL_EXIT_AFTER_FIRST_PAINT ends the program
+# after a round trip that follows the frame), against vim loading the same
+# file (vim -u NONE -N -n -es -c q) in the same run: the generated 200 MB and
+# 20 MB C files and a 10 MB file of one line. Every figure is taken back to
+# back and after a pause in which another process churns 1 GB (see
+# bench/timed_runs.py), best and median of ROUNDS runs (default 5) with the
+# system time of each; every start of the editor gets a fresh copy of its
+# settings. Under Xvfb when it is installed, else Qt's offscreen platform.
+# Goals, under both schedules: the 200 MB file at least 2x faster than vim,
+# the 20 MB file no slower than vim, the 10 MB line at least 1.5x faster;
+# the 200 MB open's peak memory at most 3.3x the file.
+#   bench/open_bench.sh [build/release] [ROUNDS]
+# LARGE_BUFFER_MODES="huge default+prefault ..." adds the editor with each of
+# those large-buffer modes (KASTRELL_LARGE_BUFFERS) to the comparison;
+# SCHEDULES=b2b (or pause) takes only one schedule.
 set -euo pipefail
 build="${1:-build/release}"
-mb="${2:-200}"
+rounds="${2:-5}"
+editor="$(realpath "$build/bin/kastrell")"
 work="$(mktemp -d "${TMPDIR:-/tmp}/kastrell-open-XXXXXX")"
-trap 'rm -rf "$work"' EXIT
-"$build/bench/make_source_file" "$work/src.c" "$mb"
 . "$(dirname "$0")/timing.sh"
-export XDG_CONFIG_HOME="$work/config" KASTRELL_ACP=1252 QT_QPA_PLATFORM=offscreen
-"$build/bin/kastrell-cli" info "$work/src.c" >/dev/null  # warm the page cache
-read -r iwall icpu _ <<<"$(best "$build/bin/kastrell-cli" info "$work/src.c")"
-read -r ewall ecpu emem _ <<<"$(best env KASTRELL_EXIT_AFTER_FIRST_PAINT=1 "$build/bin/kastrell" "$work/src.c")"
-echo "open to first paint: $ewall s (cpu $ecpu s, peak $emem MB); kastrell-cli info $iwall s (cpu $icpu s):" \
-  "$(ratio "$ewall" "$iwall")x wall ($(ratio "$ecpu" "$icpu")x cpu)"
+trap 'stop_display; rm -rf "$work"' EXIT
+
+"$build/bench/make_source_file" "$work/src200.c" 200 > /dev/null
+"$build/bench/make_source_file" "$work/src20.c" 20 > /dev/null
+"$build/bench/make_source_file" "$work/lines.c" 11 > /dev/null
+head -c 10485760 < <(tr -d '\r\n' < "$work/lines.c") > "$work/line10.c"
+rm "$work/lines.c"
+cat "$work"/*.c > /dev/null  # in the page cache, as a file just saved or opened before
+
+start_display
+mkdir -m 700 "$work/rt" "$work/pristine"
+export XDG_RUNTIME_DIR="$work/rt" KASTRELL_ACP=1252
+echo "platform: $platform"
+
+for entry in "src200.c:200 MB C file:at least 2x faster than vim" \
+             "src20.c:20 MB C file:no slower than vim" \
+             "line10.c:10 MB single line:at least 1.5x faster than vim"; do
+  IFS=: read -r name label goal <<<"$entry"
+  file="$work/$name"
+  echo "== $label ($(stat -c %s "$file") bytes); goal: open to the first frame $goal"
+  runs=("kastrell=XDG_CONFIG_HOME=$work/config KASTRELL_EXIT_AFTER_FIRST_PAINT=1 $editor $file")
+  setups=(--setup "kastrell=rm -rf $work/config && cp -a $work/pristine $work/config")
+  for mode in ${LARGE_BUFFER_MODES:-}; do
+    runs+=("kastrell:$mode=XDG_CONFIG_HOME=$work/config KASTRELL_LARGE_BUFFERS=$mode KASTRELL_EXIT_AFTER_FIRST_PAINT=1 $editor $file")
+    setups+=(--setup "kastrell:$mode=rm -rf $work/config && cp -a $work/pristine $work/config")
+  done
+  timed_runs --rounds "$rounds" --schedules "${SCHEDULES:-b2b,pause}" --peer vim --size-mb "$(awk -v b="$(stat -c %s "$file")" 'BEGIN{print b / 1048576}')" \
+    "${setups[@]}" "${runs[@]}" "vim=vim -u NONE -N -n -es -c q $file"
+done

@@ -1,69 +1,56 @@
 #!/usr/bin/env bash
-# Start-up of the editor: from exec to the first painted main window, with
-# cold settings (a fresh settings and data folder every run) and warm ones,
-# against a bare Qt Widgets window with a menu bar timed in the same run;
-# starts with large or broken settings files against a plain one; and a
-# second start that hands one file to a running copy, until it exits.
+# Start-up of the editor: from exec until the display server holds the first
+# frame of the main window, with cold settings (a fresh settings and data
+# folder every run) and warm ones, against a bare Qt Widgets window with a
+# menu bar and against vim -u NONE in a terminal (xterm when it is installed,
+# else a pseudo-terminal without a window), back to back and after a pause
+# in which another process churns 1 GB (see bench/timed_runs.py), best and
+# median of ROUNDS runs (default 5). Then starts with large or broken
+# settings files against a plain one, and a second start that hands one file
+# to a running copy, until it exits.
 # Uses Xvfb when it is installed, else Qt's offscreen platform.
-#   bench/startup_bench.sh build/release
+#   bench/startup_bench.sh [build/release] [ROUNDS]
+# Goals: an empty window (cold and warm) at most 1.5x the bare window and no
+# slower than vim in a terminal. SCHEDULES=b2b (or pause) takes only one
+# schedule for the first part.
 set -euo pipefail
 build="${1:-build/release}"
-editor="$build/bin/kastrell"
-bare="$build/bench/bare_window"
+rounds="${2:-5}"
+editor="$(realpath "$build/bin/kastrell")"
+bare="$(realpath "$build/bench/bare_window")"
 work="$(mktemp -d)"
-xvfb_pid=""
 first_pid=""
+. "$(dirname "$0")/timing.sh"
 cleanup() {
-  [ -n "$first_pid" ] && kill "$first_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  # The running copy writes its settings as it ends: wait for it.
+  [ -n "$first_pid" ] && { kill "$first_pid" && wait "$first_pid"; } 2>/dev/null || true
+  stop_display
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-if command -v Xvfb > /dev/null; then
-  display=":$((90 + RANDOM % 100))"
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 0.5
-  export DISPLAY="$display" QT_QPA_PLATFORM=xcb
-  platform="Xvfb ($display)"
-else
-  export QT_QPA_PLATFORM=offscreen
-  platform="offscreen"
-fi
+start_display
 mkdir -m 700 "$work/rt"
 export XDG_RUNTIME_DIR="$work/rt" KASTRELL_ACP=1252
 
 now_ms() { date +%s%N | awk '{printf "%.1f", $1 / 1000000}'; }
-# time_ms CMD...: wall milliseconds of one run.
-time_ms() {
-  local a b
-  a="$(now_ms)"
-  "$@" > /dev/null 2>&1 || true
-  b="$(now_ms)"
-  awk -v a="$a" -v b="$b" 'BEGIN{printf "%.1f", b - a}'
-}
-cold() {
-  rm -rf "$work/cold"
-  XDG_CONFIG_HOME="$work/cold/config" XDG_DATA_HOME="$work/cold/data" KASTRELL_QUIT_ON_FIRST_PAINT=1 "$editor" -w
-}
-warm() { XDG_CONFIG_HOME="$work/warm/config" XDG_DATA_HOME="$work/warm/data" KASTRELL_QUIT_ON_FIRST_PAINT=1 "$editor" -w; }
-
-warm > /dev/null 2>&1 || true  # makes the warm settings; also warms the file cache
+warm_env="XDG_CONFIG_HOME=$work/warm/config XDG_DATA_HOME=$work/warm/data KASTRELL_QUIT_ON_FIRST_PAINT=1"
+env $warm_env "$editor" -w > /dev/null 2>&1 || true  # makes the warm settings; also warms the file cache
 "$bare" > /dev/null 2>&1 || true
-# Rounds of one run each, so that the load of a shared machine falls on all
-# three alike; the best of each counts.
-bare_ms=999999 cold_ms=999999 warm_ms=999999
-min() { awk -v a="$1" -v b="$2" 'BEGIN{print (a < b) ? a : b}'; }
-for _ in $(seq 9); do
-  bare_ms="$(min "$(time_ms "$bare")" "$bare_ms")"
-  cold_ms="$(min "$(time_ms cold)" "$cold_ms")"
-  warm_ms="$(min "$(time_ms warm)" "$warm_ms")"
-done
+vim_runs=(--pty vim-pty "vim-pty=vim -u NONE -N -n -c redraw -c q")
+vim_peers=(--peer vim-pty)
+if command -v xterm > /dev/null && [ "$QT_QPA_PLATFORM" = xcb ]; then
+  vim_runs+=("vim-xterm=xterm -geometry 160x50 -e vim -u NONE -N -n -c redraw -c q")
+  vim_peers+=(--peer vim-xterm)
+fi
 echo "platform: $platform"
-echo "bare Qt window with menu bar: ${bare_ms} ms"
-echo "kastrell, cold settings:      ${cold_ms} ms  ($(awk -v a="$cold_ms" -v b="$bare_ms" 'BEGIN{printf "%.2f", a / b}')x, goal <= 1.5x)"
-echo "kastrell, warm settings:      ${warm_ms} ms  ($(awk -v a="$warm_ms" -v b="$bare_ms" 'BEGIN{printf "%.2f", a / b}')x, goal <= 1.5x)"
+echo "== an empty window; goal: kastrell at most 1.5x the bare window and no slower than vim in a terminal"
+timed_runs --rounds "$rounds" --schedules "${SCHEDULES:-b2b,pause}" --unit ms --peer bare "${vim_peers[@]}" \
+  --setup "cold=rm -rf $work/cold" \
+  "bare=$bare" \
+  "cold=XDG_CONFIG_HOME=$work/cold/config XDG_DATA_HOME=$work/cold/data KASTRELL_QUIT_ON_FIRST_PAINT=1 $editor -w" \
+  "warm=$warm_env $editor -w" \
+  "${vim_runs[@]}"
 
 # Large and broken settings files, each start from exec to the first painted
 # document (a small file named on the command line; the program ends there,
@@ -113,6 +100,14 @@ echo "a workspace of 30,000 entries (15 MB): $(printf '%s' "${settings_times[wor
 echo "a 60 MB line in the main settings:     $(printf '%s' "${settings_times[line]}" | best_median)"
 
 # A running copy, then second starts that hand one file over.
+min() { awk -v a="$1" -v b="$2" 'BEGIN{print (a < b) ? a : b}'; }
+time_ms() {
+  local a b
+  a="$(now_ms)"
+  "$@" > /dev/null 2>&1 || true
+  b="$(now_ms)"
+  awk -v a="$a" -v b="$b" 'BEGIN{printf "%.1f", b - a}'
+}
 echo "text" > "$work/file.txt"
 XDG_CONFIG_HOME="$work/warm/config" XDG_DATA_HOME="$work/warm/data" "$editor" -w > /dev/null 2>&1 &
 first_pid=$!

@@ -1,5 +1,30 @@
 # Timing helpers shared by the benchmark scripts; source it.
 
+bench_dir="$(dirname "${BASH_SOURCE[0]}")"
+
+# timed_runs ARGS...: times commands back to back and after a pause, with a
+# peer in the same run (see bench/timed_runs.py).
+timed_runs() { python3 "$bench_dir/timed_runs.py" "$@"; }
+
+# start_display: starts Xvfb on a free display when it is installed (else Qt
+# runs offscreen), exports DISPLAY and QT_QPA_PLATFORM and sets platform (for
+# the report) and xvfb_pid (for the caller's cleanup: stop_display).
+xvfb_pid=""
+start_display() {
+  if command -v Xvfb > /dev/null; then
+    local display=":$((90 + RANDOM % 100))"
+    Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp > /dev/null 2>&1 &
+    xvfb_pid=$!
+    sleep 0.5
+    export DISPLAY="$display" QT_QPA_PLATFORM=xcb
+    platform="Xvfb ($display)"
+  else
+    export QT_QPA_PLATFORM=offscreen
+    platform="offscreen (no display server: the first frame is only painted)"
+  fi
+}
+stop_display() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+
 # best CMD...: runs CMD three times and prints "wall cpu peakMB" of the
 # fastest run (cpu = user + system seconds, peak = resident memory), then the
 # wall time of the first run (which may pay for compacting memory into huge

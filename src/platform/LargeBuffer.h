@@ -1,13 +1,15 @@
 // One owner for the large blocks of memory a load or a save needs: the bytes
 // of a file, its UTF-16 text, the line array, the encoded bytes of a save.
-// Fresh 4 KiB pages cost about 10 us each at their first touch here, so a
-// block above the threshold is its own 2 MiB-aligned anonymous mapping
-// advised as transparent huge pages (one fault per 2 MiB), grown in place or
-// moved by the kernel without copying (mremap) and returned with munmap.
-// Smaller blocks come from malloc, which is cheaper for them.
+// A block above the threshold is its own 2 MiB-aligned anonymous mapping,
+// grown in place or moved by the kernel without copying (mremap) and returned
+// with munmap; how its pages come (huge pages or not, faulted in ahead of a
+// pass or one by one) is the process's LargeBufferMode, chosen from what the
+// system offers. Smaller blocks come from malloc, which is cheaper for them.
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 #include <utility>
 
 namespace kastrell {
@@ -72,6 +74,50 @@ class LargeBuffer {
   std::size_t mapped_ = 0;  // bytes of the mapping; 0 for a malloc block
 };
 
+// How the mappings get their pages.
+struct LargeBufferMode {
+  enum class HugePages : std::uint8_t {
+    Default,  // no advice: the system's own rule
+    Advise,   // advised as transparent huge pages (MADV_HUGEPAGE)
+    Refuse,   // never huge pages (MADV_NOHUGEPAGE)
+  };
+  HugePages hugePages = HugePages::Default;
+  // PrefaultForWriting faults a stretch in with one call
+  // (MADV_POPULATE_WRITE) instead of a fault at each page's first touch.
+  bool prefault = false;
+
+  bool operator==(const LargeBufferMode&) const = default;
+};
+
+// What a system offers the large buffers, as its files under /sys say.
+struct PageSystem {
+  std::string thpEnabled;  // /sys/kernel/mm/transparent_hugepage/enabled ("" when missing)
+  std::string thpDefrag;   // /sys/kernel/mm/transparent_hugepage/defrag
+  // /sys/module/page_reporting/parameters/page_reporting_order: the size of
+  // the free blocks that are handed back to a hypervisor ("" when missing).
+  std::string reportingOrder;
+  bool canPopulate = false;  // MADV_POPULATE_WRITE works (Linux 5.14 on)
+};
+
+// The mode for a system: huge pages only where a fault can take one without
+// waiting (no compaction on the fault, free huge blocks not handed back to a
+// hypervisor), refused where the system would otherwise make such a fault
+// anyway; prefaulting wherever the kernel can.
+LargeBufferMode ChooseLargeBufferMode(const PageSystem& system);
+// The mode of this process: the one KASTRELL_LARGE_BUFFERS names (for
+// benchmarks that compare the modes), else the one chosen for this system;
+// decided at the first use.
+LargeBufferMode CurrentLargeBufferMode();
+// A mode's name: "default", "huge" or "nohuge" (the huge-page advice), with
+// "+prefault" for prefaulting. False when text names no mode.
+bool ParseLargeBufferMode(std::string_view text, LargeBufferMode& mode);
+std::string LargeBufferModeName(const LargeBufferMode& mode);
+
+// Faults in the whole pages of [at, at + bytes) for writing when the mode
+// prefaults, ahead of a pass that writes all of them; a stretch below the
+// mapping threshold is left to its first touch. Contents are not changed.
+void PrefaultForWriting(void* at, std::size_t bytes);
+
 // The transparent huge pages of this process now (AnonHugePages of
 // /proc/self/smaps_rollup), in bytes; 0 where the system does not say.
 std::uint64_t ProcessHugePageBytes();
@@ -81,6 +127,9 @@ namespace testing_hooks {
 // can make any large buffer of a load or a save fail.
 using LargeBufferGate = bool (*)(std::size_t bytes);
 void SetLargeBufferGate(LargeBufferGate gate);
+// Sets the mode of the mappings made from now on, whatever the system offers;
+// null goes back to the process's own.
+void SetLargeBufferMode(const LargeBufferMode* mode);
 }  // namespace testing_hooks
 
 // For the older test hooks that stand in for malloc: an allocation may go on

@@ -553,6 +553,7 @@ bool ReadWholeStream(Interaction& ui, File& file, std::size_t expected, const st
     }
     RunPieces(n, [&](std::size_t i) {
       Part& part = parts[i];
+      PrefaultForWriting(bytes.Data() + part.from, part.size);
       try {
         while (part.got < part.size) {
           std::size_t got = 0;
@@ -590,6 +591,7 @@ bool ReadWholeStream(Interaction& ui, File& file, std::size_t expected, const st
     return positional ? file.ReadAt(total, into, want, got) : file.Read(into, want, got);
   };
   char probe[65536];
+  if (total < capacity) PrefaultForWriting(bytes.Data() + total, capacity - total);
   for (;;) {
     std::size_t got = 0;
     if (total < capacity) {
@@ -913,6 +915,7 @@ bool DecodeText(CMyEditDoc& doc, LargeBuffer bytes, std::size_t size, const std:
         }
       };
       const bool last = i + 1 == pieces.size();
+      PrefaultForWriting(pieces[i].records, std::size_t(pieces[i].lines) * sizeof(LineRecord));
       if (fromNotes) {
         pieces[i].written = SplitAtNotedEnds(pieces[i], unitsBase, style, last, progress);
       } else {

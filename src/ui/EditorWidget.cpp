@@ -25,6 +25,7 @@
 #include "platform/qt/QtWheel.h"
 #include "ui/KeyCodes.h"
 #include "ui/MainWindow.h"
+#include "ui/QuitOnFirstPaint.h"
 #include "view/DocumentSession.h"
 #include "view/EditCommands.h"
 
@@ -185,13 +186,17 @@ void EditorWidget::paintEvent(QPaintEvent* e) {
     painter.fillRect(ToQRect(*drop), Qt::white);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
   }
-  // The start-up benchmark times the program from its start to the first
-  // painted screen of a document, then ends it at once.
+  // The open and start-up benchmarks time the program from its start until
+  // the display server holds the first painted screen of a document, then
+  // end it at once.
   static const bool exitAfterFirstPaint = std::getenv("KASTRELL_EXIT_AFTER_FIRST_PAINT") != nullptr;
-  if (exitAfterFirstPaint) {
-    painter.end();
-    std::fflush(nullptr);
-    std::_Exit(0);
+  static bool exiting = false;
+  if (exitAfterFirstPaint && !exiting) {
+    exiting = true;
+    AfterFrameReachesServer([] {
+      std::fflush(nullptr);
+      std::_Exit(0);
+    });
   }
 }
 
