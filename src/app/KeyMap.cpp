@@ -53,8 +53,9 @@ namespace {
 
 std::string KeyName(std::uint16_t vk) {
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return std::string(1, char(vk));
-  if (vk >= 0x70 && vk <= 0x87) return "F" + std::to_string(vk - 0x6F);
-  if (vk >= 0x60 && vk <= 0x69) return "Num " + std::to_string(vk - 0x60);
+  // Appended, not "F" + ...: g++ 12 warns wrongly (-Wrestrict) on that form.
+  if (vk >= 0x70 && vk <= 0x87) return std::string("F").append(std::to_string(vk - 0x6F));
+  if (vk >= 0x60 && vk <= 0x69) return std::string("Num ").append(std::to_string(vk - 0x60));
   switch (vk) {
     case 0x03: return "Break";
     case 0x08: return "Backspace";

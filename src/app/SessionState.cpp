@@ -148,4 +148,11 @@ EmergencyReport EmergencyExit(const CloseSettings& close, GlobalOptions& options
   return report;
 }
 
+std::vector<std::string> ReportLines(const EmergencyReport& report) {
+  std::vector<std::string> lines;
+  for (const KeptCopy& k : report.kept) lines.push_back(k.document + ": kept a copy in " + k.copy);
+  for (const std::string& lost : report.lost) lines.push_back(lost + ": no copy could be written");
+  return lines;
+}
+
 }  // namespace kastrell

@@ -89,5 +89,7 @@ EmergencyReport EmergencyExit(const CloseSettings& close, GlobalOptions& options
                               const SettingsFiles& files, const std::vector<CMyEditDoc*>& docs,
                               const SaveSettings& settings, const WriteEnvironment& write,
                               const std::string& recoveryDirectory, InstanceTempFiles* tempFiles);
+// The report as lines for standard error: where each copy went, what was lost.
+std::vector<std::string> ReportLines(const EmergencyReport& report);
 
 }  // namespace kastrell

@@ -147,8 +147,11 @@ class MainWindow : public QMainWindow,
   // The settings steps of closing (placements, exit options, workspace,
   // restore list, recent lists); nothing is closed.
   CloseSettingsResult WriteSettingsForClose();
-  // The exit on a termination signal: copies of modified documents, the
-  // settings, then the window closes without asking anything.
+  // What an exit without questions keeps: copies of modified documents and
+  // the settings. Nothing is closed.
+  EmergencyReport KeepWorkForExit();
+  // The exit on a termination signal: KeepWorkForExit, then the window
+  // closes without asking anything.
   EmergencyReport TerminateBySignal();
   // The end of the desktop session: the modified documents are offered for
   // saving as at a normal close; unless that is cancelled, the close

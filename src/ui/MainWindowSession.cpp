@@ -222,13 +222,18 @@ CloseSettingsResult MainWindow::WriteSettingsForClose() {
   return result;
 }
 
-EmergencyReport MainWindow::TerminateBySignal() {
+EmergencyReport MainWindow::KeepWorkForExit() {
   DocumentEnvironment env = workbench_->Environment();
   EmergencyReport report =
       EmergencyExit(GatherCloseSettings(), AppOptions(), AppRestoreList(), SettingsFiles::App(), Documents(),
                     env.save.settings, env.save.write, DefaultRecoveryDirectory(*CurrentPlatform().system),
                     &AppInstanceTempFiles());
   if (!AppOptions().noMru) recent_.Save(AppUserValues());
+  return report;
+}
+
+EmergencyReport MainWindow::TerminateBySignal() {
+  EmergencyReport report = KeepWorkForExit();
   // Nobody answers now: the window closes without a question.
   terminating_ = true;
   autoSave_->stop();

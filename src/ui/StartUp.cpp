@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/FatalEnd.h"
 #include "app/CommandHandler.h"
 #include "app/DesktopEntry.h"
 #include "app/Directories.h"
@@ -166,17 +167,21 @@ int RunEditor(QtPlatform& qt, EarlyStart& early) {
   }
   // Work kept when the program last ended is offered once the window shows.
   if (MainWindow* window = hooks.Window()) QTimer::singleShot(0, window, [window] { OfferRecoveredWork(*window); });
+  // An error nothing else handled keeps the same work before the program ends.
+  SetKeepWork([&hooks] {
+    MainWindow* window = hooks.Window();
+    return window ? ReportLines(window->KeepWorkForExit()) : std::vector<std::string>();
+  });
+  struct ForgetKeeper {
+    ~ForgetKeeper() { SetKeepWork({}); }
+  } forgetKeeper;  // the window goes with this function
   // A termination signal writes what a close would (and copies of modified
   // documents, since nobody can answer a save question) and ends.
   TerminationSignal terminate([&hooks](int signal) {
     MainWindow* window = hooks.Window();
-    if (window) {
-      const EmergencyReport report = window->TerminateBySignal();
-      for (const KeptCopy& k : report.kept)
-        std::fprintf(stderr, "kastrell: %s: kept a copy in %s\n", k.document.c_str(), k.copy.c_str());
-      for (const std::string& lost : report.lost)
-        std::fprintf(stderr, "kastrell: %s: no copy could be written\n", lost.c_str());
-    }
+    if (window)
+      for (const std::string& line : ReportLines(window->TerminateBySignal()))
+        std::fprintf(stderr, "kastrell: %s\n", line.c_str());
     QApplication::exit(128 + signal);
   });
 #ifndef QT_NO_SESSIONMANAGER
