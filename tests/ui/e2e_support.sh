@@ -59,6 +59,15 @@ wait_for_display() {
   return 1
 }
 
+# private_folders DIR: the program's settings, data and state folders under
+# DIR (made when missing), and the Western code page and a UTF-8 locale, so
+# that a run never reads or writes the user's own files.
+private_folders() {
+  mkdir -p "$1/cfg" "$1/data" "$1/state"
+  export XDG_CONFIG_HOME="$1/cfg" XDG_DATA_HOME="$1/data" XDG_STATE_HOME="$1/state"
+  export KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8
+}
+
 # The scripts start Xvfb with -noreset: by default the server resets when its
 # last client leaves (each xdotool call is one), and a program that connects
 # during the reset fails to start.

@@ -23,10 +23,7 @@ printf 'int main(void) {\n  return 0;\n}\n' >"$tmp/reload.c"
 printf 'int size = 1;\nint other;\n' >"$tmp/keys.c"
 printf 'abcdef\nabcdef\nabcdef\n' >"$tmp/block.txt"
 printf 'plain ascii\n' >"$tmp/ascii.txt"
-mkdir -p "$tmp/cfg" "$tmp/data" "$tmp/state"
-
-export XDG_CONFIG_HOME="$tmp/cfg" XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state"
-export KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8
+private_folders "$tmp"
 xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
   bin=$1 tmp=$2 shot=$3
   . "$4/e2e_support.sh"

@@ -20,8 +20,7 @@ printf '[Files]\r\nSave Temp File=1\r\nAuto Save=0\r\nAuto Save Dec=1\r\n' | ico
   { printf '\xff\xfe'; cat; } >"$tmp/cfg/kastrell/kastrell_u.ini"
 printf 'first line\n' >"$tmp/a.txt"
 
-export XDG_CONFIG_HOME="$tmp/cfg" XDG_DATA_HOME="$tmp/data" XDG_STATE_HOME="$tmp/state"
-export KASTRELL_ACP=1252 LANG=C.UTF-8 LC_ALL=C.UTF-8
+private_folders "$tmp"
 xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
   bin=$1 tmp=$2 shot=$3
   . "$4/e2e_support.sh"
