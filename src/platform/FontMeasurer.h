@@ -1,6 +1,6 @@
 // Measuring one editor font. The view keeps all pixel arithmetic itself: it
 // asks only for the font's cell metrics and the advance of a single character,
-// and caches what it gets (view/CharWidthCache.h). Widths are whole pixels.
+// and caches what it gets (view/FontMetrics.h). Widths are whole pixels.
 #pragma once
 #include <cstdint>
 #include <string_view>

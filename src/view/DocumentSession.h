@@ -1,6 +1,6 @@
 // One open document with everything that shows it: the document itself, its
 // highlighting (first in its change fan-out), its layout (rows, wrap, tabs)
-// and the panes that view it. The front end makes one per open file; the
+// and the panes that view it. The workbench makes one per open file; the
 // panes of its child window register here.
 #pragma once
 #include <cstdint>

@@ -2,7 +2,7 @@
 // with the combining marks after it) is put at the x the view computed, as a
 // run of positioned glyphs: nothing is shaped or kerned across clusters, so
 // the caret, the selection and mouse clicks never drift from the text.
-// Complex-script shaping is not done (see docs/architecture.md).
+// Complex-script shaping is not done (see docs/platform.md).
 #pragma once
 #include <QFont>
 #include <QPointF>
