@@ -1,7 +1,9 @@
 // The main window: a multiple-document area under the main menu. It owns the
-// editor font every pane draws with, opens documents into child windows,
-// gives the documents their hooks into the rest of the program, and routes
-// commands by id: the active pane first, then the main window itself.
+// workbench (the list of open documents) and shows each of its documents in
+// a child window, made when the workbench adds the document and closed when
+// it removes it; it owns the editor font every pane draws with, hears the
+// documents' hooks through the workbench, and routes commands by id: the
+// active pane first, then the main window itself.
 #pragma once
 #include "platform/CommandId.h"
 #include <QMainWindow>

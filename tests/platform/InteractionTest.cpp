@@ -19,8 +19,9 @@
 #include "platform/PostingInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
+#include "platform/headless/HeadlessEventLoop.h"
+#include "platform/headless/ManualClock.h"
 #include "support/PlatformTest.h"
-#include "support/TestEventLoop.h"
 
 namespace kastrell {
 namespace {
@@ -152,13 +153,14 @@ class PostingInteractionTest : public ::testing::Test {
   template <typename T>
   T Serve(std::future<T>& result) {
     while (result.wait_for(0ms) != std::future_status::ready) {
-      loop.WaitForPost(10ms);
+      loop.WaitForPost(10);
       loop.RunPending();
     }
     return result.get();
   }
 
-  test::TestEventLoop loop;
+  ManualClock clock;
+  HeadlessEventLoop loop{clock};
   RecordingUser user;
 };
 
@@ -167,7 +169,7 @@ TEST_F(PostingInteractionTest, OnTheInterfaceThreadItAsksAtOnce) {
   EXPECT_EQ(posting.Show(Question(ids::kDeleteFileQuestion)).answer, Answer::Yes);
   posting.Progress("p", 10);
   posting.StatusText("s");
-  EXPECT_EQ(loop.Pending(), 0u);
+  EXPECT_EQ(loop.PostedCount(), 0u);
   EXPECT_EQ(user.shown, std::vector<unsigned>{ids::kDeleteFileQuestion});
   EXPECT_EQ(user.progress, std::vector<int>{10});
 }
@@ -205,7 +207,7 @@ TEST_F(PostingInteractionTest, CancelEndsTheWait) {
 
   auto later = std::async(std::launch::async, [&] { return posting.Show(Question(ids::kDeleteFileQuestion, Buttons::YesNo)); });
   EXPECT_EQ(later.get().answer, Answer::No);
-  EXPECT_EQ(loop.Pending(), 0u);
+  EXPECT_EQ(loop.PostedCount(), 0u);
 }
 
 // The end of the program destroys the posted box unrun: the worker is not
@@ -214,7 +216,7 @@ TEST_F(PostingInteractionTest, TheEndOfTheLoopEndsTheWait) {
   PostingInteraction posting(loop, user);
   auto asked = std::async(std::launch::async, [&] { return posting.Show(Question(ids::kDeleteFileQuestion)); });
   ASSERT_TRUE(loop.WaitForPost());
-  loop.DropPending();
+  loop.DropPosted();
   EXPECT_EQ(asked.get().answer, Answer::Cancel);
   EXPECT_TRUE(user.shown.empty());
 }
@@ -226,7 +228,7 @@ TEST_F(PostingInteractionTest, ProgressIsCoalesced) {
   std::thread([&] {
     for (int p = 0; p <= 100; ++p) posting.Progress("loading", p);
   }).join();
-  EXPECT_EQ(loop.Pending(), 1u);
+  EXPECT_EQ(loop.PostedCount(), 1u);
   loop.RunPending();
   EXPECT_EQ(user.progress, std::vector<int>{100});
 

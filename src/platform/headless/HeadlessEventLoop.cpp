@@ -114,6 +114,26 @@ int HeadlessEventLoop::RunOnce(int timeoutMs) {
   return ran + RunPending();
 }
 
+std::size_t HeadlessEventLoop::PostedCount() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return posted_.size();
+}
+
+bool HeadlessEventLoop::WaitForPost(int limitMs) {
+  // The wake descriptor is readable while work is posted; nothing reads it here.
+  pollfd fd{wake_, POLLIN, 0};
+  return HasPosted() || (::poll(&fd, 1, std::max(limitMs, 0)) > 0 && HasPosted());
+}
+
+void HeadlessEventLoop::DropPosted() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropped.swap(posted_);
+  }
+  // Destroyed outside the lock: what they hold may post again when it goes.
+}
+
 bool HeadlessEventLoop::RunUntil(const std::function<bool()>& done, std::int64_t limitMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
   while (!done()) {

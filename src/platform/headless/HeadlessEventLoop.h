@@ -46,6 +46,14 @@ class HeadlessEventLoop final : public EventLoop {
   // whether done() held. The limit only keeps a broken test from hanging.
   bool RunUntil(const std::function<bool()>& done, std::int64_t limitMs = 10000);
 
+  // Work posted and not run yet.
+  std::size_t PostedCount();
+  // Waits at most limitMs of real time until some work is posted, running
+  // nothing; whether any is.
+  bool WaitForPost(int limitMs = 10000);
+  // Destroys the posted work unrun, as the end of the program does.
+  void DropPosted();
+
   std::size_t TimerCount() const { return timers_.size(); }
   std::size_t WatchCount() const { return watches_.size(); }
 
