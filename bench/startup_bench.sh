@@ -10,6 +10,9 @@
 # to a running copy, until it exits.
 # Uses Xvfb when it is installed, else Qt's offscreen platform.
 #   bench/startup_bench.sh [build/release] [ROUNDS]
+# BEFORE_BUILD=DIR adds the empty window of a second build (e.g. a tree of an
+# earlier commit) to the same rounds, cold and warm, as before-cold and
+# before-warm.
 # Goals: an empty window (cold and warm) at most 1.5x the bare window and no
 # slower than vim in a terminal. SCHEDULES=b2b (or pause) takes only one
 # schedule for the first part.
@@ -43,6 +46,16 @@ if command -v xterm > /dev/null && [ "$QT_QPA_PLATFORM" = xcb ]; then
   vim_runs+=("vim-xterm=xterm -geometry 160x50 -e vim -u NONE -N -n -c redraw -c q")
   vim_peers+=(--peer vim-xterm)
 fi
+before_runs=()
+if [ -n "${BEFORE_BUILD:-}" ]; then
+  before="$(realpath "$BEFORE_BUILD/bin/kastrell")"
+  before_warm_env="XDG_CONFIG_HOME=$work/before-warm/config XDG_DATA_HOME=$work/before-warm/data KASTRELL_QUIT_ON_FIRST_PAINT=1"
+  env $before_warm_env "$before" -w > /dev/null 2>&1 || true
+  before_runs=(--setup "before-cold=rm -rf $work/before-cold"
+    "before-cold=XDG_CONFIG_HOME=$work/before-cold/config XDG_DATA_HOME=$work/before-cold/data KASTRELL_QUIT_ON_FIRST_PAINT=1 $before -w"
+    "before-warm=$before_warm_env $before -w")
+  echo "before: $before"
+fi
 echo "platform: $platform"
 echo "== an empty window; goal: kastrell at most 1.5x the bare window and no slower than vim in a terminal"
 timed_runs --rounds "$rounds" --schedules "${SCHEDULES:-b2b,pause}" --unit ms --peer bare "${vim_peers[@]}" \
@@ -50,6 +63,7 @@ timed_runs --rounds "$rounds" --schedules "${SCHEDULES:-b2b,pause}" --unit ms --
   "bare=$bare" \
   "cold=XDG_CONFIG_HOME=$work/cold/config XDG_DATA_HOME=$work/cold/data KASTRELL_QUIT_ON_FIRST_PAINT=1 $editor -w" \
   "warm=$warm_env $editor -w" \
+  "${before_runs[@]}" \
   "${vim_runs[@]}"
 
 # Large and broken settings files, each start from exec to the first painted
