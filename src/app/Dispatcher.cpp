@@ -44,8 +44,8 @@ bool Dispatcher::Type(std::u16string_view text, TypedWith with) {
   return done;
 }
 
-CommandState Dispatcher::State(CommandId id) const {
-  for (CommandTarget* t : route_())
+CommandState Dispatcher::StateOn(const std::vector<CommandTarget*>& route, CommandId id) {
+  for (CommandTarget* t : route)
     if (t)
       if (std::optional<CommandState> s = t->UpdateCommand(id)) return *s;
   return CommandState{};

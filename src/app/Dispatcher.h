@@ -58,7 +58,11 @@ class Dispatcher {
   bool Type(std::u16string_view text, TypedWith with = {});
   // The state from the first target that knows the command; disabled when
   // none does.
-  CommandState State(CommandId id) const;
+  CommandState State(CommandId id) const { return StateOn(route_(), id); }
+  // The route as it is now, and the state of a command on a route taken
+  // once: a refresh of every menu entry asks the route once, not per entry.
+  std::vector<CommandTarget*> CurrentRoute() const { return route_(); }
+  static CommandState StateOn(const std::vector<CommandTarget*>& route, CommandId id);
 
   void SetRecorder(KeystrokeRecorder* recorder) { recorder_ = recorder; }
   KeystrokeRecorder* Recorder() const { return recorder_; }

@@ -210,15 +210,16 @@ void MainWindow::RequestCommandUpdate() {
   if (!commandUpdate_->isActive()) commandUpdate_->start();
 }
 
-void MainWindow::UpdateCommandState(CommandId id, QAction* action) {
-  const CommandState s = CommandStateOf(id);
+void MainWindow::UpdateCommandState(const CommandState& s, QAction* action) {
   action->setEnabled(s.enabled);
   action->setCheckable(s.checked || action->isCheckable());
   action->setChecked(s.checked);
 }
 
 void MainWindow::UpdateCommandStates() {
-  for (auto& [id, action] : actions_) UpdateCommandState(id, action);
+  // Every entry of the menus after every key: the route is taken once.
+  const std::vector<CommandTarget*> route = dispatcher_.CurrentRoute();
+  for (auto& [id, action] : actions_) UpdateCommandState(Dispatcher::StateOn(route, id), action);
   if (recentFilesMenu_) recentFilesMenu_->menuAction()->setEnabled(!recent_.files.Entries().empty());
   RefreshStatusBar();
 }

@@ -202,7 +202,7 @@ class MainWindow : public QMainWindow,
  private:
   void BuildMenus();
   void UpdateCommandStates();
-  void UpdateCommandState(CommandId id, QAction* action);
+  void UpdateCommandState(const CommandState& state, QAction* action);
   // The route of the dispatcher: the active pane, then this window; and
   // where typed text goes: the active pane.
   std::vector<CommandTarget*> Route();
