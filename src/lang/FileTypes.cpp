@@ -512,10 +512,11 @@ void ReleaseData(FileTypeTable& table, CMyEditDoc& doc) {
   doc.acquiredCompletion.clear();
 }
 
-// The first line of a document, as matching reads it.
-std::u16string FirstLine(const CMyEditDoc& doc) {
+// The first line of a document, as matching reads it: a view, since matching
+// compares only its start and a first line can be millions of units long.
+std::u16string_view FirstLine(const CMyEditDoc& doc) {
   const TextBuffer& b = doc.Buffer();
-  return b.LineCount() > 0 ? std::u16string(b.LineView(0)) : std::u16string();
+  return b.LineCount() > 0 ? b.LineView(0) : std::u16string_view();
 }
 
 void AcquireData(FileTypeTable& table, CMyEditDoc& doc, int type) {
