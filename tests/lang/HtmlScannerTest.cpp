@@ -55,6 +55,20 @@ TEST_P(HtmlScannerTest, RunsAndStates) {
   }
 }
 
+// A frame near the start of a long line has it scanned only that far: the
+// scan leaves off at a token boundary and colours what it covered as the
+// whole scan does, wherever the limit falls (inside comments, quotations,
+// words, markers and embedded blocks).
+TEST_P(HtmlScannerTest, ScansLeftOffEarlyColourAsTheWholeScan) {
+  const Row& row = GetParam();
+  CMyEditDoc doc;
+  FillDocument(doc, row.text);
+  Highlighter h(doc.Buffer());
+  h.Configure(HighlightSyntaxes{row.php ? php.get() : html.get(), html.get(), js.get(), vbs.get(), css.get(), false});
+  h.Recompute();
+  ExpectScansLeftOffEarlyAgree(h, doc.Buffer());
+}
+
 const Row kRows[] = {
     {"TagsAndEntities", u"<p>Hi &amp; &#169; &bogus;</p>", "{0}<p>{d}Hi {2}&amp;{d} {2}&#169;{d} &bogus;{0}</p>", {0, 0}},
     {"UndefinedTagAndAttribute", u"<foo x>", "{0}<{3}foo {11}x{0}>", {0, 0}},

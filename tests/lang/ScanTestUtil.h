@@ -83,6 +83,38 @@ inline std::string StyledDocument(const Highlighter& h, const TextBuffer& b) {
   return out;
 }
 
+// The colour of each of the first n units by the runs (0 before the first run).
+inline std::vector<std::uint32_t> UnitColours(const RunList& runs, std::int32_t n) {
+  std::vector<std::uint32_t> out(std::size_t(std::max(n, 0)), 0);
+  std::size_t r = 0;
+  std::uint32_t colour = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    while (r < runs.size() && runs[r].start <= i) colour = runs[r++].colour;
+    out[std::size_t(i)] = colour;
+  }
+  return out;
+}
+
+// Scans every line again with a limit at each of its units and expects the
+// scan to leave off at or after the limit, colouring every unit before that
+// as the whole scan of the line does.
+inline void ExpectScansLeftOffEarlyAgree(const Highlighter& h, const TextBuffer& b) {
+  RunList whole, part;
+  for (std::int32_t line = 0; line < b.LineCount(); ++line) {
+    const std::int32_t n = b.LineLength(line);
+    h.LineRuns(line, whole);
+    for (std::int32_t stop = 0; stop <= n; ++stop) {
+      ScanLimit limit;
+      limit.stopAt = stop;
+      h.LineRuns(line, part, &limit);
+      ASSERT_GE(limit.leftOff, stop) << "line " << line;
+      ASSERT_LE(limit.leftOff, n) << "line " << line;
+      EXPECT_EQ(UnitColours(part, limit.leftOff), UnitColours(whole, limit.leftOff))
+          << "line " << line << " left off at " << limit.leftOff << " for a limit at " << stop;
+    }
+  }
+}
+
 // The start states of every line.
 inline std::vector<std::int32_t> States(const TextBuffer& b) {
   std::vector<std::int32_t> s;

@@ -45,6 +45,21 @@ TEST_P(ScannerTest, RunsAndStates) {
   }
 }
 
+// A frame near the start of a long line has it scanned only that far: the
+// scan leaves off at a token boundary and colours what it covered as the
+// whole scan does, wherever the limit falls (inside comments, quotations,
+// words, markers and embedded blocks).
+TEST_P(ScannerTest, ScansLeftOffEarlyColourAsTheWholeScan) {
+  const Row& row = GetParam();
+  auto def = MakeSyntax(row.stx);
+  CMyEditDoc doc;
+  FillDocument(doc, row.text);
+  Highlighter h(doc.Buffer());
+  h.Configure(HighlightSyntaxes{def.get(), nullptr, nullptr, nullptr, nullptr, row.css});
+  h.Recompute();
+  ExpectScansLeftOffEarlyAgree(h, doc.Buffer());
+}
+
 const Row kRows[] = {
     {"BlockCommentAcrossLines", kC, u"a = 1; /* x\n*/ b", "{d}a = {16}1{d}; {7}/* x\n{7}*/ {d}b", {0, 4}},
     {"BlockCommentInsideOneLine", kC, u"int /* c */ x;", "{0}int {7}/* c */ {d}x;", {0}},
