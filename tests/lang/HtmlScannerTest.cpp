@@ -35,18 +35,23 @@ void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class HtmlScannerTest : public PlatformTest, public ::testing::WithParamInterface<Row> {
  protected:
+  // The row's text highlighted as HTML (or as PHP).
+  void SetUp() override {
+    const Row& row = GetParam();
+    FillDocument(doc, row.text);
+    h.Configure(HighlightSyntaxes{row.php ? php.get() : html.get(), html.get(), js.get(), vbs.get(), css.get(), false});
+    ASSERT_TRUE(h.UsesHtmlScanner());
+    h.Recompute();
+  }
+
   std::unique_ptr<SyntaxDef> html = MakeSyntax(kHtml), js = MakeSyntax(kJs), vbs = MakeSyntax(kVbs),
                              css = MakeSyntax(kCss), php = MakeSyntax(kPhp);
+  CMyEditDoc doc;
+  Highlighter h{doc.Buffer()};
 };
 
 TEST_P(HtmlScannerTest, RunsAndStates) {
   const Row& row = GetParam();
-  CMyEditDoc doc;
-  FillDocument(doc, row.text);
-  Highlighter h(doc.Buffer());
-  h.Configure(HighlightSyntaxes{row.php ? php.get() : html.get(), html.get(), js.get(), vbs.get(), css.get(), false});
-  ASSERT_TRUE(h.UsesHtmlScanner());
-  h.Recompute();
   EXPECT_EQ(StyledDocument(h, doc.Buffer()), row.styled);
   if (!row.states.empty()) {
     std::vector<std::int32_t> states = States(doc.Buffer());
@@ -55,19 +60,8 @@ TEST_P(HtmlScannerTest, RunsAndStates) {
   }
 }
 
-// A frame near the start of a long line has it scanned only that far: the
-// scan leaves off at a token boundary and colours what it covered as the
-// whole scan does, wherever the limit falls (inside comments, quotations,
-// words, markers and embedded blocks).
-TEST_P(HtmlScannerTest, ScansLeftOffEarlyColourAsTheWholeScan) {
-  const Row& row = GetParam();
-  CMyEditDoc doc;
-  FillDocument(doc, row.text);
-  Highlighter h(doc.Buffer());
-  h.Configure(HighlightSyntaxes{row.php ? php.get() : html.get(), html.get(), js.get(), vbs.get(), css.get(), false});
-  h.Recompute();
-  ExpectScansLeftOffEarlyAgree(h, doc.Buffer());
-}
+// The same for HTML, inside tags, values, comments and embedded blocks.
+TEST_P(HtmlScannerTest, ScansLeftOffEarlyColourAsTheWholeScan) { ExpectScansLeftOffEarlyAgree(h, doc.Buffer()); }
 
 const Row kRows[] = {
     {"TagsAndEntities", u"<p>Hi &amp; &#169; &bogus;</p>", "{0}<p>{d}Hi {2}&amp;{d} {2}&#169;{d} &bogus;{0}</p>", {0, 0}},
