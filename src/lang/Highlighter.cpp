@@ -185,7 +185,8 @@ std::int32_t Highlighter::UpdateDisplayCaches(std::int32_t first, std::int32_t l
     ScanState end;
     if (need < n) {
       ScanLimit limit;
-      limit.stopAt = std::int32_t(std::min<std::int64_t>(n, std::max<std::int64_t>({need, kPartialRunsFrom, std::int64_t(cached) * 2})));
+      const std::int64_t stopAt = std::max<std::int64_t>({need, kPartialRunsFrom, std::int64_t(cached) * 2});
+      limit.stopAt = std::int32_t(std::min<std::int64_t>(n, stopAt));
       end = LineRuns(i, scratch_, &limit);
       if (limit.leftOff < n) {
         StoreRuns(rec, scratch_, limit.leftOff);

@@ -118,7 +118,7 @@ class Highlighter {
   // limit lets the scan leave off early (see ScanLimit).
   ScanState LineRuns(std::int32_t line, RunList& runs, ScanLimit* limit = nullptr) const;
   // Painting: makes the display cache of lines first … last current (those
-  // whose key is -1), storing changed end states in the following lines, and
+  // whose key is -1, or whose partial cache falls short), storing changed end states in the following lines, and
   // carries those changes on. Returns the last line whose start state
   // changed (its rows must be repainted), or -1. With reach, a line longer
   // than kPartialRunsFrom units needs its runs only before unit reach(line):

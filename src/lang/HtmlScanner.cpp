@@ -55,12 +55,7 @@ struct HtmlSink<true> {
   ScanLimit* limit;
   std::int32_t lineEnd;
   void Emit(std::uint32_t colour, std::int32_t start) { EmitRun(runs, colour, start); }
-  // Whether the scan leaves off at p (noted in the limit).
-  bool StopsAt(std::int32_t p) {
-    if (!limit || p < limit->stopAt) return false;
-    limit->leftOff = p;
-    return true;
-  }
+  bool StopsAt(std::int32_t p) { return limit && limit->StopsAt(p); }
   // The block's scan, under the same limit; true in stopped when it left off
   // before the block's end.
   ScanState Embedded(const ScanContext& cx, const char16_t* t, std::int32_t end, std::int32_t p,

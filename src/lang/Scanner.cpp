@@ -86,12 +86,7 @@ struct Sink<true> {
   RunList& runs;
   ScanLimit* limit;
   void Emit(std::uint32_t colour, std::int32_t start) { EmitRun(runs, colour, start); }
-  // Whether the scan leaves off at p (noted in the limit).
-  bool StopsAt(std::int32_t p) {
-    if (!limit || p < limit->stopAt) return false;
-    limit->leftOff = p;
-    return true;
-  }
+  bool StopsAt(std::int32_t p) { return limit && limit->StopsAt(p); }
 };
 template <>
 struct Sink<false> {

@@ -32,6 +32,12 @@ struct ScanContext {
 struct ScanLimit {
   std::int32_t stopAt = INT32_MAX;
   std::int32_t leftOff = 0;
+  // Whether a scan at unit p leaves off there (noted in leftOff).
+  bool StopsAt(std::int32_t p) {
+    if (p < stopAt) return false;
+    leftOff = p;
+    return true;
+  }
 };
 
 // Scans units [start, length) of text, the line whose first unit is text[0];

@@ -140,7 +140,8 @@ const ViewPainter::RowChunks& ViewPainter::ChunksOf(const PaintFrame& f, const R
 
 std::int32_t ViewPainter::DrawnEnd(const PaintFrame& f, const RowEntry& row, std::int64_t right) {
   const std::vector<ChunkMark>& marks = ChunksOf(f, row, f.layout->RowStartX(row), right).marks;
-  auto it = std::lower_bound(marks.begin(), marks.end(), right, [](const ChunkMark& m, std::int64_t x) { return m.x < x; });
+  auto it = std::lower_bound(marks.begin(), marks.end(), right,
+                             [](const ChunkMark& m, std::int64_t x) { return m.x < x; });
   return it == marks.end() ? marks.back().unit : it->unit;
 }
 
@@ -335,7 +336,8 @@ void ViewPainter::PaintTextRow(Canvas& canvas, const PaintFrame& f, const PixelR
       // A row measured only up to the clip's right edge ends beyond it.
       const RowChunks& chunks = ChunksOf(f, e, f.layout->RowStartX(e), textClip.right - originX);
       if (chunks.complete)
-        DrawLineBreakMark(canvas, f, e, row, top, originX + chunks.marks.back().x, textClip, c.Fg(ColourSlot::LineBreak));
+        DrawLineBreakMark(canvas, f, e, row, top, originX + chunks.marks.back().x, textClip,
+                          c.Fg(ColourSlot::LineBreak));
     }
   }
   if (f.showColumnMarkers) DrawColumnMarkers(canvas, f, top, bottom, rowClip);

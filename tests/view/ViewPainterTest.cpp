@@ -220,7 +220,8 @@ TEST_F(ViewPainterTest, LongHighlightedLinesAreColouredAsFarAsShown) {
       const std::int64_t i = (u.x - frame.textLeft) / kUnit + frame.hScroll;
       auto run = std::upper_bound(whole.begin(), whole.end(), i,
                                   [](std::int64_t k, const ColourRun& r) { return k < r.start; });
-      const Colour want = run == whole.begin() || (run - 1)->colour == kDefaultTextColour ? kDefaultFg : (run - 1)->colour;
+      const bool plain = run == whole.begin() || (run - 1)->colour == kDefaultTextColour;
+      const Colour want = plain ? kDefaultFg : (run - 1)->colour;
       ASSERT_EQ(u.colour, want) << where << ", unit " << i;
     }
   };
