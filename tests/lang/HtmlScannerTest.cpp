@@ -61,7 +61,9 @@ TEST_P(HtmlScannerTest, RunsAndStates) {
 }
 
 // The same for HTML, inside tags, values, comments and embedded blocks.
-TEST_P(HtmlScannerTest, ScansLeftOffEarlyColourAsTheWholeScan) { ExpectScansLeftOffEarlyAgree(h, doc.Buffer()); }
+TEST_P(HtmlScannerTest, ScansLeftOffEarlyColourAsTheWholeScan) {
+  EXPECT_EQ(LeftOffScanDisagreement(h, doc.Buffer()), "");
+}
 
 const Row kRows[] = {
     {"TagsAndEntities", u"<p>Hi &amp; &#169; &bogus;</p>", "{0}<p>{d}Hi {2}&amp;{d} {2}&#169;{d} &bogus;{0}</p>", {0, 0}},

@@ -2,6 +2,7 @@
 // palette of 17 distinct colours, and runs written inline as {slot}text so
 // that a failure shows which unit got which slot ({d} is the default colour).
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -95,24 +96,29 @@ inline std::vector<std::uint32_t> UnitColours(const RunList& runs, std::int32_t 
   return out;
 }
 
-// Scans every line again with a limit at each of its units and expects the
-// scan to leave off at or after the limit, colouring every unit before that
-// as the whole scan of the line does.
-inline void ExpectScansLeftOffEarlyAgree(const Highlighter& h, const TextBuffer& b) {
+// Scans every line again with a limit at every step-th unit (and at its
+// end); the scan must leave off at or after the limit and colour every unit
+// before that as the whole scan of the line does. Returns the first case
+// that does not ("" when none).
+inline std::string LeftOffScanDisagreement(const Highlighter& h, const TextBuffer& b, std::int32_t step = 1) {
   RunList whole, part;
   for (std::int32_t line = 0; line < b.LineCount(); ++line) {
     const std::int32_t n = b.LineLength(line);
     h.LineRuns(line, whole);
-    for (std::int32_t stop = 0; stop <= n; ++stop) {
+    for (std::int32_t stop = 0;; stop = std::min(stop + std::max(step, 1), n)) {
       ScanLimit limit;
       limit.stopAt = stop;
       h.LineRuns(line, part, &limit);
-      ASSERT_GE(limit.leftOff, stop) << "line " << line;
-      ASSERT_LE(limit.leftOff, n) << "line " << line;
-      EXPECT_EQ(UnitColours(part, limit.leftOff), UnitColours(whole, limit.leftOff))
-          << "line " << line << " left off at " << limit.leftOff << " for a limit at " << stop;
+      const std::string where =
+          "line " + std::to_string(line) + ", limit " + std::to_string(stop) + ": ";
+      if (limit.leftOff < stop || limit.leftOff > n)
+        return where + "left off at " + std::to_string(limit.leftOff);
+      if (UnitColours(part, limit.leftOff) != UnitColours(whole, limit.leftOff))
+        return where + "coloured differently before " + std::to_string(limit.leftOff);
+      if (stop == n) break;
     }
   }
+  return "";
 }
 
 // The start states of every line.

@@ -57,7 +57,9 @@ TEST_P(ScannerTest, RunsAndStates) {
 // scan leaves off at a token boundary and colours what it covered as the
 // whole scan does, wherever the limit falls (inside comments, quotations,
 // words and markers).
-TEST_P(ScannerTest, ScansLeftOffEarlyColourAsTheWholeScan) { ExpectScansLeftOffEarlyAgree(h, doc.Buffer()); }
+TEST_P(ScannerTest, ScansLeftOffEarlyColourAsTheWholeScan) {
+  EXPECT_EQ(LeftOffScanDisagreement(h, doc.Buffer()), "");
+}
 
 const Row kRows[] = {
     {"BlockCommentAcrossLines", kC, u"a = 1; /* x\n*/ b", "{d}a = {16}1{d}; {7}/* x\n{7}*/ {d}b", {0, 4}},
