@@ -23,7 +23,13 @@ inline void EmitRun(RunList& runs, std::uint32_t colour, std::int32_t start) {
 // Writes the runs into the record's display cache, dropping every run whose
 // colour equals the one before it; the cache key is the number kept. No runs
 // leave the key at -1. Returns false (cache left stale) when memory ran out.
-bool StoreRuns(LineRecord& rec, const RunList& runs);
+// With covered, the runs colour only the line's units before it (a scan that
+// left off there): runs from it on are dropped and the cache is partial.
+bool StoreRuns(LineRecord& rec, const RunList& runs, std::int32_t covered = INT32_MAX);
+
+// The units the record's display cache colours: INT32_MAX for the whole
+// line, the end of a partial cache, -1 when the cache is stale.
+std::int32_t CachedRunsEnd(const LineRecord& rec);
 
 // The number of runs StoreRuns keeps.
 std::int32_t CompactedRunCount(const RunList& runs);

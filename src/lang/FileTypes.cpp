@@ -375,14 +375,18 @@ void RefreshWildcards(const FileTypeTable& table) {
     w.source = source;
     w.exactName = source.find_first_of(u"*?") == source.npos;
     w.compiled = true;
-    if (!source.empty() && !w.exactName) {
-      // A wildcard that does not compile matches nothing.
-      if (!RegexCompile(w.program, u"^" + WildcardToRegex(source) + u"$")) w.program = RegexProgram();
-    }
+    w.programMade = false;
+    w.program = RegexProgram();
   }
 }
 
 bool WildcardMatches(FileTypeTable::CompiledWildcard& w, std::u16string_view name) {
+  if (w.source.empty() || w.exactName) return false;
+  if (!w.programMade) {
+    w.programMade = true;
+    // A wildcard that does not compile matches nothing.
+    if (!RegexCompile(w.program, u"^" + WildcardToRegex(w.source) + u"$")) w.program = RegexProgram();
+  }
   if (!w.program.compiled()) return false;
   RegexResult r = RegexSearch(w.program, name, 0, false, true);
   return r.found() && r.start == 0 && r.length == name.size();
@@ -512,10 +516,11 @@ void ReleaseData(FileTypeTable& table, CMyEditDoc& doc) {
   doc.acquiredCompletion.clear();
 }
 
-// The first line of a document, as matching reads it.
-std::u16string FirstLine(const CMyEditDoc& doc) {
+// The first line of a document, as matching reads it: a view, since matching
+// compares only its start and a first line can be millions of units long.
+std::u16string_view FirstLine(const CMyEditDoc& doc) {
   const TextBuffer& b = doc.Buffer();
-  return b.LineCount() > 0 ? std::u16string(b.LineView(0)) : std::u16string();
+  return b.LineCount() > 0 ? b.LineView(0) : std::u16string_view();
 }
 
 void AcquireData(FileTypeTable& table, CMyEditDoc& doc, int type) {

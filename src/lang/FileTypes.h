@@ -100,11 +100,14 @@ struct FileTypeTable {
   // The 13 built-in types with their defaults, natural order, no custom type.
   void SetBuiltinDefaults();
 
-  // The compiled whole-name wildcards, one per type, made once per wildcard.
+  // The compiled whole-name wildcards, one per type, made once per wildcard
+  // when a match first needs it (most opens are decided by the extension of
+  // an early type and compile none).
   struct CompiledWildcard {
     std::u16string source;
     bool exactName = false;  // no "*" or "?": compared as a name before the extensions
-    bool compiled = false;
+    bool compiled = false;   // source and exactName are the type's
+    bool programMade = false;
     RegexProgram program;
   };
   mutable std::vector<CompiledWildcard> wildcards;

@@ -151,8 +151,9 @@ bool Highlighter::InEmbeddedBlock(std::int32_t line, std::int32_t unit) const {
   return Scanning() && html_ && StateInEmbeddedBlock(ScanStateAt(line, unit));
 }
 
-ScanState Highlighter::LineRuns(std::int32_t line, RunList& runs) const {
+ScanState Highlighter::LineRuns(std::int32_t line, RunList& runs, ScanLimit* limit) const {
   runs.clear();
+  if (limit) limit->leftOff = buffer_.LineLength(line);
   if (Scanning()) EnsureKnown(line);
   const LineRecord& rec = buffer_.Line(line);
   ScanState s = ScanState(rec.scanState);
@@ -164,11 +165,12 @@ ScanState Highlighter::LineRuns(std::int32_t line, RunList& runs) const {
     EmitRun(runs, kDefaultTextColour, 0);
     return s;
   }
-  if (html_) return ScanHtmlLine(HtmlScanContext(false), rec.text, rec.VisibleLength(), 0, s, runs);
-  return ScanLine(OrdinaryContext(false), rec.text, rec.VisibleLength(), 0, 0, s, runs);
+  if (html_) return ScanHtmlLine(HtmlScanContext(false), rec.text, rec.VisibleLength(), 0, s, runs, limit);
+  return ScanLine(OrdinaryContext(false), rec.text, rec.VisibleLength(), 0, 0, s, runs, limit);
 }
 
-std::int32_t Highlighter::UpdateDisplayCaches(std::int32_t first, std::int32_t last) {
+std::int32_t Highlighter::UpdateDisplayCaches(std::int32_t first, std::int32_t last,
+                                              const std::function<std::int32_t(std::int32_t)>& reach) {
   if (!Scanning() && !(descriptionFile_ && !disabled_)) return -1;
   first = std::max(first, 0);
   last = std::min(last, buffer_.LineCount() - 1);
@@ -176,8 +178,23 @@ std::int32_t Highlighter::UpdateDisplayCaches(std::int32_t first, std::int32_t l
   std::int32_t firstChanged = -1, lastStored = -1;
   for (std::int32_t i = first; i <= last; ++i) {
     LineRecord& rec = buffer_.MutableLine(i);
-    if (rec.displayCacheCount != -1) continue;
-    ScanState end = LineRuns(i, scratch_);
+    const std::int32_t n = rec.VisibleLength();
+    const std::int32_t need = reach && n > kPartialRunsFrom ? std::clamp(reach(i), 0, n) : n;
+    const std::int32_t cached = CachedRunsEnd(rec);
+    if (cached >= 0 && cached >= need) continue;
+    ScanState end;
+    if (need < n) {
+      ScanLimit limit;
+      const std::int64_t stopAt = std::max<std::int64_t>({need, kPartialRunsFrom, std::int64_t(cached) * 2});
+      limit.stopAt = std::int32_t(std::min<std::int64_t>(n, stopAt));
+      end = LineRuns(i, scratch_, &limit);
+      if (limit.leftOff < n) {
+        StoreRuns(rec, scratch_, limit.leftOff);
+        continue;
+      }
+    } else {
+      end = LineRuns(i, scratch_);
+    }
     StoreRuns(rec, scratch_);
     if (!Scanning() || i + 1 >= buffer_.LineCount()) continue;
     LineRecord& next = buffer_.MutableLine(i + 1);

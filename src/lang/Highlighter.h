@@ -7,11 +7,15 @@
 // Costs: a full recompute runs the state-only scanner over every line, so a
 // loaded document of any size is highlighted without producing a single run;
 // runs are made only for lines that are painted (or copied as HTML) and cached
-// until the line or its start state changes. After an edit the states are
+// until the line or its start state changes; of a line of more than
+// kPartialRunsFrom units only the part a frame reaches is coloured, so a
+// frame near the start of a line of millions of units scans a few pages of
+// it (the rest follows as frames reach it). After an edit the states are
 // carried on from the first changed line past the last changed one, and stop
 // at the first line whose stored start state is already right.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "lang/ColourRuns.h"
 #include "lang/HtmlScanner.h"
@@ -47,6 +51,8 @@ class ScanProgress {
 };
 
 inline constexpr std::uint32_t kCheckingSyntaxMessage = 20127;
+// Lines longer than this are coloured only as far as painting reaches.
+inline constexpr std::int32_t kPartialRunsFrom = 65536;
 inline constexpr std::int32_t kScanProgressEvery = 202;
 
 class Highlighter {
@@ -108,13 +114,19 @@ class Highlighter {
   // ---- Runs
   // The runs of a line from its stored start state, as the painter draws
   // them: scanned, the fixed colouring of a description file, or one run in
-  // the default colour when nothing is scanned. Returns the end state.
-  ScanState LineRuns(std::int32_t line, RunList& runs) const;
+  // the default colour when nothing is scanned. Returns the end state. A
+  // limit lets the scan leave off early (see ScanLimit).
+  ScanState LineRuns(std::int32_t line, RunList& runs, ScanLimit* limit = nullptr) const;
   // Painting: makes the display cache of lines first … last current (those
-  // whose key is -1), storing changed end states in the following lines, and
+  // whose key is -1, or whose partial cache falls short), storing changed end states in the following lines, and
   // carries those changes on. Returns the last line whose start state
-  // changed (its rows must be repainted), or -1.
-  std::int32_t UpdateDisplayCaches(std::int32_t first, std::int32_t last);
+  // changed (its rows must be repainted), or -1. With reach, a line longer
+  // than kPartialRunsFrom units needs its runs only before unit reach(line):
+  // it gets a partial cache (scanned at least twice as far as the one
+  // before, so that frames moving along the line rescan little), whose end
+  // state is left to the state scan.
+  std::int32_t UpdateDisplayCaches(std::int32_t first, std::int32_t last,
+                                   const std::function<std::int32_t(std::int32_t)>& reach = {});
 
   ScanContext OrdinaryContext(bool toPosition) const { return ScanContext{&own_, htmlColours()[4], toPosition}; }
   HtmlContext HtmlScanContext(bool toPosition) const;

@@ -52,17 +52,27 @@ struct HtmlSink;
 template <>
 struct HtmlSink<true> {
   RunList& runs;
+  ScanLimit* limit;
+  std::int32_t lineEnd;
   void Emit(std::uint32_t colour, std::int32_t start) { EmitRun(runs, colour, start); }
+  bool StopsAt(std::int32_t p) { return limit && limit->StopsAt(p); }
+  // The block's scan, under the same limit; true in stopped when it left off
+  // before the block's end.
   ScanState Embedded(const ScanContext& cx, const char16_t* t, std::int32_t end, std::int32_t p,
-                     std::int32_t lineStart, ScanState s) {
-    return ScanLine(cx, t, end, p, lineStart, s, runs);
+                     std::int32_t lineStart, ScanState s, bool& stopped) {
+    const ScanState r = ScanLine(cx, t, end, p, lineStart, s, runs, limit);
+    stopped = limit && limit->leftOff < end;
+    if (limit && !stopped) limit->leftOff = lineEnd;
+    return r;
   }
 };
 template <>
 struct HtmlSink<false> {
   void Emit(std::uint32_t, std::int32_t) {}
+  static constexpr bool StopsAt(std::int32_t) { return false; }
   ScanState Embedded(const ScanContext& cx, const char16_t* t, std::int32_t end, std::int32_t p,
-                     std::int32_t lineStart, ScanState s) {
+                     std::int32_t lineStart, ScanState s, bool& stopped) {
+    stopped = false;
     return ScanLineState(cx, t, end, p, lineStart, s);
   }
 };
@@ -115,6 +125,7 @@ ScanState ScanHtml(const HtmlContext& cx, const char16_t* t, std::int32_t end, s
   std::int32_t p = lineStart;
 
   while (p < end) {
+    if (out.StopsAt(p)) return s;
     // 1. Inside an embedded block.
     if (s & kEmbeddedBits) {
       std::u16string_view marker = (s & kInServerScript)    ? std::u16string_view(own.scriptEnd)
@@ -128,7 +139,9 @@ ScanState ScanHtml(const HtmlContext& cx, const char16_t* t, std::int32_t end, s
       if (p < stop) {
         out.Emit(embedded, p);
         ScanContext inner{cx.BlockSyntax(s), embedded, cx.toPosition && at < 0};
-        r = out.Embedded(inner, t, stop, p, lineStart, s);
+        bool stopped = false;
+        r = out.Embedded(inner, t, stop, p, lineStart, s, stopped);
+        if (stopped) return r;
       }
       if (at < 0) return r;
       out.Emit((s & (kInServerScript | kInCommentScript)) ? embedded : slot[0], at);
@@ -311,9 +324,10 @@ ScanState ScanHtml(const HtmlContext& cx, const char16_t* t, std::int32_t end, s
 }  // namespace
 
 ScanState ScanHtmlLine(const HtmlContext& cx, const char16_t* text, std::int32_t length, std::int32_t lineStart,
-                       ScanState state, RunList& runs) {
+                       ScanState state, RunList& runs, ScanLimit* limit) {
+  if (limit) limit->leftOff = length;
   if (!cx.own || !cx.own->Loaded()) return state;
-  return ScanHtml<true>(cx, text, length, lineStart, state, HtmlSink<true>{runs});
+  return ScanHtml<true>(cx, text, length, lineStart, state, HtmlSink<true>{runs, limit, length});
 }
 
 ScanState ScanHtmlLineState(const HtmlContext& cx, const char16_t* text, std::int32_t length,

@@ -8,6 +8,7 @@
 #include "lang/ColourRuns.h"
 #include "lang/ScanState.h"
 #include "lang/ScanSyntax.h"
+#include "lang/Scanner.h"
 
 namespace kastrell {
 
@@ -27,9 +28,10 @@ struct HtmlContext {
   ScanState ServerScriptBits() const;
 };
 
-// Scans the line text[lineStart, length).
+// Scans the line text[lineStart, length); a limit lets it leave off early
+// (see ScanLimit), inside an embedded block too.
 ScanState ScanHtmlLine(const HtmlContext& cx, const char16_t* text, std::int32_t length, std::int32_t lineStart,
-                       ScanState state, RunList& runs);
+                       ScanState state, RunList& runs, ScanLimit* limit = nullptr);
 ScanState ScanHtmlLineState(const HtmlContext& cx, const char16_t* text, std::int32_t length,
                             std::int32_t lineStart, ScanState state);
 

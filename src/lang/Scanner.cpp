@@ -84,11 +84,14 @@ struct Sink;
 template <>
 struct Sink<true> {
   RunList& runs;
+  ScanLimit* limit;
   void Emit(std::uint32_t colour, std::int32_t start) { EmitRun(runs, colour, start); }
+  bool StopsAt(std::int32_t p) { return limit && limit->StopsAt(p); }
 };
 template <>
 struct Sink<false> {
   void Emit(std::uint32_t, std::int32_t) {}
+  static constexpr bool StopsAt(std::int32_t) { return false; }
 };
 
 template <bool kRuns>
@@ -108,6 +111,7 @@ ScanState Scan(const ScanContext& cx, const char16_t* t, std::int32_t end, std::
   int pending = -1;  // keyword group of a prefix unit just before p
 
   while (p < end) {
+    if (out.StopsAt(p)) return s;
     // 1. Inside a block comment.
     if (s & (kInBlockComment1 | kInBlockComment2)) {
       int k = (s & kInBlockComment1) ? 0 : 1;
@@ -319,9 +323,10 @@ ScanState Scan(const ScanContext& cx, const char16_t* t, std::int32_t end, std::
 }  // namespace
 
 ScanState ScanLine(const ScanContext& cx, const char16_t* text, std::int32_t length, std::int32_t start,
-                   std::int32_t lineStart, ScanState state, RunList& runs) {
+                   std::int32_t lineStart, ScanState state, RunList& runs, ScanLimit* limit) {
+  if (limit) limit->leftOff = length;
   if (!cx.syntax || !cx.syntax->Loaded()) return state;
-  return Scan<true>(cx, text, length, start, lineStart, state, Sink<true>{runs});
+  return Scan<true>(cx, text, length, start, lineStart, state, Sink<true>{runs, limit});
 }
 
 ScanState ScanLineState(const ScanContext& cx, const char16_t* text, std::int32_t length, std::int32_t start,

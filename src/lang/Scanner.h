@@ -22,10 +22,28 @@ struct ScanContext {
   bool toPosition = false;
 };
 
+// A scan of runs that may leave off before the end: it stops at the first
+// token that starts at or after stopAt and sets leftOff to that unit (to the
+// end of the part when it got there). Every run starts at or after the scan's
+// place when it is emitted, so the runs made are those of the whole scan
+// before leftOff, whatever follows; the state returned after an early stop
+// means nothing. A frame near the start of a line of millions of units
+// colours only what it shows.
+struct ScanLimit {
+  std::int32_t stopAt = INT32_MAX;
+  std::int32_t leftOff = 0;
+  // Whether a scan at unit p leaves off there (noted in leftOff).
+  bool StopsAt(std::int32_t p) {
+    if (p < stopAt) return false;
+    leftOff = p;
+    return true;
+  }
+};
+
 // Scans units [start, length) of text, the line whose first unit is text[0];
 // "at line start" means at unit lineStart. Runs start at indices into text.
 ScanState ScanLine(const ScanContext& cx, const char16_t* text, std::int32_t length, std::int32_t start,
-                   std::int32_t lineStart, ScanState state, RunList& runs);
+                   std::int32_t lineStart, ScanState state, RunList& runs, ScanLimit* limit = nullptr);
 ScanState ScanLineState(const ScanContext& cx, const char16_t* text, std::int32_t length, std::int32_t start,
                         std::int32_t lineStart, ScanState state);
 

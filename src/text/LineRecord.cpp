@@ -12,6 +12,7 @@ void ClearDisplayCache(LineRecord& rec) {
   std::free(rec.displayCache);
   rec.displayCache = nullptr;
   rec.displayCacheCount = -1;
+  rec.displayCachePartial = 0;
 }
 
 void ReleaseLineStore(LineRecord& rec) {

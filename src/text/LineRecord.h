@@ -27,6 +27,10 @@ struct LineRecord {
   // document's folding (text/Folding.h) together with the fold fields, so
   // that whether a line is shown is one read.
   std::uint8_t hidden = 0;
+  // The display cache colours only the units before a point (a long line
+  // painted near its start); the point is kept as the start of one more run
+  // after the counted ones.
+  std::uint8_t displayCachePartial = 0;
   ColourRun* displayCache = nullptr;
 
   std::int32_t VisibleLength() const { return length > 0 ? length - 1 : 0; }

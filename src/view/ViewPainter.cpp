@@ -91,43 +91,63 @@ void ViewPainter::RescanLines(TextBuffer&, std::int32_t first, std::int32_t last
     if (k.line >= first && k.line <= last) k.line = -1;
 }
 
-const std::vector<ViewPainter::ChunkMark>& ViewPainter::ChunksOf(const PaintFrame& f, const RowEntry& row,
-                                                                 std::int64_t startX) {
+const ViewPainter::RowChunks& ViewPainter::ChunksOf(const PaintFrame& f, const RowEntry& row, std::int64_t startX,
+                                                    std::int64_t untilX, std::int32_t untilUnit) {
   const LineRecord& rec = buffer_.Line(row.line);
   const char16_t* text = rec.text;
+  const std::int32_t n = rec.VisibleLength();
+  // A short row is measured whole each time; a long row's marks are kept
+  // and measured further as far as asked.
   const bool keep = row.count > kLongRow;
-  RowChunks* slot = &scratch_;
+  RowChunks* slot = nullptr;
   if (keep) {
     for (RowChunks& k : kept_) {
-      if (k.line == row.line && k.start == row.start && k.count == row.count && k.text == text &&
+      if (k.line == row.line && k.start == row.start && k.count == row.count && k.text == text && k.length == n &&
           k.startX == startX && k.stamp == f.layoutStamp)
-        return k.marks;
+        slot = &k;
     }
-    slot = &kept_[nextKept_];
-    nextKept_ = (nextKept_ + 1) % kept_.size();
+  } else {
+    untilX = std::numeric_limits<std::int64_t>::max();
+    untilUnit = std::numeric_limits<std::int32_t>::max();
   }
-  slot->line = keep ? row.line : -1;
-  slot->start = row.start;
-  slot->count = row.count;
-  slot->text = text;
-  slot->startX = startX;
-  slot->stamp = f.layoutStamp;
-  slot->marks.clear();
-  const std::int32_t n = rec.VisibleLength();
   const std::int32_t end = std::min(row.start + row.count, n);
-  std::int64_t x = startX;
-  for (std::int32_t u = std::max(row.start, 0); u < end;) {
-    slot->marks.push_back(ChunkMark{u, x});
+  if (!slot) {
+    slot = keep ? &kept_[nextKept_] : &scratch_;
+    if (keep) nextKept_ = (nextKept_ + 1) % kept_.size();
+    slot->line = keep ? row.line : -1;
+    slot->start = row.start;
+    slot->count = row.count;
+    slot->length = n;
+    slot->text = text;
+    slot->startX = startX;
+    slot->stamp = f.layoutStamp;
+    slot->marks.clear();
+    const std::int32_t first = std::max(row.start, 0);
+    slot->complete = first >= end;
+    slot->marks.push_back(ChunkMark{slot->complete ? std::max(end, row.start) : first, startX});
+  }
+  // Measures one chunk at a time from the last mark.
+  while (!slot->complete && slot->marks.back().x < untilX && slot->marks.back().unit <= untilUnit) {
+    const std::int32_t u = slot->marks.back().unit;
+    std::int64_t x = slot->marks.back().x;
     const std::int32_t len = ChunkLength(text + u, end - u);
     for (std::int32_t i = u; i < u + len; ++i) x += f.layout->Advance(text, i, n, x);
-    u += len;
+    slot->complete = u + len >= end;
+    slot->marks.push_back(ChunkMark{slot->complete ? std::max(end, row.start) : u + len, x});
   }
-  slot->marks.push_back(ChunkMark{std::max(end, row.start), x});
-  return slot->marks;
+  return *slot;
+}
+
+std::int32_t ViewPainter::DrawnEnd(const PaintFrame& f, const RowEntry& row, std::int64_t right) {
+  const std::vector<ChunkMark>& marks = ChunksOf(f, row, f.layout->RowStartX(row), right).marks;
+  auto it = std::lower_bound(marks.begin(), marks.end(), right,
+                             [](const ChunkMark& m, std::int64_t x) { return m.x < x; });
+  return it == marks.end() ? marks.back().unit : it->unit;
 }
 
 std::int64_t ViewPainter::UnitX(const PaintFrame& f, const RowEntry& row, std::int32_t unit) {
-  const std::vector<ChunkMark>& marks = ChunksOf(f, row, f.layout->RowStartX(row));
+  const std::vector<ChunkMark>& marks =
+      ChunksOf(f, row, f.layout->RowStartX(row), std::numeric_limits<std::int64_t>::max(), unit).marks;
   if (unit >= marks.back().unit) return marks.back().x;
   if (unit <= marks.front().unit) return marks.front().x;
   auto it = std::upper_bound(marks.begin(), marks.end(), unit,
@@ -190,7 +210,17 @@ PixelRect ViewPainter::PaintRows(Canvas& canvas, const PaintFrame& f, const Pixe
     std::vector<std::int32_t> before;
     before.reserve(std::size_t(lastLine - firstLine + 1));
     for (std::int32_t l = firstLine; l <= lastLine; ++l) before.push_back(buffer_.Line(l).scanState);
-    f.highlighter->UpdateDisplayCaches(firstLine, lastLine);
+    // How far along its line each visible line's rows are drawn: a long line
+    // needs its colours only that far.
+    std::vector<std::int32_t> reach(std::size_t(lastLine - firstLine + 1), 0);
+    const std::int64_t right = f.clientWidth - (f.textLeft - f.hScroll * std::int64_t(f.averageWidth));
+    for (std::int64_t r = f.firstRow; r <= lastVisible; ++r) {
+      const RowEntry e = f.layout->Row(r);
+      std::int32_t& lineReach = reach[std::size_t(e.line - firstLine)];
+      lineReach = std::max(lineReach, e.count > kLongRow ? DrawnEnd(f, e, right) : e.start + e.count);
+    }
+    f.highlighter->UpdateDisplayCaches(firstLine, lastLine,
+                                       [&](std::int32_t l) { return reach[std::size_t(l - firstLine)]; });
     for (std::int32_t l = firstLine; l <= lastLine; ++l) {
       if (buffer_.Line(l).scanState == before[std::size_t(l - firstLine)]) continue;
       const std::int64_t top = f.layout->RowOf(TextPos{l, 0});
@@ -303,8 +333,11 @@ void ViewPainter::PaintTextRow(Canvas& canvas, const PaintFrame& f, const PixelR
   if (!textClip.Empty()) {
     DrawRowUnits(canvas, f, e, top, originX, textClip, style);
     if (f.options.lineBreaks) {
-      const std::int64_t endX = ChunksOf(f, e, f.layout->RowStartX(e)).back().x;
-      DrawLineBreakMark(canvas, f, e, row, top, originX + endX, textClip, c.Fg(ColourSlot::LineBreak));
+      // A row measured only up to the clip's right edge ends beyond it.
+      const RowChunks& chunks = ChunksOf(f, e, f.layout->RowStartX(e), textClip.right - originX);
+      if (chunks.complete)
+        DrawLineBreakMark(canvas, f, e, row, top, originX + chunks.marks.back().x, textClip,
+                          c.Fg(ColourSlot::LineBreak));
     }
   }
   if (f.showColumnMarkers) DrawColumnMarkers(canvas, f, top, bottom, rowClip);
@@ -340,9 +373,9 @@ void ViewPainter::DrawRowUnits(Canvas& canvas, const PaintFrame& f, const RowEnt
   const LineRecord& rec = buffer_.Line(row.line);
   const char16_t* text = rec.text;
   const std::int32_t n = rec.VisibleLength();
-  const std::vector<ChunkMark>& marks = ChunksOf(f, row, f.layout->RowStartX(row));
-  if (marks.size() < 2 || !text) return;
   const std::int64_t left = clip.left - originX, right = clip.right - originX;  // in row coordinates
+  const std::vector<ChunkMark>& marks = ChunksOf(f, row, f.layout->RowStartX(row), right).marks;
+  if (marks.size() < 2 || !text) return;
 
   const ColourRun* runs = rec.displayCache;
   const std::int32_t runCount = style.mode == RowStyle::Mode::Runs && runs ? rec.displayCacheCount : 0;

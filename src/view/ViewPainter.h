@@ -10,11 +10,15 @@
 // Costs: only the rows inside the update rectangle are drawn, and of each row
 // only the chunks (at most 4096 units) that reach into it, trimmed to the
 // units inside it; the canvas never gets text far outside the clip. The x of
-// every chunk start of a long row is kept until the row's line changes, so a
-// frame at the end of a 10 MB line walks one or two chunks, not the line.
+// a chunk start is measured when a frame first reaches that far along the
+// row, and the marks of a long row are kept until its line changes, so a
+// frame at the start of a 10 MB line measures a chunk or two and a frame at
+// its end walks one or two chunks once the line was measured. A long line is
+// coloured only as far as the frame reaches (see Highlighter).
 #pragma once
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -155,21 +159,32 @@ class ViewPainter final : public DocWatcher {
 
  private:
   // The start of a chunk: its first unit within the line and the pen x there,
-  // from the row origin. The last mark is the row's end.
+  // from the row origin.
   struct ChunkMark {
     std::int32_t unit;
     std::int64_t x;
   };
+  // The chunk starts of a row measured so far, in order. Once the row is
+  // measured to its end (complete), the last mark is the row's end.
   struct RowChunks {
-    std::int32_t line = -1, start = 0, count = 0;
+    std::int32_t line = -1, start = 0, count = 0, length = 0;
     const char16_t* text = nullptr;
     std::int64_t startX = 0;
     std::uint64_t stamp = 0;
+    bool complete = false;
     std::vector<ChunkMark> marks;
   };
   struct RowStyle;
 
-  const std::vector<ChunkMark>& ChunksOf(const PaintFrame& f, const RowEntry& row, std::int64_t startX);
+  // The chunk marks of the row, measured at least until a chunk starts at or
+  // right of untilX and after unit untilUnit, or to the row's end.
+  const RowChunks& ChunksOf(const PaintFrame& f, const RowEntry& row, std::int64_t startX,
+                            std::int64_t untilX = std::numeric_limits<std::int64_t>::max(),
+                            std::int32_t untilUnit = std::numeric_limits<std::int32_t>::max());
+  // The unit before which lie all units of the row that a frame draws left of
+  // right (row coordinates): the start of the first chunk that starts there
+  // or beyond, else the row's end.
+  std::int32_t DrawnEnd(const PaintFrame& f, const RowEntry& row, std::int64_t right);
   void PaintGutter(Canvas& canvas, const PaintFrame& f, const PixelRect& clip, std::int64_t firstRow,
                    std::int64_t lastRow);
   void PaintTextRow(Canvas& canvas, const PaintFrame& f, const PixelRect& clip, std::int64_t row);

@@ -3,7 +3,8 @@
 // highlighted, edited a few times with the states carried on incrementally,
 // and then must agree with a scan from the top: every stored start state, the
 // state at every position, and the end state of the run scan against its
-// state-only twin. Runs must be ordered and inside their line.
+// state-only twin. Runs must be ordered and inside their line, and a scan
+// that leaves off early must colour what it covered as the whole scan does.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -101,5 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     s = ScanPart(h, r, n, s, false);
   }
+  Check(test::LeftOffScanDisagreement(h, b, 7).empty(),
+        "a scan that left off early coloured differently from the whole scan");
   return 0;
 }

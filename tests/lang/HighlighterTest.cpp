@@ -153,6 +153,61 @@ TEST_F(HighlighterTest, PaintingCachesCompactedRunsAndRepairsTheNextState) {
   EXPECT_EQ(Styled(b.LineView(1), b.Line(1).displayCache, b.Line(1).displayCacheCount), "{7}int c */ {0}int");
 }
 
+// A line longer than kPartialRunsFrom units is coloured only as far as the
+// frame reaches, then further as frames reach further, and whole when one
+// reaches its end; the colours are always those of the whole scan, and the
+// line after it starts in the state the whole line leaves (here inside a
+// comment opened at the long line's end).
+TEST_F(HighlighterTest, LongLinesAreColouredAsFarAsPaintingReaches) {
+  std::u16string longLine;
+  while (longLine.size() < std::size_t(3 * kPartialRunsFrom)) longLine += u"int a = \"s\"; /* c */ 17 'q'; ";
+  longLine += u"/* open";
+  Open(longLine + u"\nint");
+  TextBuffer& b = doc.Buffer();
+  const std::int32_t n = b.LineLength(0);
+  RunList whole;
+  h.LineRuns(0, whole);
+  auto expectWholeScanColours = [&](const char* when) {
+    const LineRecord& r = b.Line(0);
+    const std::int32_t end = std::min(CachedRunsEnd(r), n);
+    ASSERT_GT(end, 0) << when;
+    RunList cached(r.displayCache, r.displayCache + r.displayCacheCount);
+    EXPECT_EQ(UnitColours(cached, end), UnitColours(whole, end)) << when;
+  };
+  std::int32_t reach = 10;
+  auto update = [&] { return h.UpdateDisplayCaches(0, 1, [&](std::int32_t l) { return l == 0 ? reach : 3; }); };
+
+  EXPECT_EQ(update(), -1);
+  const std::int32_t first = CachedRunsEnd(b.Line(0));
+  EXPECT_GE(first, kPartialRunsFrom);
+  EXPECT_LT(first, kPartialRunsFrom + 100);
+  expectWholeScanColours("near the start");
+  EXPECT_EQ(Styled(b.LineView(1), b.Line(1).displayCache, b.Line(1).displayCacheCount), "{7}int");
+
+  reach = first - 1;  // covered: nothing is scanned again
+  update();
+  EXPECT_EQ(CachedRunsEnd(b.Line(0)), first);
+  reach = first + 1;  // beyond: scanned at least twice as far
+  update();
+  EXPECT_GE(CachedRunsEnd(b.Line(0)), 2 * first);
+  EXPECT_LT(CachedRunsEnd(b.Line(0)), n);
+  expectWholeScanColours("further along");
+
+  reach = n;
+  update();
+  EXPECT_EQ(CachedRunsEnd(b.Line(0)), INT32_MAX);
+  expectWholeScanColours("to the end");
+
+  // A change to the line drops its colours; without a reach it is coloured whole.
+  ClearDisplayCache(b.MutableLine(0));
+  EXPECT_EQ(CachedRunsEnd(b.Line(0)), -1);
+  reach = 10;
+  update();
+  EXPECT_LT(CachedRunsEnd(b.Line(0)), n);
+  h.UpdateDisplayCaches(0, 0);
+  EXPECT_EQ(CachedRunsEnd(b.Line(0)), INT32_MAX);
+}
+
 TEST(ColourRuns, CompactionDropsRepeatedColours) {
   LineRecord rec;
   RunList runs{{1, 0}, {1, 2}, {2, 3}, {2, 5}, {1, 6}};
@@ -160,9 +215,16 @@ TEST(ColourRuns, CompactionDropsRepeatedColours) {
   ASSERT_EQ(rec.displayCacheCount, 3);
   EXPECT_EQ(rec.displayCache[1].start, 3);
   EXPECT_EQ(rec.displayCache[2].start, 6);
+  EXPECT_EQ(CachedRunsEnd(rec), INT32_MAX);
+  // Covering only units before 5: the runs from there on are dropped.
+  ASSERT_TRUE(StoreRuns(rec, runs, 5));
+  ASSERT_EQ(rec.displayCacheCount, 2);
+  EXPECT_EQ(rec.displayCache[1].start, 3);
+  EXPECT_EQ(CachedRunsEnd(rec), 5);
   ASSERT_TRUE(StoreRuns(rec, {}));
   EXPECT_EQ(rec.displayCacheCount, -1);
   EXPECT_EQ(rec.displayCache, nullptr);
+  EXPECT_EQ(CachedRunsEnd(rec), -1);
 }
 
 class RecordingProgress : public ScanProgress {

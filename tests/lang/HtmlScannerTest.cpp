@@ -35,24 +35,34 @@ void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
 class HtmlScannerTest : public PlatformTest, public ::testing::WithParamInterface<Row> {
  protected:
+  // The row's text highlighted as HTML (or as PHP).
+  void SetUp() override {
+    const Row& row = GetParam();
+    FillDocument(doc, row.text);
+    h.Configure(HighlightSyntaxes{row.php ? php.get() : html.get(), html.get(), js.get(), vbs.get(), css.get(), false});
+    ASSERT_TRUE(h.UsesHtmlScanner());
+    h.Recompute();
+  }
+
   std::unique_ptr<SyntaxDef> html = MakeSyntax(kHtml), js = MakeSyntax(kJs), vbs = MakeSyntax(kVbs),
                              css = MakeSyntax(kCss), php = MakeSyntax(kPhp);
+  CMyEditDoc doc;
+  Highlighter h{doc.Buffer()};
 };
 
 TEST_P(HtmlScannerTest, RunsAndStates) {
   const Row& row = GetParam();
-  CMyEditDoc doc;
-  FillDocument(doc, row.text);
-  Highlighter h(doc.Buffer());
-  h.Configure(HighlightSyntaxes{row.php ? php.get() : html.get(), html.get(), js.get(), vbs.get(), css.get(), false});
-  ASSERT_TRUE(h.UsesHtmlScanner());
-  h.Recompute();
   EXPECT_EQ(StyledDocument(h, doc.Buffer()), row.styled);
   if (!row.states.empty()) {
     std::vector<std::int32_t> states = States(doc.Buffer());
     states.push_back(std::int32_t(h.EndState(doc.Buffer().LineCount() - 1)));
     EXPECT_EQ(states, row.states);
   }
+}
+
+// The same for HTML, inside tags, values, comments and embedded blocks.
+TEST_P(HtmlScannerTest, ScansLeftOffEarlyColourAsTheWholeScan) {
+  EXPECT_EQ(LeftOffScanDisagreement(h, doc.Buffer()), "");
 }
 
 const Row kRows[] = {

@@ -2,6 +2,7 @@
 // palette of 17 distinct colours, and runs written inline as {slot}text so
 // that a failure shows which unit got which slot ({d} is the default colour).
 #pragma once
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,6 +82,43 @@ inline std::string StyledDocument(const Highlighter& h, const TextBuffer& b) {
     out += Styled(b.LineView(i), runs);
   }
   return out;
+}
+
+// The colour of each of the first n units by the runs (0 before the first run).
+inline std::vector<std::uint32_t> UnitColours(const RunList& runs, std::int32_t n) {
+  std::vector<std::uint32_t> out(std::size_t(std::max(n, 0)), 0);
+  std::size_t r = 0;
+  std::uint32_t colour = 0;
+  for (std::int32_t i = 0; i < n; ++i) {
+    while (r < runs.size() && runs[r].start <= i) colour = runs[r++].colour;
+    out[std::size_t(i)] = colour;
+  }
+  return out;
+}
+
+// Scans every line again with a limit at every step-th unit (and at its
+// end); the scan must leave off at or after the limit and colour every unit
+// before that as the whole scan of the line does. Returns the first case
+// that does not ("" when none).
+inline std::string LeftOffScanDisagreement(const Highlighter& h, const TextBuffer& b, std::int32_t step = 1) {
+  RunList whole, part;
+  for (std::int32_t line = 0; line < b.LineCount(); ++line) {
+    const std::int32_t n = b.LineLength(line);
+    h.LineRuns(line, whole);
+    for (std::int32_t stop = 0;; stop = std::min(stop + std::max(step, 1), n)) {
+      ScanLimit limit;
+      limit.stopAt = stop;
+      h.LineRuns(line, part, &limit);
+      const std::string where =
+          "line " + std::to_string(line) + ", limit " + std::to_string(stop) + ": ";
+      if (limit.leftOff < stop || limit.leftOff > n)
+        return where + "left off at " + std::to_string(limit.leftOff);
+      if (UnitColours(part, limit.leftOff) != UnitColours(whole, limit.leftOff))
+        return where + "coloured differently before " + std::to_string(limit.leftOff);
+      if (stop == n) break;
+    }
+  }
+  return "";
 }
 
 // The start states of every line.

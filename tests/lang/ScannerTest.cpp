@@ -29,20 +29,36 @@ struct Row {
 };
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
 
-class ScannerTest : public PlatformTest, public ::testing::WithParamInterface<Row> {};
+class ScannerTest : public PlatformTest, public ::testing::WithParamInterface<Row> {
+ protected:
+  // The row's text highlighted with its syntax.
+  void SetUp() override {
+    const Row& row = GetParam();
+    def = MakeSyntax(row.stx);
+    FillDocument(doc, row.text);
+    h.Configure(HighlightSyntaxes{def.get(), nullptr, nullptr, nullptr, nullptr, row.css});
+    h.Recompute();
+  }
+
+  std::unique_ptr<SyntaxDef> def;
+  CMyEditDoc doc;
+  Highlighter h{doc.Buffer()};
+};
 
 TEST_P(ScannerTest, RunsAndStates) {
   const Row& row = GetParam();
-  auto def = MakeSyntax(row.stx);
-  CMyEditDoc doc;
-  FillDocument(doc, row.text);
-  Highlighter h(doc.Buffer());
-  h.Configure(HighlightSyntaxes{def.get(), nullptr, nullptr, nullptr, nullptr, row.css});
-  h.Recompute();
   EXPECT_EQ(StyledDocument(h, doc.Buffer()), row.styled);
   if (!row.states.empty()) {
     EXPECT_EQ(States(doc.Buffer()), row.states);
   }
+}
+
+// A frame near the start of a long line has it scanned only that far: the
+// scan leaves off at a token boundary and colours what it covered as the
+// whole scan does, wherever the limit falls (inside comments, quotations,
+// words and markers).
+TEST_P(ScannerTest, ScansLeftOffEarlyColourAsTheWholeScan) {
+  EXPECT_EQ(LeftOffScanDisagreement(h, doc.Buffer()), "");
 }
 
 const Row kRows[] = {

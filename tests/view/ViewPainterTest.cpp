@@ -202,6 +202,47 @@ TEST_F(ViewPainterTest, OnlyTheVisiblePartOfALongLineReachesTheCanvas) {
   EXPECT_EQ(shown.front().x, frame.textLeft);
 }
 
+// A long highlighted line is coloured only as far as frames reach along it,
+// and a frame shows the colours of the whole scan wherever it lies; the x of
+// a unit far beyond what was drawn is measured when asked for.
+TEST_F(ViewPainterTest, LongHighlightedLinesAreColouredAsFarAsShown) {
+  std::u16string line;
+  while (line.size() < 300000) line += u"int a; /* c */ \"s\" return ";
+  const std::int32_t n = std::int32_t(line.size());
+  SetText({line});
+  Highlight();
+  RunList whole;
+  highlighter->LineRuns(0, whole);
+  auto expectWholeScanColours = [&](const char* where) {
+    const std::vector<DrawnUnit> shown = Units(0);
+    ASSERT_FALSE(shown.empty()) << where;
+    for (const DrawnUnit& u : shown) {
+      const std::int64_t i = (u.x - frame.textLeft) / kUnit + frame.hScroll;
+      auto run = std::upper_bound(whole.begin(), whole.end(), i,
+                                  [](std::int64_t k, const ColourRun& r) { return k < r.start; });
+      const bool plain = run == whole.begin() || (run - 1)->colour == kDefaultTextColour;
+      const Colour want = plain ? kDefaultFg : (run - 1)->colour;
+      ASSERT_EQ(u.colour, want) << where << ", unit " << i;
+    }
+  };
+  Paint();
+  expectWholeScanColours("at the start");
+  EXPECT_LT(CachedRunsEnd(buffer.Line(0)), kPartialRunsFrom + 100);
+  EXPECT_EQ(painter.UnitX(frame, layout.Row(0), 200000), 200000 * kUnit);
+
+  frame.hScroll = 150000;
+  Paint();
+  expectWholeScanColours("in the middle");
+  EXPECT_GE(CachedRunsEnd(buffer.Line(0)), 150000 + 50);
+  EXPECT_LT(CachedRunsEnd(buffer.Line(0)), n);
+
+  frame.hScroll = n - 40;
+  Paint();
+  expectWholeScanColours("at the end");
+  EXPECT_EQ(CachedRunsEnd(buffer.Line(0)), INT32_MAX);
+  EXPECT_EQ(painter.UnitX(frame, layout.Row(0), n), std::int64_t(n) * kUnit);
+}
+
 TEST_F(ViewPainterTest, UrlsAndAddressesAreUnderlined) {
   SetText({u"a http://x.y/z. HTTP://q xhttp://r me@host.org"});
   Paint();
