@@ -22,13 +22,13 @@ namespace {
 // [Files] "JScript": server script is JavaScript when a page does not say.
 bool JScriptSetting() { return GetIniInt(kMainIni, u"Files", u"JScript", 0) != 0; }
 
-// The identity of the file at path, when it exists.
-std::optional<std::pair<std::uint64_t, std::uint64_t>> FileIdentity(const std::string& path) {
+// The identity of the file at path (device and inode), when it exists.
+std::optional<Workbench::FileId> FileIdentity(const std::string& path) {
   if (path.empty() || !CurrentPlatform().files) return std::nullopt;
   FileInfo info;
   if (CurrentPlatform().files->Stat(path, info) || info.kind == FileKind::Missing)
     return std::nullopt;
-  return std::make_pair(info.device, info.inode);
+  return Workbench::FileId{info.device, info.inode};
 }
 
 }  // namespace
@@ -82,14 +82,24 @@ DocumentSession* Workbench::SessionOf(const CMyEditDoc& doc) const {
 
 DocumentSession* Workbench::FindOpen(const std::string& path) const {
   if (path.empty()) return nullptr;
-  const auto identity = FileIdentity(path);
-  for (const auto& s : sessions_) {
-    const std::string& open = s->Doc().PathName();
-    if (open.empty()) continue;
-    if (open == path) return s.get();
-    if (identity && FileIdentity(open) == identity) return s.get();
-  }
+  for (const auto& s : sessions_)
+    if (s->Doc().PathName() == path) return s.get();
+  const std::optional<FileId> identity = FileIdentity(path);
+  if (!identity) return nullptr;
+  for (const auto& s : sessions_)
+    if (IdentityOf(*s) == identity) return s.get();
   return nullptr;
+}
+
+std::optional<Workbench::FileId> Workbench::IdentityOf(const DocumentSession& session) const {
+  // Kept per document with the path it was taken for, so that opening many
+  // files asks the file system once per open document, not once per pair;
+  // a new name, a save or a reload takes it again.
+  const std::string& path = session.Doc().PathName();
+  if (path.empty()) return std::nullopt;
+  KnownId& known = identities_[&session];
+  if (!known.taken || known.path != path) known = KnownId{path, FileIdentity(path), true};
+  return known.id;
 }
 
 DocumentSession* Workbench::Insert(std::shared_ptr<DocumentSession> session) {
@@ -144,6 +154,7 @@ bool Workbench::Close(DocumentSession& session) {
   session.Doc().OnCloseDocument(env);
   std::erase(sessions_, keep);
   std::erase(activation_, &session);
+  identities_.erase(&session);
   EachObserver([&](WorkbenchObserver& o) { o.DocumentRemoved(session); });
   // The document active before the closed one comes back.
   if (active_ == &session)
@@ -262,13 +273,17 @@ void Workbench::RemoveFromRecentFiles(const std::string& path) {
   EachHooks([&](DocumentHooks& h) { h.RemoveFromRecentFiles(path); });
 }
 void Workbench::UpdateTab(CMyEditDoc& doc) {
+  if (DocumentSession* s = SessionOf(doc)) identities_.erase(s);
   EachHooks([&](DocumentHooks& h) { h.UpdateTab(doc); });
 }
 void Workbench::RemoveTab(CMyEditDoc& doc) {
   EachHooks([&](DocumentHooks& h) { h.RemoveTab(doc); });
 }
 void Workbench::TextReplaced(CMyEditDoc& doc) {
-  if (DocumentSession* s = SessionOf(doc)) s->TextReplaced();
+  if (DocumentSession* s = SessionOf(doc)) {
+    identities_.erase(s);
+    s->TextReplaced();
+  }
   EachHooks([&](DocumentHooks& h) { h.TextReplaced(doc); });
 }
 void Workbench::RefreshStatus(CMyEditDoc& doc) {

@@ -11,9 +11,12 @@
 // main window, ...), so that a later subsystem listens without replacing
 // another. It is also how the file types reach the open documents.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "lang/DocumentFileTypes.h"
@@ -44,6 +47,12 @@ class WorkbenchObserver {
 
 class Workbench final : public DocumentSet, public DocumentHooks {
  public:
+  // A file's identity: its device and inode.
+  struct FileId {
+    std::uint64_t device = 0, inode = 0;
+    bool operator==(const FileId&) const = default;
+  };
+
   // environment makes what an operation on a document needs (settings,
   // dialogs, progress); the workbench puts itself in as the hooks.
   explicit Workbench(std::function<DocumentEnvironment()> environment);
@@ -127,6 +136,7 @@ class Workbench final : public DocumentSet, public DocumentHooks {
 
  private:
   DocumentSession* Insert(std::shared_ptr<DocumentSession> session);
+  std::optional<FileId> IdentityOf(const DocumentSession& session) const;
   void TypeAppliedTo(CMyEditDoc& doc);
   void SetActive(DocumentSession* session);
   bool EachAsBatch(const std::function<bool(DocumentSession&)>& step);
@@ -137,7 +147,13 @@ class Workbench final : public DocumentSet, public DocumentHooks {
 
   std::function<DocumentEnvironment()> environment_;
   AppFileTypeBinding fileTypes_;
+  struct KnownId {
+    std::string path;
+    std::optional<FileId> id;
+    bool taken = false;
+  };
   std::vector<std::shared_ptr<DocumentSession>> sessions_;
+  mutable std::unordered_map<const DocumentSession*, KnownId> identities_;  // see IdentityOf
   std::vector<DocumentSession*> activation_;  // most recently active last
   DocumentSession* active_ = nullptr;
   std::vector<WorkbenchObserver*> observers_;

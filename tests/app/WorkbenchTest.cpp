@@ -73,6 +73,13 @@ TEST_F(WorkbenchTest, AFileIsOneDocumentWhateverTheSpellingOfItsPath) {
   }
   EXPECT_EQ(bench.Count(), 2u);
   EXPECT_EQ(bench.FindOpen(dir.File("c.txt")), nullptr);
+  // Saved under a new name, the document is that file's, under all its names,
+  // and no longer the old file's.
+  DocumentEnvironment env = bench.Environment();
+  ASSERT_TRUE(doc->Doc().DoSave(dir.File("renamed.txt"), true, env));
+  ASSERT_EQ(::symlink(dir.File("renamed.txt").c_str(), dir.File("to-renamed.txt").c_str()), 0);
+  EXPECT_EQ(bench.FindOpen(dir.File("to-renamed.txt")), doc);
+  EXPECT_EQ(bench.FindOpen(dir.File("link.txt")), nullptr);
   // A document with no file yet is found by the name it was given, not by
   // another document's file.
   EXPECT_EQ(bench.FindOpen(dir.File("sub")), nullptr);
