@@ -111,10 +111,8 @@ MainWindow::MainWindow(QWidget* parent)
   mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     // The window the user brought forward makes its document the active one.
+    // The window the workbench reports (ActiveChanged) follows from there.
     if (auto* frame = sub ? qobject_cast<ChildFrame*>(sub->widget()) : nullptr) workbench_->Activate(frame->Session());
-    UpdateTitle();
-    UpdateStatusMode();
-    RequestCommandUpdate();
   });
   setCentralWidget(mdi_);
   SetEditorFont(DefaultEditorFont());
@@ -492,15 +490,11 @@ void MainWindow::DocumentRemoved(DocumentSession& session) {
   frames_.erase(&session);
   if (!frame) return;
   frame->closeRequest = nullptr;
-  findDialogs_->Forget(session.Doc());
   // A window that is closing by itself goes on its own; any other closes now.
+  // The title and status bar follow the active document (ActiveChanged).
   if (frame != closingFrame_)
     if (QMdiSubWindow* sub = SubWindowOf(frame)) sub->close();
-  QTimer::singleShot(0, this, [this] {
-    UpdateTitle();
-    UpdateStatusMode();
-    RequestCommandUpdate();
-  });
+  RequestCommandUpdate();
 }
 
 void MainWindow::TypeApplied(DocumentSession&) { StartBackgroundWork(); }
