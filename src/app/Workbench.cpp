@@ -108,8 +108,7 @@ DocumentSession* Workbench::Insert(std::shared_ptr<DocumentSession> session) {
   EachObserver([&](WorkbenchObserver& o) { o.DocumentAdded(session); });
   // The type is applied once the document's views exist, so that wrapping
   // at the window width measures the window it is shown in.
-  s->TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
-  EachObserver([&](WorkbenchObserver& o) { o.TypeApplied(*s); });
+  TakeType(*s);
   SetActive(s);
   return s;
 }
@@ -229,10 +228,12 @@ void Workbench::Activate(DocumentSession& session) {
 void Workbench::TypeAppliedTo(CMyEditDoc& doc) {
   // A document still opening is not on the list yet: its type is applied
   // once it joins.
-  DocumentSession* s = SessionOf(doc);
-  if (!s) return;
-  s->TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
-  EachObserver([&](WorkbenchObserver& o) { o.TypeApplied(*s); });
+  if (DocumentSession* s = SessionOf(doc)) TakeType(*s);
+}
+
+void Workbench::TakeType(DocumentSession& session) {
+  session.TypeApplied(&AppFileTypes(), AppOptions(), JScriptSetting());
+  EachObserver([&](WorkbenchObserver& o) { o.TypeApplied(session); });
 }
 
 void Workbench::ReloadFileTypes() { LoadFileTypes(Documents()); }

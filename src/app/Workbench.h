@@ -138,6 +138,9 @@ class Workbench final : public DocumentSet, public DocumentHooks {
   DocumentSession* Insert(std::shared_ptr<DocumentSession> session);
   std::optional<FileId> IdentityOf(const DocumentSession& session) const;
   void TypeAppliedTo(CMyEditDoc& doc);
+  // The session takes its document's type (highlighting, layout) and the
+  // observers hear of it.
+  void TakeType(DocumentSession& session);
   void SetActive(DocumentSession* session);
   bool EachAsBatch(const std::function<bool(DocumentSession&)>& step);
   template <class F>
