@@ -1,5 +1,7 @@
 #include "lang/CompletionTable.h"
 
+#include <algorithm>
+
 #include "app/Directories.h"
 #include "lang/DescriptionFile.h"
 #include "platform/Platform.h"
@@ -9,10 +11,8 @@
 namespace kastrell {
 
 void CompletionTable::Clear() {
-  keywords.Clear();
-  expansions.clear();
-  expansions.shrink_to_fit();
-  caseSensitive = false;
+  exact = Entries();
+  folded = Entries();
 }
 
 namespace {
@@ -21,61 +21,75 @@ bool KeyIs(std::u16string_view key, std::u16string_view word) {
   return key.size() == word.size() && MatchMarker(word, key.data(), key.size(), false);
 }
 
+// The next line of text from pos (without its break: CR LF, LF or a lone CR).
+std::u16string_view NextLine(std::u16string_view text, std::size_t& pos) {
+  const std::size_t start = pos;
+  const std::size_t end = std::min(text.find_first_of(u"\r\n", pos), text.size());
+  pos = end;
+  if (pos < text.size()) pos += text[pos] == u'\r' && pos + 1 < text.size() && text[pos + 1] == u'\n' ? 2 : 1;
+  return text.substr(start, end - start);
+}
+
+struct Pending {
+  std::vector<std::u16string> words, expansions;
+  std::vector<std::size_t> order;
+  void Build(CompletionTable::Entries& e) {
+    for (std::size_t i : e.keywords.Build(std::move(words))) {
+      e.expansions.push_back(std::move(expansions[i]));
+      e.order.push_back(order[i]);
+    }
+  }
+};
+
 }  // namespace
 
 void ParseCompletionText(CompletionTable& table, std::u16string_view text) {
   table.Clear();
   text = text.substr(0, text.find(u'\0'));
-  std::vector<std::u16string> words;
-  std::vector<std::u16string> expansions;
+  Pending exact, folded;
+  bool caseSensitive = false;
+  std::size_t entries = 0;
   std::size_t pos = 0;
-  while (pos < text.size()) {
-    if (text[pos] != u'#') {
-      // Not a directive: skip to the next line.
-      std::size_t lf = text.find(u'\n', pos);
-      pos = lf == text.npos ? text.size() : lf + 1;
-      continue;
-    }
-    std::size_t lineEnd = text.find_first_of(u"\r\n", pos);
-    if (lineEnd == text.npos) lineEnd = text.size();
-    std::u16string_view line = text.substr(pos + 1, lineEnd - pos - 1);
-    pos = lineEnd;
-    if (pos < text.size() && text[pos] == u'\r') ++pos;
-    if (pos < text.size() && text[pos] == u'\n') ++pos;
-    std::size_t eq = line.find(u'=');
-    std::u16string_view key = line.substr(0, eq);
-    std::u16string_view value = eq == line.npos ? std::u16string_view() : line.substr(eq + 1);
+  std::u16string_view line;
+  bool haveLine = pos < text.size();
+  if (haveLine) line = NextLine(text, pos);
+  while (haveLine) {
+    const std::u16string_view directive = line;
+    haveLine = pos < text.size();
+    if (haveLine) line = NextLine(text, pos);
+    if (directive.empty() || directive[0] != u'#') continue;
+    const std::size_t eq = directive.find(u'=');
+    const std::u16string_view key = directive.substr(1, eq == directive.npos ? directive.npos : eq - 1);
+    const std::u16string_view value = eq == directive.npos ? std::u16string_view() : directive.substr(eq + 1);
     if (KeyIs(key, u"CASE")) {
-      table.caseSensitive = !value.empty() && (value[0] == u'y' || value[0] == u'Y');
+      caseSensitive = !value.empty() && (value[0] == u'y' || value[0] == u'Y');
       continue;
     }
     if (!KeyIs(key, u"T")) continue;
     std::size_t n = 0;
     while (n < value.size() && !IsDescriptionBlank(value[n])) ++n;
     std::u16string keyword(value.substr(0, n));
-    // The expansion runs to the CR LF before the next "#" line, or to the end
-    // (where one final line break is dropped as well).
-    std::size_t end = text.find(u"\r\n#", pos);
-    std::u16string_view body;
-    if (pos < text.size() && text[pos] == u'#') {
-      // The next directive follows at once: no expansion.
-    } else if (end == text.npos) {
-      body = text.substr(pos);
-      if (body.size() >= 2 && body.substr(body.size() - 2) == u"\r\n") body.remove_suffix(2);
-      else if (!body.empty() && body.back() == u'\n') body.remove_suffix(1);
-      pos = text.size();
-    } else {
-      body = text.substr(pos, end - pos);
-      pos = end + 2;
+    // The expansion: the lines up to the next directive, joined with CR LF.
+    std::u16string body;
+    bool first = true;
+    while (haveLine && (line.empty() || line[0] != u'#')) {
+      if (!first) body += u"\r\n";
+      body += line;
+      first = false;
+      haveLine = pos < text.size();
+      if (haveLine) line = NextLine(text, pos);
     }
     if (keyword.empty() || body.empty()) continue;
-    if (!table.caseSensitive)
+    Pending& into = caseSensitive ? exact : folded;
+    if (!caseSensitive)
       for (char16_t& c : keyword) c = UpperUnit(c);
-    words.push_back(std::move(keyword));
-    expansions.emplace_back(body);
+    into.words.push_back(std::move(keyword));
+    into.expansions.push_back(std::move(body));
+    into.order.push_back(entries++);
   }
   // A keyword written twice expands as its last entry says.
-  for (std::size_t line : table.keywords.Build(std::move(words))) table.expansions.push_back(std::move(expansions[line]));
+  exact.Build(table.exact);
+  folded.Build(table.folded);
 }
 
 void ParseCompletionBytes(CompletionTable& table, std::string_view bytes) {
@@ -93,8 +107,11 @@ bool ReadCompletionFile(CompletionTable& table, std::u16string_view name) {
 }
 
 const std::u16string* FindCompletion(const CompletionTable& table, std::u16string_view word) {
-  int e = table.keywords.FindIndex(word, table.caseSensitive);
-  return e < 0 ? nullptr : &table.expansions[e];
+  const int e = table.exact.keywords.FindIndex(word, true);
+  const int f = table.folded.keywords.FindIndex(word, false);
+  if (e >= 0 && (f < 0 || table.exact.order[std::size_t(e)] > table.folded.order[std::size_t(f)]))
+    return &table.exact.expansions[std::size_t(e)];
+  return f < 0 ? nullptr : &table.folded.expansions[std::size_t(f)];
 }
 
 void AcquireCompletion(CompletionTable& table, std::u16string_view name) {

@@ -13,24 +13,31 @@
 namespace kastrell {
 
 struct CompletionTable {
-  // Keywords in file order (each once), upper-cased when they were read while
-  // the file was not case-sensitive; expansions[i] belongs to
-  // keywords.words()[i], and is the expansion of its last entry.
-  KeywordTable keywords;
-  std::vector<std::u16string> expansions;
-  bool caseSensitive = false;  // the last "#CASE" line said "y"
+  // The entries of one case rule: keywords in file order (each once) and
+  // expansions[i] for keywords.words()[i] (its last entry's), with the
+  // number of that entry in the file, so the later of two matches wins.
+  struct Entries {
+    KeywordTable keywords;
+    std::vector<std::u16string> expansions;
+    std::vector<std::size_t> order;
+  };
+  // Entries read under "#CASE=y" match unit by unit; the others were stored
+  // upper-cased and match ignoring case. Each entry keeps the rule in force
+  // where it was read, so a file may switch it several times.
+  Entries exact, folded;
   int refCount = 0;
 
-  bool empty() const { return keywords.empty(); }
-  std::size_t size() const { return keywords.size(); }
+  bool empty() const { return exact.keywords.empty() && folded.keywords.empty(); }
+  std::size_t size() const { return exact.keywords.size() + folded.keywords.size(); }
   void Clear();
 };
 
 // Fills table from the text of an .acp file (after Clear): "#T=keyword" lines
-// followed by the expansion lines, "#CASE=y" for case-sensitive keywords.
-// Expansion lines are separated by CR LF only.
+// followed by the expansion lines, "#CASE=y" for case-sensitive keywords
+// after it. Lines end with CR LF, LF or a lone CR; an expansion's lines are
+// kept joined with CR LF.
 void ParseCompletionText(CompletionTable& table, std::u16string_view text);
-// The same from the file's bytes (FF FE: UTF-16 LE, otherwise ANSI).
+// The same from the file's bytes (DecodeDescriptionFile).
 void ParseCompletionBytes(CompletionTable& table, std::string_view bytes);
 // Resolves name like a syntax file and reads it; false (table empty) when it
 // cannot be read.

@@ -1,9 +1,11 @@
 #include "lang/DescriptionFile.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/FileSystem.h"
 #include "platform/AnsiText.h"
+#include "platform/Utf.h"
 
 namespace kastrell {
 
@@ -17,7 +19,19 @@ std::u16string DecodeDescriptionFile(std::string_view bytes) {
       text[i] = char16_t(static_cast<unsigned char>(bytes[2 + 2 * i]) |
                          static_cast<unsigned char>(bytes[3 + 2 * i]) << 8);
   } else {
-    text = AnsiToUtf16(bytes.substr(0, bytes.find('\0')));
+    bytes = bytes.substr(0, bytes.find('\0'));
+    // Files written on Linux are UTF-8: a BOM, or valid UTF-8 holding a
+    // non-ASCII byte, says so; anything else is the ANSI code page.
+    const bool bom = bytes.starts_with("\xEF\xBB\xBF");
+    if (bom) bytes.remove_prefix(3);
+    const bool nonAscii = std::any_of(bytes.begin(), bytes.end(), [](char c) { return (c & 0x80) != 0; });
+    std::size_t written = 0;
+    text.resize(bytes.size());
+    if ((bom || nonAscii) && Utf8ToUtf16(bytes.data(), bytes.size(), text.data(), true, written)) {
+      text.resize(written);
+    } else {
+      text = AnsiToUtf16(bytes);
+    }
   }
   std::size_t nul = text.find(u'\0');
   if (nul != text.npos) text.resize(nul);

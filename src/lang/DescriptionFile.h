@@ -14,8 +14,9 @@ class FileSystem;
 inline constexpr std::uint64_t kMaxDescriptionFileBytes = std::uint64_t(64) << 20;
 
 // The text of a description file: UTF-16 LE after a leading FF FE (a final odd
-// byte dropped), otherwise the bytes in the ANSI code page; cut at the first
-// NUL unit.
+// byte dropped); UTF-8 after EF BB BF (dropped) or when the bytes are valid
+// UTF-8 with a non-ASCII byte; otherwise the bytes in the ANSI code page. Cut
+// at the first NUL unit.
 std::u16string DecodeDescriptionFile(std::string_view bytes);
 
 // Space, tab, CR, LF and the other white-space units that end a keyword.

@@ -11,4 +11,10 @@ struct TextPos {
   friend constexpr auto operator<=>(const TextPos&, const TextPos&) = default;
 };
 
+// A range of a document, start before end.
+struct TextRange {
+  TextPos start, end;
+  friend constexpr bool operator==(const TextRange&, const TextRange&) = default;
+};
+
 }  // namespace kastrell

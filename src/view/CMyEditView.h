@@ -163,6 +163,10 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   // ---- Caret movement and navigation (view/ViewNavigation.cpp)
   bool OnNavigationCommand(CommandId id);
   std::optional<CommandState> UpdateNavigationCommand(CommandId id) const;
+  // 33008 (auto-completion on or off for the document) and 33275 (complete
+  // the word before the caret).
+  bool OnCompletionCommand(CommandId id);
+  std::optional<CommandState> UpdateCompletionCommand(CommandId id) const;
   void SetServices(ViewServices* s) { services_ = s; }
   // Go to line (1-based): the line centred, its text selected, the caret at its start.
   void GoToLine(std::int32_t line);
@@ -225,8 +229,20 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   // Blanks filling `columns` columns from pixel x with the document's tab rules.
   std::u16string Blanks(std::int32_t columns, std::int64_t x) const;
 
+  // ---- Templates and auto-completion (view/ViewTemplate.cpp, view/AutoCompletion.cpp)
+  // Inserts a template (html/Template.h) as one undo step: over `target`
+  // when given (it wins over a selection), else around a stream selection
+  // (with a marker) or over it, else at the caret after filling its virtual
+  // space. Without a marker a target is followed by CR LF and the
+  // indentation (newlineAfter) or by `trailing` (when not 0); with one the
+  // caret (or the wrapped selection) ends between head and tail. Tabs become
+  // blanks when the type inserts spaces. A read-only document beeps.
+  void InsertTemplate(std::u16string_view text, const TextRange* target, char16_t trailing, bool newlineAfter);
+
  private:
   bool TypeChar(char16_t ch, KeyMods mods, bool super);
+  // A template piece inserted at `at` with its tabs turned into blanks.
+  std::u16string TemplateBlanks(std::u16string_view text, TextPos at) const;
   bool EditCommand(CommandId id);
   std::u16string_view WordDelimiters() const;
   std::int32_t IndentSize() const;

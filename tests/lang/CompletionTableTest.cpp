@@ -27,15 +27,15 @@ TEST_F(CompletionTableTest, EntriesWithCrLfExpansions) {
   EXPECT_EQ(Expansion(t, u"for"), u"for (;;)");
   EXPECT_EQ(Expansion(t, u"empty"), u"<none>");
   EXPECT_EQ(Expansion(t, u"last"), u"end");
-  EXPECT_EQ(t.keywords.words()[0], u"IF");  // stored upper-cased
-  EXPECT_EQ(t.keywords.repeated(), 0u);
+  EXPECT_EQ(t.folded.keywords.words()[0], u"IF");  // stored upper-cased
+  EXPECT_EQ(t.folded.keywords.repeated(), 0u);
 }
 
 TEST_F(CompletionTableTest, AKeywordWrittenTwiceExpandsAsItsLastEntry) {
   CompletionTable t;
   ParseCompletionBytes(t, "#T=if\r\nfirst\r\n#T=for\r\nloop\r\n#T=IF\r\nlast\r\n");
   EXPECT_EQ(t.size(), 2u);
-  EXPECT_EQ(t.keywords.repeated(), 1u);
+  EXPECT_EQ(t.folded.keywords.repeated(), 1u);
   EXPECT_EQ(Expansion(t, u"if"), u"last");
   EXPECT_EQ(Expansion(t, u"for"), u"loop");
 }
@@ -43,18 +43,77 @@ TEST_F(CompletionTableTest, AKeywordWrittenTwiceExpandsAsItsLastEntry) {
 TEST_F(CompletionTableTest, CaseDirectiveAppliesToTheEntriesAfterIt) {
   CompletionTable t;
   ParseCompletionBytes(t, "#T=One\r\n1\r\n#case=Y\r\n#T=Two\r\n2\r\n");
-  EXPECT_TRUE(t.caseSensitive);
   EXPECT_EQ(Expansion(t, u"Two"), u"2");
   EXPECT_EQ(Expansion(t, u"two"), u"<none>");
-  EXPECT_EQ(Expansion(t, u"ONE"), u"1");  // stored upper-cased before CASE=y
-  EXPECT_EQ(Expansion(t, u"One"), u"<none>");
+  EXPECT_EQ(Expansion(t, u"ONE"), u"1");  // read before CASE=y: any case
+  EXPECT_EQ(Expansion(t, u"one"), u"1");
 }
 
-TEST_F(CompletionTableTest, BareLineFeedsDoNotEndAnExpansion) {
+// A file written on Linux ends its lines with LF alone; an old Mac one with
+// CR. Either way each "#" line starts an entry, and the expansion's lines
+// are kept joined with CR LF.
+TEST_F(CompletionTableTest, EveryLineBreakStyleSeparatesEntries) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+  };
+  for (const Row& r : {Row{"crlf", "#T=if\r\nif (^!)\r\n{\r\n}\r\n#T=for\r\nfor (;;)\r\n"},
+                       Row{"lf", "#T=if\nif (^!)\n{\n}\n#T=for\nfor (;;)\n"},
+                       Row{"cr", "#T=if\rif (^!)\r{\r}\r#T=for\rfor (;;)"},
+                       Row{"mixed", "#T=if\r\nif (^!)\n{\r}\n#T=for\nfor (;;)"}}) {
+    SCOPED_TRACE(r.name);
+    CompletionTable t;
+    ParseCompletionBytes(t, r.bytes);
+    EXPECT_EQ(t.size(), 2u);
+    EXPECT_EQ(Expansion(t, u"if"), u"if (^!)\r\n{\r\n}");
+    EXPECT_EQ(Expansion(t, u"for"), u"for (;;)");
+  }
+  // A blank line before the next entry stays part of the expansion; one
+  // final line break at the end of the file is dropped.
   CompletionTable t;
-  ParseCompletionBytes(t, "#T=if\nif (^!)\n#T=for\nfor (;;)\n");
-  EXPECT_EQ(t.size(), 1u);
-  EXPECT_EQ(Expansion(t, u"if"), u"if (^!)\n#T=for\nfor (;;)");
+  ParseCompletionBytes(t, "#T=a\nx\n\n#T=b\ny\n\n");
+  EXPECT_EQ(Expansion(t, u"a"), u"x\r\n");
+  EXPECT_EQ(Expansion(t, u"b"), u"y\r\n");
+}
+
+// Each entry keeps the case rule in force where it was read: a file may
+// switch it on and off again, and no entry becomes unreachable.
+TEST_F(CompletionTableTest, SeveralCaseLinesEachRuleTheEntriesAfterThem) {
+  CompletionTable t;
+  ParseCompletionBytes(t,
+                       "#T=One\n1\n#CASE=y\n#T=Two\n2\n#CASE=n\n#T=Three\n3\n#CASE=Y\n#T=one\nlower\n");
+  struct Row {
+    std::u16string_view word, expansion;
+  };
+  for (const Row& r : {Row{u"ONE", u"1"}, Row{u"One", u"1"}, Row{u"one", u"lower"}, Row{u"Two", u"2"},
+                       Row{u"two", u"<none>"}, Row{u"three", u"3"}, Row{u"THREE", u"3"}}) {
+    EXPECT_EQ(Expansion(t, r.word), r.expansion) << std::string(r.word.begin(), r.word.end());
+  }
+  // A key repeated under the other rule: the later entry wins where both match.
+  ParseCompletionBytes(t, "#CASE=y\n#T=if\nexact\n#CASE=n\n#T=if\nfolded\n");
+  EXPECT_EQ(Expansion(t, u"if"), u"folded");
+  ParseCompletionBytes(t, "#T=if\nfolded\n#CASE=y\n#T=if\nexact\n");
+  EXPECT_EQ(Expansion(t, u"if"), u"exact");
+  EXPECT_EQ(Expansion(t, u"IF"), u"folded");
+}
+
+// UTF-8 is what Linux users write: with a BOM, or valid UTF-8 that holds a
+// non-ASCII byte; other bytes are the ANSI code page (1252 in the tests).
+TEST_F(CompletionTableTest, Utf8AndAnsiFiles) {
+  struct Row {
+    const char* name;
+    std::string bytes;
+    std::u16string_view word, expansion;
+  };
+  for (const Row& r : {Row{"utf-8", "#T=ni\n\xE4\xBD\xA0\xE5\xA5\xBD\n", u"ni", u"\u4F60\u597D"},
+                       Row{"utf-8 bom", "\xEF\xBB\xBF#T=caf\xC3\xA9\ncaf\xC3\xA9!\n", u"CAF\u00C9", u"caf\u00E9!"},
+                       Row{"bom, ascii", "\xEF\xBB\xBF#T=a\nb\n", u"a", u"b"},
+                       Row{"ansi", "#T=caf\xE9\ncaf\xE9!\n", u"caf\u00E9", u"caf\u00E9!"}}) {
+    SCOPED_TRACE(r.name);
+    CompletionTable t;
+    ParseCompletionBytes(t, r.bytes);
+    EXPECT_EQ(Expansion(t, r.word), r.expansion);
+  }
 }
 
 TEST_F(CompletionTableTest, Utf16File) {

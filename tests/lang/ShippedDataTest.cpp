@@ -108,7 +108,7 @@ TEST_F(ShippedDataTest, EveryCompletionFileParses) {
     std::string bytes = Slurp(p);
     CheckEncoding(p, bytes);
     std::u16string text = Text(bytes);
-    // Only CR LF separates the lines of an expansion.
+    // The shipped files keep CR LF throughout, as older readers need.
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] == u'\n') {
         ASSERT_TRUE(i > 0 && text[i - 1] == u'\r') << "a bare LF at unit " << i;
@@ -123,10 +123,11 @@ TEST_F(ShippedDataTest, EveryCompletionFileParses) {
         ++directives;
     EXPECT_GT(t.size(), 0u);
     EXPECT_EQ(t.size(), directives) << "an entry without keyword or expansion";
-    EXPECT_EQ(t.keywords.repeated(), 0u) << "a keyword is written twice";
+    EXPECT_EQ(t.exact.keywords.repeated() + t.folded.keywords.repeated(), 0u) << "a keyword is written twice";
     std::set<std::u16string> seen;
-    for (const std::u16string& w : t.keywords.words())
-      EXPECT_TRUE(seen.insert(w).second) << Utf16ToUtf8(w) << " twice";
+    for (const CompletionTable::Entries* e : {&t.exact, &t.folded})
+      for (const std::u16string& w : e->keywords.words())
+        EXPECT_TRUE(seen.insert(w).second) << Utf16ToUtf8(w) << " twice";
   }
 }
 
