@@ -145,11 +145,16 @@ TEST_F(SyntaxParseTest, AnsiBytesUseTheCodePageAndUtf16KeepsWideUnits) {
   ParseSyntaxBytes(u, Utf16File(u"#KEYWORD=\u5173\u952E\u5B57\r\n\u5982\u679C\r\n"));
   EXPECT_EQ(u.groupNames[0], u"\u5173\u952E\u5B57");
   EXPECT_EQ(u.FindKeyword(u"\u5982\u679C"), 0);
-  // A UTF-8 mark is ANSI text: the first line is then no directive.
+  // A UTF-8 mark is dropped and the text read as UTF-8, so the first line
+  // stays a directive; valid UTF-8 without the mark is UTF-8 too.
   SyntaxDef bom;
   ParseSyntaxBytes(bom, "\xEF\xBB\xBF#KEYWORD\nx\n#QUOTATION1=\"\n");
-  EXPECT_EQ(bom.groupCount, 0);
+  EXPECT_EQ(bom.groupCount, 1);
   EXPECT_EQ(bom.quote[0], u'"');
+  SyntaxDef utf8;
+  ParseSyntaxBytes(utf8, "#KEYWORD=Caf\xC3\xA9\n\xE5\xA6\x82\xE6\x9E\x9C\n");
+  EXPECT_EQ(utf8.groupNames[0], u"Caf\u00E9");
+  EXPECT_EQ(utf8.FindKeyword(u"\u5982\u679C"), 0);
 }
 
 struct DirectiveCase {
