@@ -15,6 +15,7 @@
 #include "platform/Utf.h"
 #include "support/TempDir.h"
 #include "view/EditCommands.h"
+#include "view/MarkedText.h"
 #include "view/ViewTestSupport.h"
 
 namespace kastrell::test {
@@ -42,25 +43,6 @@ struct EditCase {
 };
 
 void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
-
-struct Marked {
-  std::vector<std::u16string> lines{u""};
-  TextPos caret, selStart, selEnd;
-  bool selection = false;
-};
-
-Marked Parse(std::u16string_view text) {
-  Marked m;
-  for (char16_t u : text) {
-    const TextPos here{std::int32_t(m.lines.size()) - 1, std::int32_t(m.lines.back().size())};
-    if (u == u'|') m.caret = here;
-    else if (u == u'«') m.selStart = here, m.selection = true;
-    else if (u == u'»') m.selEnd = here;
-    else if (u == u'\n') m.lines.emplace_back();
-    else m.lines.back().push_back(u);
-  }
-  return m;
-}
 
 std::string Utf8(std::u16string_view s) { return Utf16ToUtf8(s); }
 
@@ -103,31 +85,9 @@ class EditViewTest : public ViewTest {
     return v;
   }
 
-  std::u16string Render(const CMyEditView& v) {
-    const TextBuffer& b = session.Doc().Buffer();
-    const Selection& sel = session.Doc().Sel();
-    const bool hasSel = sel.IsStream();
-    std::u16string out;
-    for (std::int32_t l = 0; l < b.LineCount(); ++l) {
-      if (l > 0) out.push_back(u'\n');
-      const std::u16string_view text = b.LineView(l);
-      for (std::int32_t c = 0; c <= std::int32_t(text.size()); ++c) {
-        const TextPos here{l, c};
-        const bool caretHere = v.CaretPos() == here;
-        if (caretHere && hasSel && sel.end == here) out.push_back(u'|');
-        if (hasSel && sel.end == here) out.push_back(u'»');
-        if (hasSel && sel.start == here) out.push_back(u'«');
-        if (caretHere && !(hasSel && sel.end == here)) out.push_back(u'|');
-        if (c < std::int32_t(text.size())) out.push_back(text[std::size_t(c)]);
-      }
-    }
-    return out;
-  }
+  std::u16string Render(const CMyEditView& v) { return RenderMarked(session, v); }
 
-  std::u16string Text() {
-    const TextBuffer& b = session.Doc().Buffer();
-    return b.GetTextString(TextPos{0, 0}, b.EndPos(), LineStyle::Unix, WrapPoints::Joined);
-  }
+  std::u16string Text() { return PlainText(session); }
 };
 
 // The dialogs as a test scripts them.
