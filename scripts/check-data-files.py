@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Checks the shipped syntax (.stx) and auto-completion (.acp) files.
+"""Checks the shipped syntax (.stx), auto-completion (.acp) and template files.
 
 Reads each file the way the editor does (FF FE selects UTF-16 LE, anything
 else must be ASCII here, since other bytes would be read in the user's code
@@ -7,7 +7,9 @@ page) and reports: keywords repeated inside a group (compared ignoring case,
 as lookups do), more than ten groups, directive values with trailing blanks
 (values are taken verbatim), keyword lines that store nothing by accident,
 .acp files with bare LF line breaks, empty .acp entries and repeated keys.
-With --htmlbar it also checks that the HTML toolbar files hold every key.
+Templates ("template*.*") must hold exactly one caret marker "^!" (a "^"
+escapes the character after it). With --htmlbar it also checks that the
+HTML toolbar files hold every key.
 Prints one line per file with its counts; exits 1 on any problem.
 """
 import os
@@ -112,18 +114,40 @@ def check_acp(path, problems, toolbar):
     return '%d entries' % len(keys)
 
 
+def check_template(path, problems):
+    text = decode(path, problems)
+    markers = 0
+    i = 0
+    while i < len(text):
+        if text[i] == '^':
+            if text[i + 1:i + 2] == '!':
+                markers += 1
+            i += 2
+            continue
+        i += 1
+    if markers != 1:
+        problems.append('%d caret markers "^!" (one expected)' % markers)
+    return '%d lines' % len(text.splitlines())
+
+
+def is_template(name):
+    return name.startswith('template') and '.' in name
+
+
 def main():
     paths = [a for a in sys.argv[1:] if not a.startswith('--')]
     if not paths:
         here = os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'data')
         paths = sorted(os.path.join(here, f) for f in os.listdir(here)
-                       if f.endswith(('.stx', '.acp')))
+                       if f.endswith(('.stx', '.acp')) or is_template(f))
     bad = False
     for path in paths:
         problems = []
         name = os.path.basename(path)
         if name.endswith('.stx'):
             summary = check_stx(path, problems)
+        elif is_template(name):
+            summary = check_template(path, problems)
         else:
             summary = check_acp(path, problems, name in ('htmlbar.acp', 'xhtmlbar.acp'))
         print('%-16s %s' % (name, summary))

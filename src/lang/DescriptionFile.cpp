@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/FileSystem.h"
 #include "platform/AnsiText.h"
@@ -44,21 +45,30 @@ bool IsDescriptionBlank(char16_t c) {
          c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
-bool ReadDescriptionFile(const std::string& path, FileSystem& fs, std::string& bytes, std::int64_t* mtimeNs,
-                         std::uint64_t* size) {
+FileError LoadDescriptionFile(const std::string& path, FileSystem& fs, std::string& bytes, std::int64_t* mtimeNs,
+                              std::uint64_t* size) {
   FileInfo info;
-  if (fs.Stat(path, info) || info.kind != FileKind::Regular || info.size > kMaxDescriptionFileBytes) return false;
+  if (FileError err = fs.Stat(path, info)) return err;
+  if (info.kind == FileKind::Missing) return FileError{ENOENT, std::strerror(ENOENT)};
+  if (info.kind == FileKind::Directory) return FileError{EISDIR, std::strerror(EISDIR)};
+  if (info.kind != FileKind::Regular) return FileError{EINVAL, std::strerror(EINVAL)};
+  if (info.size > kMaxDescriptionFileBytes) return FileError{EFBIG, std::strerror(EFBIG)};
   bytes.clear();
   FileError err = ReadInChunks(fs, path, [&](const char* data, std::size_t n) {
     // The file may have grown since the check.
-    if (bytes.size() + n > kMaxDescriptionFileBytes) return FileError{EFBIG, "too large"};
+    if (bytes.size() + n > kMaxDescriptionFileBytes) return FileError{EFBIG, std::strerror(EFBIG)};
     bytes.append(data, n);
     return FileError{};
   });
-  if (err) return false;
+  if (err) return err;
   if (mtimeNs) *mtimeNs = info.mtimeNs;
   if (size) *size = info.size;
-  return true;
+  return FileError{};
+}
+
+bool ReadDescriptionFile(const std::string& path, FileSystem& fs, std::string& bytes, std::int64_t* mtimeNs,
+                         std::uint64_t* size) {
+  return !LoadDescriptionFile(path, fs, bytes, mtimeNs, size);
 }
 
 }  // namespace kastrell

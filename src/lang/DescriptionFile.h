@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileSystem.h"
+
 namespace kastrell {
 
-class FileSystem;
 
 // Description files larger than this are not read.
 inline constexpr std::uint64_t kMaxDescriptionFileBytes = std::uint64_t(64) << 20;
@@ -26,5 +27,8 @@ bool IsDescriptionBlank(char16_t c);
 // for anything else (missing, a directory or device, too large, unreadable).
 bool ReadDescriptionFile(const std::string& path, FileSystem& fs, std::string& bytes,
                          std::int64_t* mtimeNs = nullptr, std::uint64_t* size = nullptr);
+// The same, with the reason of a failure.
+FileError LoadDescriptionFile(const std::string& path, FileSystem& fs, std::string& bytes,
+                              std::int64_t* mtimeNs = nullptr, std::uint64_t* size = nullptr);
 
 }  // namespace kastrell
