@@ -26,6 +26,7 @@
 #include "ui/KeyCodes.h"
 #include "ui/MainWindow.h"
 #include "ui/QuitOnFirstPaint.h"
+#include "view/AutoCompletion.h"
 #include "view/DocumentSession.h"
 #include "view/EditCommands.h"
 
@@ -61,6 +62,7 @@ EditorWidget::EditorWidget(DocumentSession& session, const QtCanvasFonts& fonts,
   view_ = std::make_unique<CMyEditView>(session, *this, options);
   view_->SetWheelSteps(WheelScrollLines(), 1);
   view_->SetDragHost(this);
+  view_->SetCompletion(&AppAutoCompletion());
   view_->SetDoubleClickTime(QApplication::doubleClickInterval());
   // The pointer's shape follows what is under it (a selection can be dragged),
   // and a keyboard column band follows the mouse without a button.

@@ -44,6 +44,7 @@
 #include "ui/HelpCommands.h"
 #include "ui/KeyCodes.h"
 #include "ui/StatusBarWidget.h"
+#include "ui/TemplateCommands.h"
 #include "view/EditCommands.h"
 #include "view/DocumentSession.h"
 #include "view/FontMetrics.h"
@@ -117,6 +118,7 @@ MainWindow::MainWindow(QWidget* parent)
   setCentralWidget(mdi_);
   SetEditorFont(DefaultEditorFont());
   SetAppEditDialogs(editDialogs_.get());
+  templates_ = std::make_unique<TemplateCommands>(*this);
   BuildMenus();
   UpdateTitle();
   qApp->installEventFilter(this);
@@ -151,6 +153,7 @@ void MainWindow::BuildMenus() {
       // Choosing a recent folder shows it in the directory window, which
       // does not exist yet.
       if (e.textId == ids::kMenuRecentDirectories) menu->menuAction()->setEnabled(false);
+      if (e.textId == ids::kMenuNew) templates_->AttachNewMenu(menu);
       if (e.textId == ids::kMenuRecentFiles) {
         recentFilesMenu_ = menu;
         connect(menu, &QMenu::aboutToShow, this, &MainWindow::FillRecentFilesMenu);
@@ -263,7 +266,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool MainWindow::OnCommand(CommandId id) {
-  if (findDialogs_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id)) return true;
+  if (findDialogs_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id) || templates_->OnCommand(id))
+    return true;
   ChildFrame* frame = ActiveFrame();
   switch (id) {
     case cmd::kFileNew: NewDocument(); return true;
@@ -305,6 +309,7 @@ bool MainWindow::OnCommand(CommandId id) {
 std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = HelpCommandState(id)) return s;
+  if (std::optional<CommandState> s = templates_->UpdateCommand(id)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {
     case cmd::kReload:

@@ -46,6 +46,7 @@ class QtSaveAsDialog;
 class QtEditDialogs;
 class StatusBarWidget;
 class FindDialogs;
+class TemplateCommands;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -243,7 +244,8 @@ class MainWindow : public QMainWindow,
   std::unique_ptr<QtSaveAsDialog> saveAsDialog_;
   std::unique_ptr<QtEncodingChooser> encodingChooser_;
   std::unique_ptr<QtEditDialogs> editDialogs_;
-  std::unique_ptr<FindDialogs> findDialogs_;  // the search commands and their dialogs
+  std::unique_ptr<FindDialogs> findDialogs_;
+  std::unique_ptr<class TemplateCommands> templates_;  // the search commands and their dialogs
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<CommandId, QAction*> actions_;

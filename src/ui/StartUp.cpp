@@ -17,6 +17,7 @@
 #include "app/RestoreList.h"
 #include "app/UserValues.h"
 #include "lang/FileTypes.h"
+#include "lang/TemplateList.h"
 #include "platform/Path.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
@@ -65,6 +66,7 @@ class EditorStartUp final : public StartUpHooks {
   }
   void LoadColours(const IniBuffer*) override { LoadColourSettings(); }
   void LoadFileTypes() override { kastrell::LoadFileTypes(); }
+  void LoadTemplates() override { kastrell::LoadTemplates(); }
   void LoadRecentLists() override { window_->LoadRecentLists(); }
   void LoadGlobalOptions(const IniBuffer*) override {
     LoadOptionSettings();
@@ -111,6 +113,7 @@ void PrepareStart(const CommandLineInfo& info) {
 void LoadWindowSettings() {
   LoadColourSettings();
   kastrell::LoadFileTypes();
+  kastrell::LoadTemplates();
   LoadOptionSettings();
 }
 

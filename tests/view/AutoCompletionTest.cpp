@@ -1,17 +1,12 @@
-// Auto-completion in a pane over small documents of the shipped types: the
-// shipped syntax files, and small auto-completion files of the test's own in
-// the user's syntax folder. Each row types keys into a marked document and
+// Auto-completion in a pane over small documents of the shipped types. Each row types keys into a marked document and
 // checks the marked result.
 #include <gtest/gtest.h>
 
-#include "app/Directories.h"
-#include "lang/FileTypes.h"
 #include "platform/Utf.h"
-#include "support/TempDir.h"
 #include "view/AutoCompletion.h"
 #include "view/EditCommands.h"
 #include "view/MarkedText.h"
-#include "view/ViewTestSupport.h"
+#include "view/TypedViewTest.h"
 
 namespace kastrell::test {
 namespace {
@@ -29,44 +24,7 @@ struct CompleteCase {
 
 void PrintTo(const CompleteCase& c, std::ostream* os) { *os << c.name; }
 
-class AutoCompletionTest : public ViewTest {
- protected:
-  AutoCompletionTest() {
-    AppDirectories().syntax = dir.Path();
-    AppDirectories().shippedSyntax = KASTRELL_SOURCE_DATA_DIR;
-    dir.Write("cpp.acp", "#T=if\nif (^!) {\n}\n#T=include\ninclude <^!>\n#T=ret\nreturn;\n");
-    dir.Write("java.acp", "#T=fn\r\nfunction ^!() {\r\n}\r\n");
-    dir.Write("php.acp", "#T=fn\r\nphp_function(^!)\r\n");
-    LoadFileTypes();
-    AppFileTypes().types[kTypePhp].completionFile = u"php.acp";
-  }
-  ~AutoCompletionTest() override {
-    ReleaseFileType(session.Doc());
-    AppDirectories().syntax.clear();
-    AppDirectories().shippedSyntax.clear();
-    AppFileTypes() = FileTypeTable();
-    ReadFileTypes(AppFileTypes(), nullptr, nullptr);
-  }
-  CMyEditView& Start(int type, std::u16string_view marked, bool autoIndent = false) {
-    const Marked m = Parse(marked);
-    SetText(m.lines);
-    ApplyFileType(session.Doc(), type);
-    session.Doc().typeValues.autoIndent = autoIndent;
-    session.Doc().typeValues.insertSpace = true;
-    session.TypeApplied(&AppFileTypes(), options, false);
-    session.Highlight().Recompute();
-    CMyEditView& v = AddView();
-    v.SetCompletion(&AppAutoCompletion());
-    v.SetCaretPos(m.caret);
-    return v;
-  }
-  void Type(CMyEditView& v, std::u16string_view keys) {
-    for (char16_t u : keys) v.OnChar(u);
-  }
-  TempDir dir;
-};
-
-class CompleteTableTest : public AutoCompletionTest, public ::testing::WithParamInterface<CompleteCase> {};
+class CompleteTableTest : public TypedViewTest, public ::testing::WithParamInterface<CompleteCase> {};
 
 TEST_P(CompleteTableTest, TypingGivesTheMarkedText) {
   const CompleteCase& c = GetParam();
@@ -109,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                      u"<script language=\"vbscript\">\nDim |"}),
     CompleteName);
 
-TEST_F(AutoCompletionTest, OneUndoGivesBackTheTypedWordAndSpace) {
+TEST_F(TypedViewTest, OneUndoGivesBackTheTypedWordAndSpace) {
   CMyEditView& v = Start(kTypeCpp, u"x\n|");
   Type(v, u"if ");
   ASSERT_EQ(Utf8(RenderMarked(session, v)), "x\nif (|) {\n}");
@@ -119,7 +77,7 @@ TEST_F(AutoCompletionTest, OneUndoGivesBackTheTypedWordAndSpace) {
   EXPECT_EQ(Utf8(PlainText(session)), "x\n");
 }
 
-TEST_F(AutoCompletionTest, TheDocumentsSwitchTurnsItOffAndOn) {
+TEST_F(TypedViewTest, TheDocumentsSwitchTurnsItOffAndOn) {
   CMyEditView& v = Start(kTypeCpp, u"|");
   EXPECT_EQ(v.UpdateCommand(cmd::kAutoCompletion), (CommandState{true, true}));
   EXPECT_TRUE(v.OnCommand(cmd::kAutoCompletion));
@@ -131,7 +89,7 @@ TEST_F(AutoCompletionTest, TheDocumentsSwitchTurnsItOffAndOn) {
   EXPECT_EQ(Utf8(RenderMarked(session, v)), "if if (|) {\n}");
 }
 
-TEST_F(AutoCompletionTest, TheSwitchIsDisabledWithoutAType) {
+TEST_F(TypedViewTest, TheSwitchIsDisabledWithoutAType) {
   SetText({u""});
   CMyEditView& v = AddView();
   ASSERT_LT(session.Doc().FileType(), 0);
@@ -140,7 +98,7 @@ TEST_F(AutoCompletionTest, TheSwitchIsDisabledWithoutAType) {
 
 // 33275 expands the word before the caret with nothing typed, and beeps
 // when nothing applies.
-TEST_F(AutoCompletionTest, TheCompleteCommandExpandsTheWordBeforeTheCaret) {
+TEST_F(TypedViewTest, TheCompleteCommandExpandsTheWordBeforeTheCaret) {
   CMyEditView& v = Start(kTypeCpp, u"  if|");
   EXPECT_TRUE(v.OnCommand(cmd::kCompleteWord));
   EXPECT_EQ(Utf8(RenderMarked(session, v)), "  if (|) {\n  }");
@@ -155,7 +113,7 @@ TEST_F(AutoCompletionTest, TheCompleteCommandExpandsTheWordBeforeTheCaret) {
 }
 
 // Many #CASE lines, as typed: the entries read under each rule.
-TEST_F(AutoCompletionTest, EachEntryKeepsItsCaseRuleWhenTyped) {
+TEST_F(TypedViewTest, EachEntryKeepsItsCaseRuleWhenTyped) {
   dir.Write("cpp.acp", "#T=lower\nany\n#CASE=y\n#T=Exact\nexact\n#CASE=n\n#T=again\nagain\n");
   LoadFileTypes();
   CMyEditView& v = Start(kTypeCpp, u"|");
