@@ -42,6 +42,7 @@ TEST_F(EditingWidgetTest, ACFunctionTypedWithEnterAndBracesIsIndentedAndHighligh
   EditorWidget& pane = OpenFocused("", "typed.c");
   CMyEditDoc& doc = pane.View().Doc();
   ASSERT_EQ(doc.typeValues.indentOpen, u'{');
+  doc.typeValues.autoCompletion = false;  // the braces are typed here, not expanded from "if "
   Type(pane, QStringLiteral("int main(void) {\nif (x) {\nreturn 0;\n}\nfoo(a,\nb);\n}"));
   const TextBuffer& b = doc.Buffer();
   ASSERT_EQ(b.LineCount(), 7);
