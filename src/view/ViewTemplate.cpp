@@ -55,6 +55,9 @@ void CMyEditView::InsertTemplate(std::u16string_view text, const TextRange* targ
                                  bool newlineAfter) {
   if (text.empty() || Doc().Buffer().CheckEditable()) return;
   CMyEditDoc& doc = Doc();
+  // A range outside the document (a caller's stale position) inserts nothing.
+  if (target && (target->start.line < 0 || target->end.line >= doc.Buffer().LineCount() || target->end < target->start))
+    return;
   EditOps& ops = doc.Edits();
   Selection& sel = doc.Sel();
   // A named range wins over the selection; a column selection is dropped
@@ -92,7 +95,6 @@ void CMyEditView::InsertTemplate(std::u16string_view text, const TextRange* targ
     if (parts.split && wrap) {
       // The tail goes in after the selection first, so the selection's start
       // stays where it is for the head.
-      const std::u16string selected = GetSelectedText();
       std::u16string head = tabAware ? TemplateBlanks(parts.head, range.start) : parts.head;
       const TextPos selStart = PositionAfter(range.start, head);
       const TextPos selEnd = range.start.line == range.end.line

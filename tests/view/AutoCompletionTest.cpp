@@ -62,6 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                      u"<script>\nphp_function(|)"},
         CompleteCase{"VbScriptAutoCaseAfterSpace", kTypeVbScript, u"|", u"dim x", u"Dim x|"},
         CompleteCase{"VbScriptAutoCaseAfterParenthesisAndDot", kTypeVbScript, u"|", u"call(x.", u"Call(x.|"},
+        CompleteCase{"VbScriptAutoCaseAfterEnter", kTypeVbScript, u"|", u"end\r", u"End\n|"},
         CompleteCase{"VbScriptAutoCaseNotInAString", kTypeVbScript, u"|", u"\"dim ", u"\"dim |"},
         CompleteCase{"VbScriptBlockInHtmlAutoCases", kTypeHtml, u"<script language=\"vbscript\">\n|", u"dim ",
                      u"<script language=\"vbscript\">\nDim |"}),

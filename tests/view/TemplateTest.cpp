@@ -138,6 +138,18 @@ TEST_F(ViewTest, InsertTemplateInAReadOnlyDocumentBeepsAndChangesNothing) {
   EXPECT_TRUE(hp.boxes.Beeps().empty());
 }
 
+// A target that is not in the document (a stale position) changes nothing.
+TEST_F(ViewTest, InsertTemplateOverARangeOutsideTheDocumentChangesNothing) {
+  SetText({u"ab"});
+  CMyEditView& v = AddView();
+  for (const TextRange r : {TextRange{TextPos{0, 0}, TextPos{3, 0}}, TextRange{TextPos{0, 1}, TextPos{0, 9}},
+                            TextRange{TextPos{0, 2}, TextPos{0, 1}}}) {
+    v.InsertTemplate(u"x^!y", &r, u' ', false);
+    EXPECT_EQ(Utf8(PlainText(session)), "ab");
+  }
+  EXPECT_FALSE(session.Doc().IsModified());
+}
+
 // A column selection is dropped, the caret staying where it is.
 TEST_F(ViewTest, InsertTemplateDropsAColumnSelection) {
   SetText({u"abc", u"def"});
