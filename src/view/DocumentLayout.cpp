@@ -68,6 +68,7 @@ void DocumentLayout::UpdateTabMetrics() {
 }
 
 void DocumentLayout::UpdateGutterWidth() {
+  gutterStale_ = false;
   std::int32_t width = 10;
   if (showLineNumbers_) {
     std::int32_t digits = 1;
@@ -307,7 +308,15 @@ void DocumentLayout::CutLine(std::int32_t line, const WrapRules& rules, std::vec
 
 void DocumentLayout::LineCountChanged(TextBuffer&) {
   xMarks_.line = columnMarks_.line = -1;
-  UpdateGutterWidth();
+  // The gutter may need another digit, and a narrower text area re-wraps
+  // every line. Inside an edit that would rebuild the rows before the edit
+  // puts in the rows of its own lines (a paste that made the tenth line gave
+  // those lines twice): the width follows when the edit is done.
+  gutterStale_ = true;
+}
+
+void DocumentLayout::TextChanged(CMyEditDoc&, const ChangeReport&) {
+  if (gutterStale_) UpdateGutterWidth();
 }
 
 void DocumentLayout::RescanLines(TextBuffer&, std::int32_t first, std::int32_t last) {
@@ -329,6 +338,7 @@ void DocumentLayout::RebuildRows() { Rebuild(true); }
 
 void DocumentLayout::Rebuild(bool notifyClients) {
   if (rebuilding_) return;
+  if (gutterStale_) UpdateGutterWidth();
   rebuilding_ = true;
   if (notifyClients)
     for (LayoutClient* c : clients_) c->RowsWillChange();

@@ -151,6 +151,7 @@ class DocumentLayout final : public DocWatcher, public PaintLayout {
   bool CutRows(const TextBuffer& b, std::int32_t line, std::vector<RowEntry>& out) override;
   void RebuildRows(TextBuffer&) override;
   void LineCountChanged(TextBuffer&) override;
+  void TextChanged(CMyEditDoc& doc, const ChangeReport& report) override;
   void RescanLines(TextBuffer&, std::int32_t first, std::int32_t last) override;
   // The document's folding made the rows current itself; the layout only
   // follows its on/off state.
@@ -179,6 +180,7 @@ class DocumentLayout final : public DocWatcher, public PaintLayout {
   std::uint64_t stamp_ = 1;
   std::uint64_t fontGeneration_ = 0;
   bool rebuilding_ = false;
+  bool gutterStale_ = false;  // the line count changed since the gutter was sized
   ScanProgress* progress_ = nullptr;
   std::vector<LayoutClient*> clients_;
   std::vector<RowEntry> scratch_;

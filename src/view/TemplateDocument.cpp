@@ -8,7 +8,6 @@
 #include "platform/Utf.h"
 #include "text/CMyEditDoc.h"
 #include "view/CMyEditView.h"
-#include "view/DocumentLayout.h"
 
 namespace kastrell {
 
@@ -26,10 +25,6 @@ bool StartFromTemplate(CMyEditView& view, std::u16string_view file, DocumentEnvi
     return false;
   }
   view.InsertTemplate(text, nullptr, 0, false);
-  // The type may just have turned word wrap on, and an insert of many lines
-  // right after that can leave rows out of step with the lines (a blank line
-  // among them in an HTML page did): the new document's rows are cut afresh.
-  view.Layout().RebuildRows();
   return true;
 }
 

@@ -115,6 +115,25 @@ TEST_F(ViewTest, GutterWidthFollowsTheDigitsOfTheLineCount) {
   EXPECT_EQ(session.Layout().GutterWidth(), 10);
 }
 
+// The tenth line widens the gutter and so re-wraps everything; inside the
+// edit that rebuilt the rows before the edit added those of its own lines,
+// and a paste of nine lines under word wrap left every new line twice (a
+// later paint read past the last line).
+TEST_F(ViewTest, AnEditThatWidensTheGutterUnderWordWrapKeepsOneRowPerLine) {
+  SetText({u""});
+  CMyEditView& v = AddView();
+  session.SetWordWrap(true);
+  session.Doc().Edits().InsertText({0, 0}, u"1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n", kUndoUser);
+  ASSERT_EQ(session.Doc().Buffer().LineCount(), 10);
+  EXPECT_EQ(session.Layout().GutterWidth(), 20 + 2 * kCell);
+  EXPECT_EQ(Rows().size(), 10u);
+  EXPECT_EQ(Rows().back().line, 9);
+  EXPECT_TRUE(session.Doc().Edits().Undo());
+  EXPECT_EQ(Rows().size(), 1u);
+  EXPECT_EQ(session.Layout().GutterWidth(), 20 + kCell);
+  (void)v;
+}
+
 TEST_F(ViewTest, EditsRecutTheRowsOfTheChangedLine) {
   WrapAt(4);
   SetText({u"abcd", u"xy"});
