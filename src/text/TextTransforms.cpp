@@ -66,6 +66,7 @@ TransformResult SortDocumentLines(CMyEditDoc& doc, TextPos caret, const SortOpti
                                   const LineCollator* collator, std::int32_t tabSize) {
   TextBuffer& b = doc.Buffer();
   Selection& sel = doc.Sel();
+  caret = ClampToText(b, caret);
   TransformResult result{false, caret, 0};
   LineSpan span;
   if (sel.IsStream() || sel.IsColumn()) {
@@ -107,6 +108,7 @@ TransformResult SortDocumentLines(CMyEditDoc& doc, TextPos caret, const SortOpti
 TransformResult ReformatDocumentLines(CMyEditDoc& doc, TextPos caret, const TransformRules& rules) {
   TextBuffer& b = doc.Buffer();
   Selection& sel = doc.Sel();
+  caret = ClampToText(b, caret);
   TransformResult result{false, caret, 0};
   LineSpan span;
   if (sel.IsColumn()) {
@@ -136,6 +138,7 @@ TransformResult ReformatDocumentLines(CMyEditDoc& doc, TextPos caret, const Tran
 TransformResult AlignDocumentLines(CMyEditDoc& doc, TextPos caret, AlignKind kind, const TransformRules& rules) {
   TextBuffer& b = doc.Buffer();
   Selection& sel = doc.Sel();
+  caret = ClampToText(b, caret);
   TransformResult result{false, caret, 0};
   const bool stream = sel.IsStream();
   LineSpan span{caret.line, caret.line};
@@ -172,6 +175,7 @@ TransformResult ConvertDocumentBlanks(CMyEditDoc& doc, TextPos caret, BlankConve
                                       const ColumnMeasure& measure) {
   TextBuffer& b = doc.Buffer();
   Selection& sel = doc.Sel();
+  caret = ClampToText(b, caret);
   TransformResult result{false, caret, 0};
   if (sel.IsColumn()) sel.SetStream(TextPos{sel.firstLine, 0}, LineEnd(b, sel.lastLine));
   const bool stream = sel.IsStream();
