@@ -2,7 +2,7 @@
 # Sort and function list benchmarks against their peers in the same run.
 #   bench/transform_bench.sh [build/release] [LINES] [HEADER_MEGABYTES]
 # Sort: a generated file of LINES lines (1,000,000 by default: fixed seed,
-# ASCII, mixed case, many duplicates, about 33 MB) by kastrell-cli transform
+# ASCII, mixed case, many duplicates, about 32 MB) by kastrell-cli transform
 # sort (load, sort, save) against LC_ALL=C sort -s, and with --ignore-case
 # against sort -f -s; the outputs must be equal. Function list: the system's
 # C headers repeated to HEADER_MEGABYTES (100 by default) by kastrell-cli
@@ -27,8 +27,10 @@ awk -v n="$lines" 'BEGIN {
   split("alpha Beta gamma DELTA epsilon zeta Eta theta iota Kappa lambda mu nu Xi omicron Pi", w, " ");
   for (i = 0; i < n; i++) {
     line = "";
-    k = 2 + int(rand() * 4);
+    k = 3 + int(rand() * 5);
     for (j = 0; j < k; j++) line = line (j ? " " : "") w[1 + int(rand() * 16)] (rand() < 0.5 ? int(rand() * 1000) : "");
+    if (i > 0 && rand() < 0.2) line = seen[int(rand() * (i < 4096 ? i : 4096))];
+    seen[i % 4096] = line;
     print line;
   }
 }' > "$work/lines.txt"
@@ -73,8 +75,9 @@ echo "functions: $(( $(stat -c %s "$work/headers.h") / 1048576 )) MB of C header
 grep -inE "$pattern" "$work/headers.h" | sed 's/:/\t/' > "$work/peer.txt"
 cmp -s "$work/ours.txt" "$work/peer.txt" || { echo "functions: kastrell-cli and grep differ" >&2; exit 1; }
 echo "  $(wc -l < "$work/ours.txt") entries, the same as grep's"
-read -r ow oc om of <<<"$(best sh -c "'$cli' functions --type C/C++ '$work/headers.h' > /dev/null")"
-read -r pw pc pm pf <<<"$(best sh -c "grep -inE '$pattern' '$work/headers.h' > /dev/null")"
+# Into files: GNU grep stops at the first match when its output is /dev/null.
+read -r ow oc om of <<<"$(best sh -c "'$cli' functions --type C/C++ '$work/headers.h' > '$work/ours.txt'")"
+read -r pw pc pm pf <<<"$(best sh -c "grep -inE '$pattern' '$work/headers.h' > '$work/peer.txt'")"
 echo "  kastrell-cli functions (load, list): $ow s (cpu $oc s), peak $om MB, first run $of s"
 echo "  grep -inE: $pw s (cpu $pc s), peak $pm MB, first run $pf s"
 echo "  kastrell-cli faster by $(ratio "$pw" "$ow")x wall ($(ratio "$pc" "$oc")x cpu)"

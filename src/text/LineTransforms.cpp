@@ -69,15 +69,75 @@ int CompareOrdinal(std::u16string_view a, std::u16string_view b) {
   return a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
-// The first four units of a key packed so that packed order is the order of
-// the units (a missing unit packs as 0); equal prefixes need the full compare.
-std::uint64_t KeyPrefix(std::u16string_view key, const char16_t* upper) {
+// Units [depth, depth + 4) of a key packed so that packed order is the order
+// of the units (a missing unit packs as 0, so equal packs need a look at the
+// lengths or at the units after them).
+std::uint64_t KeyPrefix(std::u16string_view key, std::size_t depth, const char16_t* upper) {
   std::uint64_t p = 0;
-  for (std::size_t i = 0; i < 4; ++i) {
+  for (std::size_t i = depth; i < depth + 4; ++i) {
     const char16_t u = i < key.size() ? (upper ? Fold(key[i], upper) : key[i]) : 0;
     p = (p << 16) | u;
   }
   return p;
+}
+
+struct SortEntry {
+  std::uint64_t prefix;
+  std::uint32_t index;
+};
+
+// Sorts entries by their keys, stably, four units at a time (a most
+// significant digit first radix sort with a merge sort per digit): the
+// entries are ordered by units [depth, depth + 4); each run that ties there
+// and holds a longer key is ordered by the next four units, the others by
+// length. An explicit stack, not recursion: a run can split off one entry
+// per level. Ordinal comparison, folded to upper case when upper is given;
+// descending reverses the order of unequal keys only.
+void SortByUnits(std::vector<SortEntry>& entries, const std::vector<std::u16string_view>& keys,
+                 const char16_t* upper, bool descending) {
+  struct Run {
+    std::size_t begin, end, depth;
+  };
+  std::vector<Run> work{{0, entries.size(), 0}};
+  auto byPrefix = [](const SortEntry& a, const SortEntry& b) { return a.prefix < b.prefix; };
+  while (!work.empty()) {
+    Run run = work.back();
+    work.pop_back();
+    const auto first = entries.begin() + std::ptrdiff_t(run.begin), last = entries.begin() + std::ptrdiff_t(run.end);
+    // Keys that tie on every unit so far go deeper together without a sort.
+    bool same = true, longer = false;
+    do {
+      same = true;
+      longer = false;
+      for (auto e = first; e != last; ++e) {
+        const std::u16string_view key = keys[e->index];
+        const std::uint64_t p = KeyPrefix(key, run.depth, upper);
+        e->prefix = descending ? ~p : p;
+        same = same && e->prefix == first->prefix;
+        longer = longer || key.size() > run.depth + 4;
+      }
+      if (same && longer) run.depth += 4;
+    } while (same && longer);
+    if (!same) std::stable_sort(first, last, byPrefix);
+    for (auto i = first; i != last;) {
+      auto j = i + 1;
+      while (j != last && j->prefix == i->prefix) ++j;
+      if (j - i > 1) {
+        bool deeper = false;
+        for (auto e = i; e != j && !deeper; ++e) deeper = keys[e->index].size() > run.depth + 4;
+        if (deeper) {
+          work.push_back(Run{std::size_t(i - entries.begin()), std::size_t(j - entries.begin()), run.depth + 4});
+        } else {
+          // Equal but for missing units against U+0000: the shorter key first.
+          std::stable_sort(i, j, [&](const SortEntry& a, const SortEntry& b) {
+            const std::size_t la = keys[a.index].size(), lb = keys[b.index].size();
+            return descending ? la > lb : la < lb;
+          });
+        }
+      }
+      i = j;
+    }
+  }
 }
 
 }  // namespace
@@ -128,27 +188,24 @@ SortedLines SortLineTexts(const std::vector<std::u16string_view>& lines,
     if (locale) return collator->Compare(a, b);
     return upper ? CompareFolded(a, b, upper) : CompareOrdinal(a, b);
   };
-  struct Entry {
-    std::uint64_t prefix;
-    std::uint32_t index;
-  };
-  std::vector<Entry> order(lines.size());
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    order[i] = Entry{locale ? 0 : KeyPrefix(keys[i], upper), std::uint32_t(i)};
-  auto less = [&](const Entry& a, const Entry& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return compare(keys[a.index], keys[b.index]) < 0;
-  };
-  // A stable sort in both directions: equal keys keep the order they had.
-  if (options.ascending) std::stable_sort(order.begin(), order.end(), less);
-  else std::stable_sort(order.begin(), order.end(), [&](const Entry& a, const Entry& b) { return less(b, a); });
+  std::vector<SortEntry> order(lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) order[i] = SortEntry{0, std::uint32_t(i)};
+  if (locale) {
+    // A stable sort in both directions: equal keys keep the order they had.
+    std::stable_sort(order.begin(), order.end(), [&](const SortEntry& a, const SortEntry& b) {
+      const int c = collator->Compare(keys[a.index], keys[b.index]);
+      return options.ascending ? c < 0 : c > 0;
+    });
+  } else {
+    SortByUnits(order, keys, upper, !options.ascending);
+  }
 
   SortedLines out;
   std::size_t units = 0;
   for (std::u16string_view l : lines) units += l.size() + 2;
   out.text.reserve(units);
   std::u16string_view previous;
-  for (const Entry& e : order) {
+  for (const SortEntry& e : order) {
     const std::u16string_view line = lines[e.index];
     if (options.removeDuplicates && out.kept > 0 && compare(previous, line) == 0) continue;
     if (out.kept > 0) out.text += kCrLf;

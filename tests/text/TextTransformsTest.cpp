@@ -6,6 +6,7 @@
 #include <random>
 
 #include "support/PlatformTest.h"
+#include "text/CharTables.h"
 #include "text/EditTestUtil.h"
 #include "text/TextTransforms.h"
 
@@ -103,6 +104,41 @@ TEST(SortLinesTest, LocaleOrder) {
   ASSERT_TRUE(MakeLocaleCollator(false, "C"));
 }
 
+// Against a plain stable sort with a comparator, on random keys that share
+// long prefixes and hold U+0000.
+TEST(SortLinesTest, AgreesWithAComparisonSort) {
+  std::mt19937 rng(2026);
+  const char16_t alphabet[] = {u'a', u'A', u'b', u'\0', u'\u00e9', u'_'};
+  for (int round = 0; round < 300; ++round) {
+    Text lines;
+    const std::u16string stem(rng() % 10, u'a');
+    for (int i = int(rng() % 40); i > 0; --i) {
+      std::u16string l = rng() % 2 ? stem : u"";
+      for (int k = int(rng() % 12); k > 0; --k) l += alphabet[rng() % 6];
+      lines.push_back(l);
+    }
+    SortOptions o;
+    o.ascending = rng() % 2;
+    o.caseSensitive = rng() % 2;
+    o.removeDuplicates = rng() % 2;
+    auto fold = [&](std::u16string t) {
+      if (!o.caseSensitive)
+        for (char16_t& u : t) u = UpperUnit(u);
+      return t;
+    };
+    std::vector<std::size_t> order(lines.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return o.ascending ? fold(lines[a]) < fold(lines[b]) : fold(lines[b]) < fold(lines[a]);
+    });
+    Text expected;
+    for (std::size_t i : order)
+      if (!o.removeDuplicates || expected.empty() || fold(expected.back()) != fold(lines[i])) expected.push_back(lines[i]);
+    if (expected.empty()) expected.emplace_back();
+    EXPECT_EQ(Sorted(lines, o), expected) << "seed 2026, round " << round;
+  }
+}
+
 TEST(SortLinesTest, ManyEqualAndSortedLinesStayFast) {
   // A quadratic sort would take minutes here.
   Text lines(200000, u"same");
@@ -112,6 +148,14 @@ TEST(SortLinesTest, ManyEqualAndSortedLinesStayFast) {
   EXPECT_EQ(Sorted(once, o), once);
   o.ascending = false;
   EXPECT_EQ(Sorted(once, o).front(), u"same");
+  // Long keys that part late, and one that splits off a run per level.
+  Text stairs;
+  for (int i = 3000; i > 0; --i) stairs.push_back(std::u16string(std::size_t(i) * 4, u'a'));
+  Text ascending = Sorted(stairs, {});
+  EXPECT_EQ(ascending.front().size(), 4u);
+  EXPECT_EQ(ascending.back().size(), 12000u);
+  Text same(2000, std::u16string(20000, u'x'));
+  EXPECT_EQ(Sorted(same, o), same);
 }
 
 // ---------------------------------------------------------------- reformat
