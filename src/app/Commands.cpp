@@ -445,7 +445,7 @@ constexpr auto kCommands = std::to_array<CommandInfo>({
     C(33097, "edit.customize-date-time", 33097, CommandScope::Pane, kRecordable | kNeedsDocument, {}, {}),
     C(33120, "edit.split-the-selected-lines", 33120, CommandScope::Pane, kRecordable | kChangesText | kNeedsDocument, kKeys33120, {}),
     C(33127, "edit.delete-trailing-spaces", 33127, CommandScope::Pane, kRecordable | kChangesText | kNeedsDocument, {}, {}),
-    C(33128, "tools.sort", 33128, CommandScope::Application, 0, {}, {}),
+    C(33128, "tools.sort", 33128, CommandScope::Pane, kChangesText | kNeedsDocument, {}, {}),
     C(33129, "view.url-highlighting", 33129, CommandScope::Application, 0, {}, {}),
     C(33132, "search.url", 33132, CommandScope::Pane, kRecordable | kNeedsDocument, kKeys33132, {}),
     C(33133, "view.default", 33133, CommandScope::Application, 0, {}, {}),

@@ -12,6 +12,7 @@
 
 #include "app/IniFiles.h"
 #include "cli/Commands.h"
+#include "cli/DocumentCommand.h"
 #include "cli/LoadOptions.h"
 #include "cli/Output.h"
 #include "cli/Utf8Writer.h"
@@ -24,31 +25,6 @@
 namespace kastrell::cli {
 
 namespace {
-
-// The type --type names: an index, or a description or syntax file name
-// without ".stx" (ignoring ASCII case); -1 when none.
-int FindType(const FileTypeTable& table, const std::string& arg) {
-  long index = 0;
-  if (ParseInt(arg.c_str(), 0, table.Count() - 1, index)) return int(index);
-  auto same = [](std::u16string_view a, const std::string& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      char16_t x = a[i] < 128 ? char16_t(std::tolower(a[i])) : a[i];
-      if (x != char16_t(std::tolower(static_cast<unsigned char>(b[i])))) return false;
-    }
-    return true;
-  };
-  std::u16string wanted = Utf8ToUtf16(arg);
-  for (int i = 0; i < table.Count(); ++i) {
-    if (table.types[std::size_t(i)].description == wanted) return i;
-  }
-  for (int i = 0; i < table.Count(); ++i) {
-    std::u16string_view stx = table.syntax[std::size_t(i)].path;
-    if (stx.size() > 4 && stx.substr(stx.size() - 4) == u".stx") stx.remove_suffix(4);
-    if (same(table.types[std::size_t(i)].description, arg) || (!stx.empty() && same(stx, arg))) return i;
-  }
-  return -1;
-}
 
 void AppendRunsJson(std::string& out, const RunList& runs) {
   out += '[';
@@ -128,23 +104,11 @@ int RunHighlight(int argc, char** argv) {
   const std::string& path = options.files[0];
   if (!session.Load(doc, path)) return 1;
 
-  FindDirectories(session.posix);
-  LoadFileTypes();
-  FileTypeTable& table = AppFileTypes();
-  int type = 0;
-  bool descriptionFile = false;
-  if (!typeArg.empty()) {
-    type = FindType(table, typeArg);
-    if (type < 0) {
-      std::fprintf(stderr, "kastrell-cli highlight: no file type '%s'\n", typeArg.c_str());
-      return 2;
-    }
-  } else {
-    TypeMatch m = MatchFileType(table, path, doc.Buffer().LineView(0));
-    type = m.type;
-    descriptionFile = m.descriptionFile;
-  }
-  ApplyFileType(doc, type);
+  const std::optional<AppliedType> applied = ApplyTypeOption(doc, path, typeArg, "highlight");
+  if (!applied) return 2;
+  const FileTypeTable& table = AppFileTypes();
+  const int type = applied->type;
+  const bool descriptionFile = applied->descriptionFile;
   Highlighter h(doc.Buffer());
   ConfigureHighlighter(h, table, type, descriptionFile, GetIniInt(kMainIni, u"Files", u"JScript", 0) != 0);
   h.Recompute();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/Commands.h"
+#include "cli/DocumentCommand.h"
 #include "cli/LoadOptions.h"
 #include "cli/Output.h"
 #include "lang/SyntaxDef.h"
@@ -21,30 +22,6 @@
 namespace kastrell::cli {
 
 namespace {
-
-// Wall and CPU seconds of a part of the command.
-struct Stopwatch {
-  std::chrono::steady_clock::time_point wall = std::chrono::steady_clock::now();
-  std::clock_t cpu = std::clock();
-  std::string Text() const {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f s (cpu %.3f s)",
-                  std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count(),
-                  double(std::clock() - cpu) / CLOCKS_PER_SEC);
-    return buf;
-  }
-};
-
-// The document's bytes as a save would write them, on standard output: its
-// signature, then the text a piece at a time. False after the message, or
-// when the output failed (FinishOutput says why).
-bool WriteToStandardOutput(CMyEditDoc& doc) {
-  std::string_view signature;
-  if (doc.encoding == kEncodingUtf16Le) signature = "\xFF\xFE";
-  else if (doc.encoding == kEncodingUtf16Be) signature = "\xFE\xFF";
-  else if (doc.encoding == kEncodingUtf8 && doc.utf8Signature) signature = "\xEF\xBB\xBF";
-  return WriteOutput(signature) && StreamText(doc.Buffer(), doc.lineStyle, doc.encoding, "replace");
-}
 
 // Whole words end at the blanks and the given delimiters; nothing else is needed.
 class CliSearchHooks final : public SearchHooks {
@@ -166,12 +143,11 @@ int RunReplace(int argc, char** argv) {
     std::fprintf(stderr, "\n");
   }
   if (!output.empty()) {
-    WriteEnvironment write;
-    if (!WriteDocumentFile(doc, output, WriteMode::Interactive, write)) return 2;
+    if (!WriteDocumentBytes(doc, output, "replace")) return 2;
     PrintOutput("%lld\n", static_cast<long long>(report.replaced));
     if (!FinishOutput("replace")) return 2;
   } else {
-    const bool written = WriteToStandardOutput(doc);
+    const bool written = WriteDocumentBytes(doc, output, "replace");
     if (!FinishOutput("replace") || !written) return 2;
     std::fprintf(stderr, "%lld\n", static_cast<long long>(report.replaced));
   }

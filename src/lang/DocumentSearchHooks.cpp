@@ -11,10 +11,7 @@ std::u16string DocumentTypeSearchHooks::WordDelimiters(const CMyEditDoc& doc) {
 }
 
 FunctionPatterns DocumentTypeSearchHooks::DocumentFunctionPatterns(const CMyEditDoc& doc) {
-  const FileTypeTable& table = AppFileTypes();
-  const int type = doc.FileType();
-  if (type < 0 || type >= table.Count()) return {};
-  return FunctionPatterns{table.types[std::size_t(type)].function, table.types[std::size_t(type)].function2};
+  return FunctionPatterns{doc.typeValues.function, doc.typeValues.function2};
 }
 
 }  // namespace kastrell

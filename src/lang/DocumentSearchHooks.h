@@ -11,7 +11,7 @@ class DocumentTypeSearchHooks : public SearchHooks {
  public:
   // The syntax's delimiter set; only the blanks when the document has no syntax.
   std::u16string WordDelimiters(const CMyEditDoc& doc) override;
-  // "Function" and "Function2" of the document's file type.
+  // The document's copy of its type's "Function" and "Function2".
   FunctionPatterns DocumentFunctionPatterns(const CMyEditDoc& doc) override;
 };
 

@@ -138,22 +138,27 @@ std::vector<std::pair<FileType, std::u16string>> FirstStartCustomTypes() {
     std::u16string_view description, syntax, extensions, wildcard, firstLine;
     int tab;
     bool tabIndent;
+    std::u16string_view function, function2;
   };
+  // Function lines as each language writes them; the list shows the line.
+  static constexpr std::u16string_view kShellFunction =
+      u"^[ \\t]*(function[ \\t]+[a-z_][a-z0-9_:.-]*|[a-z_][a-z0-9_:.-]*[ \\t]*\\([ \\t]*\\))";
   static constexpr Row kRows[] = {
-      {u"Python", u"python.stx", u"py;pyw;pyi", u"", u"#!/usr/bin/env python3", 4, false},
-      {u"sh", u"sh.stx", u"sh", u"", u"#!/bin/sh", 4, false},
-      {u"bash", u"bash.stx", u"bash", u"", u"#!/bin/bash", 4, false},
-      {u"Makefile", u"makefile.stx", u"mk;mak", u"Makefile*", u"", 8, true},
-      {u"CMake", u"cmake.stx", u"cmake", u"CMakeLists.txt", u"", 4, false},
-      {u"Rust", u"rust.stx", u"rs", u"", u"", 4, false},
-      {u"Go", u"go.stx", u"go", u"", u"", 8, true},
-      {u"TypeScript", u"typescript.stx", u"ts;tsx;mts;cts", u"", u"", 4, false},
-      {u"JSON", u"json.stx", u"json", u"", u"", 4, false},
-      {u"YAML", u"yaml.stx", u"yaml;yml", u"", u"", 2, false},
-      {u"SQL", u"sql.stx", u"sql", u"", u"", 4, false},
-      {u"Markdown", u"markdown.stx", u"md;markdown", u"", u"", 4, false},
-      {u"Lua", u"lua.stx", u"lua", u"", u"", 4, false},
-      {u"Ruby", u"ruby.stx", u"rb;rake;gemspec", u"", u"", 2, false},
+      {u"Python", u"python.stx", u"py;pyw;pyi", u"", u"#!/usr/bin/env python3", 4, false,
+       u"^[ \\t]*(async[ \\t]+)?def[ \\t]", u"^[ \\t]*class[ \\t]"},
+      {u"sh", u"sh.stx", u"sh", u"", u"#!/bin/sh", 4, false, kShellFunction, u""},
+      {u"bash", u"bash.stx", u"bash", u"", u"#!/bin/bash", 4, false, kShellFunction, u""},
+      {u"Makefile", u"makefile.stx", u"mk;mak", u"Makefile*", u"", 8, true, u"", u""},
+      {u"CMake", u"cmake.stx", u"cmake", u"CMakeLists.txt", u"", 4, false, u"", u""},
+      {u"Rust", u"rust.stx", u"rs", u"", u"", 4, false, u"^[ \\t]*([a-z()]+[ \\t]+)*fn[ \\t]+[a-z_]", u""},
+      {u"Go", u"go.stx", u"go", u"", u"", 8, true, u"^func[ \\t]", u""},
+      {u"TypeScript", u"typescript.stx", u"ts;tsx;mts;cts", u"", u"", 4, false, kScriptFunction, u""},
+      {u"JSON", u"json.stx", u"json", u"", u"", 4, false, u"", u""},
+      {u"YAML", u"yaml.stx", u"yaml;yml", u"", u"", 2, false, u"", u""},
+      {u"SQL", u"sql.stx", u"sql", u"", u"", 4, false, u"", u""},
+      {u"Markdown", u"markdown.stx", u"md;markdown", u"", u"", 4, false, u"", u""},
+      {u"Lua", u"lua.stx", u"lua", u"", u"", 4, false, u"^[ \\t]*(local[ \\t]+)?function[ \\t]", u""},
+      {u"Ruby", u"ruby.stx", u"rb;rake;gemspec", u"", u"", 2, false, u"^[ \\t]*def[ \\t]", u""},
   };
   std::vector<std::pair<FileType, std::u16string>> out;
   for (const Row& r : kRows) {
@@ -164,9 +169,19 @@ std::vector<std::pair<FileType, std::u16string>> FirstStartCustomTypes() {
     t.firstLine = std::u16string(r.firstLine);
     t.tab = t.indent = r.tab;
     t.tabIndent = r.tabIndent;
+    t.function = std::u16string(r.function);
+    t.function2 = std::u16string(r.function2);
     out.emplace_back(std::move(t), std::u16string(r.syntax));
   }
   return out;
+}
+
+std::pair<std::u16string, std::u16string> DefaultFunctionPatterns(const FileTypeTable& table, int type) {
+  if (type >= 0 && type < kBuiltinTypeCount) return {std::u16string(kBuiltins[type].function), {}};
+  if (type < 0 || type >= table.Count()) return {};
+  for (auto& [t, syntax] : FirstStartCustomTypes())
+    if (EqualIgnoringCase(t.description, table.types[std::size_t(type)].description)) return {t.function, t.function2};
+  return {};
 }
 
 // ---- Loading and saving ------------------------------------------------------
@@ -578,6 +593,10 @@ void ApplyFileType(CMyEditDoc& doc, int type) {
   v.indentClose = t.indentClose;
   v.endOfStatement = t.endOfStatement;
   v.columnMarkers = t.columnMarkers;
+  v.function = t.function;
+  v.function2 = t.function2;
+  v.pattern = t.pattern;
+  v.pattern2 = t.pattern2;
   AcquireData(table, doc, type);
   if (Hooks().applied) Hooks().applied(doc);
 }

@@ -121,6 +121,9 @@ int BuiltinTypeId(int index);
 // The custom types a first start sets up: the Linux languages, with their
 // syntax files, extensions, wildcards and first lines.
 std::vector<std::pair<FileType, std::u16string>> FirstStartCustomTypes();
+// The function patterns "默认" gives a type: a built-in type's own, or those a
+// custom type of the first start was made with (matched by description).
+std::pair<std::u16string, std::u16string> DefaultFunctionPatterns(const FileTypeTable& table, int type);
 
 // Fills the table from setting_u.ini (null: a first start, with the custom
 // types of FirstStartCustomTypes) and the per-user values (null: defaults).

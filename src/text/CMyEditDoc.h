@@ -44,6 +44,10 @@ struct DocumentTypeValues {
   char16_t indentClose = 0;
   char16_t endOfStatement = 0;
   std::array<int, 10> columnMarkers{};
+  // The function patterns and the groups that name a function: the
+  // document's own copy, which the pattern dialog changes for it alone.
+  std::u16string function, function2;
+  int pattern = 0, pattern2 = 0;
 };
 
 class CMyEditDoc {

@@ -37,6 +37,7 @@
 #include "ui/ChildFrame.h"
 #include "ui/DocumentDialogs.h"
 #include "ui/EditDialogs.h"
+#include "ui/TransformDialogs.h"
 #include "ui/EditorWidget.h"
 #include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
@@ -119,6 +120,7 @@ MainWindow::MainWindow(QWidget* parent)
   SetEditorFont(DefaultEditorFont());
   SetAppEditDialogs(editDialogs_.get());
   templates_ = std::make_unique<TemplateCommands>(*this);
+  new QtTransformDialogs(this);  // the sort, function list and pattern dialogs, owned by the window
   BuildMenus();
   UpdateTitle();
   qApp->installEventFilter(this);

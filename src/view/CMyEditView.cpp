@@ -617,8 +617,8 @@ bool CMyEditView::OnCommand(CommandId id) {
     session_.SetWordWrap(!Layout().WordWrap());
     return true;
   }
-  return OnNavigationCommand(id) || OnFoldCommand(id) || OnEditCommand(id) || OnSelectionCommand(id) ||
-         OnCompletionCommand(id);
+  return OnNavigationCommand(id) || OnFoldCommand(id) || OnEditCommand(id) || OnTransformCommand(id) ||
+         OnSelectionCommand(id) || OnCompletionCommand(id);
 }
 
 std::optional<CommandState> CMyEditView::UpdateCommand(CommandId id) const {
@@ -627,6 +627,7 @@ std::optional<CommandState> CMyEditView::UpdateCommand(CommandId id) const {
   if (auto s = UpdateFoldCommand(id)) return s;
   if (auto s = UpdateEditCommand(id)) return s;
   if (auto s = UpdateCompletionCommand(id)) return s;
+  if (auto s = UpdateTransformCommand(id)) return s;
   return UpdateSelectionCommand(id);
 }
 

@@ -29,6 +29,9 @@
 
 namespace kastrell {
 
+enum class AlignKind;
+class ColumnMeasure;
+
 class DocumentSession;
 class Canvas;
 class CMyEditDoc;
@@ -200,6 +203,11 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   // ---- Editing commands (view/ViewEditing.cpp)
   bool OnEditCommand(CommandId id);
   std::optional<CommandState> UpdateEditCommand(CommandId id) const;
+  // ---- Line transformations and the function list (view/ViewTransforms.cpp)
+  bool OnTransformCommand(CommandId id);
+  std::optional<CommandState> UpdateTransformCommand(CommandId id) const;
+  // The caret to the start of a line, no selection (the function list's Go To).
+  void GoToLineStart(std::int32_t line);
   // ---- Typing (TypingTarget): what the dispatcher hands a pane.
   // A text typed as one key (or an input method's commit string). A single
   // unit runs the rules of typing: Backspace, Tab and CR do what their keys
@@ -243,6 +251,8 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   bool TypeChar(char16_t ch, KeyMods mods, bool super);
   // A template piece inserted at `at` with its tabs turned into blanks.
   std::u16string TemplateBlanks(std::u16string_view text, TextPos at) const;
+  // Aligns the rows of a column selection within the band and selects them again.
+  void AlignColumnBlock(AlignKind kind, const ColumnMeasure& measure);
   bool EditCommand(CommandId id);
   std::u16string_view WordDelimiters() const;
   std::int32_t IndentSize() const;
