@@ -43,8 +43,10 @@ class KeyMap {
   std::vector<KeyBinding> fixed_;
 };
 
-// The name of a key as menus show it ("Ctrl+Shift+F3", "Num -"); "" for a
-// code without a name.
-std::string KeyChordText(KeyChord chord);
+// The name of a key as menus show it ("Ctrl+Shift+F3", "Num -"); spaced, as
+// the keyboard page shows it ("Ctrl + Shift + F3"); "" for a code without a
+// name. The prefixes alone, in the order Ctrl, Alt, Shift.
+std::string KeyChordText(KeyChord chord, bool spaced = false);
+std::string ModifierText(std::uint8_t modifiers, bool spaced);
 
 }  // namespace kastrell
