@@ -31,6 +31,13 @@ BindingTable BindingTable::FromStored(std::vector<StoredBinding> bindings) {
   return t;
 }
 
+std::vector<StoredBinding> BindingTable::BindingsOf(CommandId id) const {
+  std::vector<StoredBinding> out;
+  for (const StoredBinding& b : bindings_)
+    if (b.command == RawId(id)) out.push_back(b);
+  return out;
+}
+
 std::vector<KeyChord> BindingTable::KeysOf(CommandId id) const {
   std::vector<KeyChord> keys;
   for (const StoredBinding& b : bindings_)
@@ -62,10 +69,14 @@ void BindingTable::Assign(CommandId id, KeyChord chord) {
   Insert(b);
 }
 
-void BindingTable::Remove(CommandId id, KeyChord chord) {
-  const StoredBinding b = StoredBinding::FromChord(chord, id);
-  std::erase_if(bindings_, [&](const StoredBinding& o) { return o.command == b.command && o.SameKey(b); });
-  default_ = false;
+void BindingTable::Remove(CommandId id, std::size_t index) {
+  std::size_t n = 0;
+  for (auto it = bindings_.begin(); it != bindings_.end(); ++it)
+    if (it->command == RawId(id) && n++ == index) {
+      bindings_.erase(it);
+      default_ = false;
+      return;
+    }
 }
 
 void BindingTable::Default(CommandId id) {

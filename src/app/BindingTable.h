@@ -24,6 +24,8 @@ class BindingTable {
   // deletes "default.key" instead of writing it.
   bool IsDefault() const { return default_; }
 
+  // Every binding of a command (character bindings too) in table order.
+  std::vector<StoredBinding> BindingsOf(CommandId id) const;
   // The virtual-key bindings of a command in table order.
   std::vector<KeyChord> KeysOf(CommandId id) const;
   // The command that runs a key: the first in table order.
@@ -32,7 +34,8 @@ class BindingTable {
   // Gives the key to the command, taken first from every command that had
   // it; nothing when the command has it already.
   void Assign(CommandId id, KeyChord chord);
-  void Remove(CommandId id, KeyChord chord);
+  // Removes the command's binding at index of BindingsOf.
+  void Remove(CommandId id, std::size_t index);
   // The command's keys become its built-in ones, each taken from any other
   // command first.
   void Default(CommandId id);

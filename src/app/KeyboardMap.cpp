@@ -65,12 +65,8 @@ std::string KeyboardMapText(const BindingTable& table) {
     out += "\r\n\r\n";
     for (std::uint16_t raw : category.commands) {
       const CommandId id{raw};
-      std::string key;
-      for (const StoredBinding& b : table.Bindings())
-        if (b.command == raw) {
-          key = BindingText(b, false);
-          break;
-        }
+      const std::vector<StoredBinding> bindings = table.BindingsOf(id);
+      std::string key = bindings.empty() ? std::string() : BindingText(bindings.front(), false);
       if (key.empty())
         if (const CommandInfo* c = FindCommand(id); c && !c->fixedKeys.empty()) key = KeyChordText(c->fixedKeys[0]);
       if (key.empty()) continue;

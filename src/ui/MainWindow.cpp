@@ -43,6 +43,9 @@
 #include "ui/FindDialogs.h"
 #include "ui/HelpCommands.h"
 #include "ui/KeyCodes.h"
+#include "ui/KeyboardPage.h"
+#include "ui/KeystrokeRecordings.h"
+#include "ui/MenuLabels.h"
 #include "ui/StatusBarWidget.h"
 #include "view/EditCommands.h"
 #include "view/DocumentSession.h"
@@ -79,6 +82,7 @@ MainWindow::MainWindow(QWidget* parent)
       encodingChooser_(std::make_unique<QtEncodingChooser>(this)),
       editDialogs_(std::make_unique<QtEditDialogs>(this, [this] { return Documents(); })),
       findDialogs_(std::make_unique<FindDialogs>(*this)),
+      recordings_(std::make_unique<KeystrokeRecordings>(*this)),
       background_(new QTimer(this)),
       commandUpdate_(new QTimer(this)),
       workbench_(std::make_unique<Workbench>([this] { return BaseEnvironment(); })) {
@@ -117,6 +121,8 @@ MainWindow::MainWindow(QWidget* parent)
   setCentralWidget(mdi_);
   SetEditorFont(DefaultEditorFont());
   SetAppEditDialogs(editDialogs_.get());
+  bindings_ = LoadStartBindings(*CurrentPlatform().files, DefaultKeyFilePath());
+  keys_ = bindings_.ToKeyMap();
   BuildMenus();
   UpdateTitle();
   qApp->installEventFilter(this);
@@ -170,16 +176,19 @@ void MainWindow::BuildMenus() {
       // The first key of the command after a tab, where menus show keys; the
       // key itself is the key map's (the event filter runs it), never a
       // shortcut of the action.
-      QString text = QString::fromStdString(MenuText(e));
-      const std::vector<KeyChord> keys = keys_.KeysOf(e.command);
-      if (!keys.empty()) text += QLatin1Char('\t') + ToQ(KeyChordText(keys.front()));
-      action = new QAction(text, this);
+      action = new QAction(MenuLabel(QString::fromStdString(MenuText(e)), e.command, keys_), this);
       const CommandId id = e.command;
       connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
     }
     parent->addAction(action);
   }
   UpdateCommandStates();
+}
+
+void MainWindow::SetBindings(BindingTable table) {
+  bindings_ = std::move(table);
+  keys_ = bindings_.ToKeyMap();
+  for (auto& [id, action] : actions_) action->setText(MenuLabel(action->text(), id, keys_));
 }
 
 QAction* MainWindow::ActionOf(CommandId id) const {
@@ -263,7 +272,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool MainWindow::OnCommand(CommandId id) {
-  if (findDialogs_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id)) return true;
+  if (findDialogs_->OnCommand(id) || recordings_->OnCommand(id) || RunKeyboardCommand(*this, id) ||
+      RunHelpCommand(this, id) || OnDocumentCommand(id))
+    return true;
   ChildFrame* frame = ActiveFrame();
   switch (id) {
     case cmd::kFileNew: NewDocument(); return true;
@@ -304,6 +315,8 @@ bool MainWindow::OnCommand(CommandId id) {
 
 std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;
+  if (std::optional<CommandState> s = recordings_->UpdateCommand(id)) return s;
+  if (std::optional<CommandState> s = KeyboardCommandState(id)) return s;
   if (std::optional<CommandState> s = HelpCommandState(id)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {

@@ -121,7 +121,7 @@ TEST_F(BindingTableTest, AssignTakesTheKeyFromTheCommandThatHadIt) {
   t.Default(CommandId(33063));
   EXPECT_EQ(t.CommandOf(ctrlK), CommandId(33063));
   EXPECT_TRUE(t.KeysOf(CommandId(32831)).empty());
-  t.Remove(CommandId(33063), ctrlK);
+  t.Remove(CommandId(33063), 0);
   EXPECT_FALSE(t.CommandOf(ctrlK));
 }
 
