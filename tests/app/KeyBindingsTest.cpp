@@ -160,7 +160,7 @@ TEST_F(BindingTableTest, AFailedWriteKeepsTheOldFile) {
   dir.Write("default.key", old);
   std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   BindingTable t = BindingTable::BuiltIn();
-  t.Remove(CommandId(57665), KeyChord{'Q', KeyChord::kCtrl});
+  t.Remove(CommandId(57665), 0);
   const FileError e = StoreBindings(fs(), path, t);
   std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
   if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
