@@ -5,6 +5,7 @@
 
 #include <unicode/uchar.h>
 
+#include "app/CommandNames.h"
 #include "app/KeyCategories.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
@@ -13,7 +14,10 @@ namespace kastrell {
 
 namespace {
 
+// "description\nname": the command's own string, or the string of its
+// description and name where its own is only a menu text.
 std::string_view FullString(CommandId id) {
+  if (const std::uint32_t names = CommandNameString(id)) return LoadString(names);
   const CommandInfo* c = FindCommand(id);
   return LoadString(c && c->textId ? c->textId : std::uint32_t(RawId(id)));
 }

@@ -8,7 +8,8 @@
 
 namespace kastrell {
 
-// A command's name: its string after the first line break; its id in
+// A command's name: its string after the first line break (the string of
+// its description and name where its own is only a menu text); its id in
 // hexadecimal when it has none.
 std::string CommandName(CommandId id);
 // A command's description: its string before the first line break.

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/BindingTable.h"
+#include "app/KeyCategories.h"
 #include "app/KeyboardMap.h"
 #include "support/PlatformTest.h"
 #include "support/TempDir.h"
@@ -166,6 +167,24 @@ TEST_F(BindingTableTest, AFailedWriteKeepsTheOldFile) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   EXPECT_TRUE(e);
   EXPECT_EQ(TempDir::Read(path), old);
+}
+
+TEST(CommandNamesTest, EveryCommandOfThePageHasANameAndADescription) {
+  std::size_t count = 0;
+  for (const KeyCategory& category : KeyCategories())
+    for (std::uint16_t raw : category.commands) {
+      ++count;
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%0x", unsigned(raw));
+      const std::string name = CommandName(CommandId(raw));
+      EXPECT_NE(name, hex) << raw;
+      EXPECT_FALSE(name.empty()) << raw;
+      EXPECT_FALSE(CommandDescription(CommandId(raw)).empty()) << raw;
+    }
+  EXPECT_EQ(count, 415u);
+  EXPECT_EQ(CommandName(CommandId(32946)), "左移一个字符");  // the command's own string
+  EXPECT_EQ(CommandName(CommandId(57602)), "关闭");
+  EXPECT_EQ(CommandName(CommandId(32948)), "向左选择一个字符");
 }
 
 TEST_F(BindingTableTest, TheKeyboardMapPadsColumnsByDisplayWidth) {
