@@ -95,7 +95,10 @@ KeyMap BindingTable::ToKeyMap() const {
   std::vector<KeyBinding> keys;
   for (const StoredBinding& b : bindings_)
     if (b.IsVirtualKey()) keys.push_back(KeyBinding{b.Chord(), CommandId(b.command)});
-  return KeyMap::FromBindings(keys);
+  KeyMap map = KeyMap::FromBindings(keys);
+  for (const StoredBinding& b : bindings_)
+    if (!b.IsVirtualKey()) map.AddCharacter(char16_t(b.key), CommandId(b.command));
+  return map;
 }
 
 std::optional<BindingTable> ReadBindingFile(FileSystem& fs, const std::string& path, FileError& error) {

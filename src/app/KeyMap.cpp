@@ -33,6 +33,12 @@ std::optional<CommandId> KeyMap::Find(KeyChord chord) const {
   return it->second;
 }
 
+std::optional<CommandId> KeyMap::FindCharacter(char16_t ch) const {
+  const auto it = byCharacter_.find(ch);
+  if (it == byCharacter_.end()) return std::nullopt;
+  return it->second;
+}
+
 std::vector<KeyChord> KeyMap::KeysOf(CommandId id) const {
   std::vector<KeyChord> keys;
   for (const std::vector<KeyBinding>* list : {&bindings_, &fixed_})

@@ -244,12 +244,18 @@ bool PlainKey(KeyChord chord) {
 
 std::optional<CommandId> MainWindow::CommandOfKey(QObject* watched, const QKeyEvent& key) const {
   if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this) return std::nullopt;
+  QWidget* focus = QApplication::focusWidget();
   const std::optional<KeyChord> chord = ChordOf(key);
+  // A character binding runs when its character is typed into a pane.
+  if (key.type() == QEvent::KeyPress || key.type() == QEvent::ShortcutOverride)
+    if (const QString text = key.text(); text.size() == 1 && qobject_cast<EditorWidget*>(focus) &&
+                                          !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+      if (!chord || !keys_.Find(*chord))
+        if (std::optional<CommandId> id = keys_.FindCharacter(text.at(0).unicode())) return id;
   if (!chord) return std::nullopt;
   const std::optional<CommandId> id = keys_.Find(*chord);
   // A plain key belongs to the widget that has the focus unless that is an
   // editor pane (or nothing).
-  QWidget* focus = QApplication::focusWidget();
   if (id && PlainKey(*chord) && focus && focus->window() == this && !qobject_cast<EditorWidget*>(focus)) return std::nullopt;
   return id;
 }

@@ -29,6 +29,9 @@ TEST_F(KeystrokeWindow, DefaultKeyRebindsKeysThatMenusShowAndThatRunTheirCommand
   BindingTable table = BindingTable::BuiltIn();
   table.Assign(kTranspose, KeyChord{'K', KeyChord::kCtrl});
   table.Assign(kLineStart, KeyChord{'1', KeyChord::kShift});
+  std::vector<StoredBinding> stored = table.Bindings();
+  stored.push_back(StoredBinding{0, u'~', std::uint16_t(RawId(kLineStart))});  // a character binding
+  table = BindingTable::FromStored(stored);
   ASSERT_FALSE(StoreBindings(*CurrentPlatform().files, home / "kastrell/default.key", table));
 
   MainWindow rebound;  // reads "default.key" as it starts
@@ -53,6 +56,9 @@ TEST_F(KeystrokeWindow, DefaultKeyRebindsKeysThatMenusShowAndThatRunTheirCommand
   EXPECT_EQ(Line(pane, 0), "#xyz");
   QTest::keyClick(&pane, Qt::Key_K, Qt::ControlModifier);  // transposes the units around the caret
   EXPECT_EQ(Line(pane, 0), "x#yz");
+  QTest::keyClick(&pane, Qt::Key_End);
+  QTest::keyClicks(&pane, QStringLiteral("~!"));  // "~" runs its command, "!" is typed
+  EXPECT_EQ(Line(pane, 0), "!x#yz");
 
   // A new table relabels every item once.
   rebound.SetBindings(BindingTable::BuiltIn());
