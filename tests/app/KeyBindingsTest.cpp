@@ -13,13 +13,8 @@
 namespace kastrell {
 namespace {
 
+using test::Le32;
 using test::TempDir;
-
-std::string Le32(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF);
-  return s;
-}
 
 std::string Title() {
   std::string t = "Kastrell Keyboard Binding File";

@@ -13,13 +13,8 @@
 namespace kastrell {
 namespace {
 
+using test::Le32;
 using test::TempDir;
-
-std::string Code(std::uint32_t v) {
-  std::string s;
-  for (int i = 0; i < 4; ++i) s += char((v >> (8 * i)) & 0xFF);
-  return s;
-}
 
 TEST(RecorderTest, TypedTextJoinsOnlyATypedTextRecord) {
   struct Step {
@@ -63,7 +58,7 @@ class RecordingFileTest : public test::PlatformTest {
 
 TEST_F(RecordingFileTest, WritesTheAnsiFormByteForByte) {
   const Recording r = {{0, u"abé"}, {32961, u""}, {57636, u"0001000000003key"}};
-  const std::string bytes = Code(0) + "ab\xE9" + '\0' + Code(32961) + '\0' + Code(57636) + "0001000000003key" + '\0';
+  const std::string bytes = Le32(0) + "ab\xE9" + '\0' + Le32(32961) + '\0' + Le32(57636) + "0001000000003key" + '\0';
   EXPECT_EQ(EncodeRecording(r, pages(), 28591), bytes);
   EXPECT_EQ(DecodeRecording(bytes, pages(), 28591), r);
   EXPECT_EQ(EncodeRecording({}, pages(), 28591), "");
@@ -72,20 +67,20 @@ TEST_F(RecordingFileTest, WritesTheAnsiFormByteForByte) {
 
 TEST_F(RecordingFileTest, TextTheCodePageCannotHoldIsWrittenInUtf8) {
   const Recording r = {{0, u"中x"}, {33093, u""}};
-  const std::string bytes = "\xEF\xBB\xBF" + Code(0) + "\xE4\xB8\xADx" + '\0' + Code(33093) + '\0';
+  const std::string bytes = "\xEF\xBB\xBF" + Le32(0) + "\xE4\xB8\xADx" + '\0' + Le32(33093) + '\0';
   EXPECT_EQ(EncodeRecording(r, pages(), 28591), bytes);
   EXPECT_EQ(DecodeRecording(bytes, pages(), 28591), r);
 }
 
 TEST_F(RecordingFileTest, RefusesDamagedFiles) {
-  const std::string good = Code(0) + "ab" + '\0';
+  const std::string good = Le32(0) + "ab" + '\0';
   struct Case {
     const char* name;
     std::string bytes;
   };
   const std::vector<Case> cases = {
-      {"last record without its zero byte", good + Code(32961)},
-      {"text without its zero byte", Code(0) + "ab"},
+      {"last record without its zero byte", good + Le32(32961)},
+      {"text without its zero byte", Le32(0) + "ab"},
       {"code cut short", good + "\x01\x02"},
       {"above 16 MiB", std::string(kRecordingFileMax + 1, '\0')},
   };
@@ -95,17 +90,17 @@ TEST_F(RecordingFileTest, RefusesDamagedFiles) {
 TEST_F(RecordingFileTest, SlotFilesAreReadAtStartAndWrittenOrDeletedAtExit) {
   Directories dirs;
   dirs.ini = dir.Path();
-  dir.Write("default2_mac", Code(0) + "hi" + '\0');
-  dir.Write("default3_mac", Code(0) + "cut");      // no recording: the slot stays empty
-  dir.Write("default4_mac", Code(32961) + '\0');  // emptied in this run: deleted at exit
+  dir.Write("default2_mac", Le32(0) + "hi" + '\0');
+  dir.Write("default3_mac", Le32(0) + "cut");      // no recording: the slot stays empty
+  dir.Write("default4_mac", Le32(32961) + '\0');  // emptied in this run: deleted at exit
   RecordingSlotArray slots = LoadRecordingSlots(hp.files, pages(), dirs);
   EXPECT_EQ(slots[2], (Recording{{0, u"hi"}}));
   EXPECT_TRUE(slots[3].empty());
   slots[4].clear();
   slots[0] = {{0, u"x"}};
   EXPECT_TRUE(StoreRecordingSlots(hp.files, pages(), dirs, slots).empty());
-  EXPECT_EQ(TempDir::Read(dir / "default0_mac"), Code(0) + "x" + '\0');
-  EXPECT_EQ(TempDir::Read(dir / "default2_mac"), Code(0) + "hi" + '\0');
+  EXPECT_EQ(TempDir::Read(dir / "default0_mac"), Le32(0) + "x" + '\0');
+  EXPECT_EQ(TempDir::Read(dir / "default2_mac"), Le32(0) + "hi" + '\0');
   EXPECT_FALSE(std::filesystem::exists(dir / "default3_mac"));
   EXPECT_FALSE(std::filesystem::exists(dir / "default4_mac"));
 }
@@ -113,7 +108,7 @@ TEST_F(RecordingFileTest, SlotFilesAreReadAtStartAndWrittenOrDeletedAtExit) {
 TEST_F(RecordingFileTest, AnImportThatIsNoRecordingLeavesTheSlot) {
   Recording slot = {{0, u"kept"}};
   FileError error;
-  const std::string bad = dir.Write("bad.mac", Code(0) + "x");
+  const std::string bad = dir.Write("bad.mac", Le32(0) + "x");
   EXPECT_EQ(ReadRecordingFile(hp.files, pages(), bad, slot, error), RecordingFileStatus::Invalid);
   EXPECT_EQ(ReadRecordingFile(hp.files, pages(), dir / "none.mac", slot, error), RecordingFileStatus::Unreadable);
   EXPECT_TRUE(error);

@@ -4,13 +4,21 @@
 // typing and Home plays back elsewhere and reaches its slot file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 
+#include "app/GlobalOptions.h"
+#include "app/KeyCategories.h"
 #include "app/KeyboardMap.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
+#include "ui/KeyboardPage.h"
 #include "ui/KeystrokeRecordings.h"
 #include "ui/WindowTestSupport.h"
 
@@ -95,6 +103,45 @@ TEST_F(KeystrokeWindow, ARecordedFindTypingAndHomePlaysBackAndIsKeptAtExit) {
   const std::string bytes = test::TempDir::Read(home / "kastrell/default0_mac");
   EXPECT_EQ(bytes.substr(0, 4), std::string("\x24\xE1\x00\x00", 4));
   EXPECT_NE(bytes.find(std::string("key\0", 4)), std::string::npos);
+}
+
+TEST_F(KeystrokeWindow, TheKeyboardPageAssignsAKeyAndResetAllThenOkDeletesDefaultKey) {
+  const std::string path = home / "kastrell/default.key";
+  KeyboardPage page(window.Bindings(), [this](const BindingTable& t) { return ApplyBindings(window, t); }, &window);
+  const std::span<const std::uint16_t> edit = KeyCategories()[2].commands;
+  const auto row = std::find(edit.begin(), edit.end(), RawId(kTranspose)) - edit.begin();
+  page.ChooseCategory(2);
+  page.ChooseCommand(int(row));
+  ASSERT_EQ(page.Command(), kTranspose);
+  page.SetKey(KeyChord{'K', KeyChord::kCtrl});
+  page.Assign();
+  ASSERT_EQ(page.Keys()->count(), 2);
+  EXPECT_EQ(page.Keys()->item(0)->text(), QStringLiteral("Ctrl + K"));
+  ASSERT_TRUE(page.Apply());
+  EXPECT_EQ(window.Keys().Find(KeyChord{'K', KeyChord::kCtrl}), kTranspose);
+  EXPECT_EQ(test::TempDir::Read(path), EncodeKeyBindingFile(page.Table().Bindings()));
+  EXPECT_TRUE(window.ActionOf(kTranspose)->text().endsWith(QStringLiteral("\tCtrl+K")));
+
+  page.ResetAll();
+  ASSERT_TRUE(page.Apply());
+  EXPECT_FALSE(std::filesystem::exists(path));
+  EXPECT_EQ(window.Keys().Find(KeyChord{'K', KeyChord::kCtrl}), kHadCtrlK);
+}
+
+TEST_F(KeystrokeWindow, TheSlotDialogListsLabelsAndReturnIsOk) {
+  RecordingSlotArray slots;
+  RecordingSlotDialog dialog(slots, 3, &window);
+  EXPECT_EQ(dialog.Slot(), 3);
+  ASSERT_EQ(dialog.List()->count(), kRecordingSlots);
+  dialog.LabelField()->setText(QStringLiteral("wrap lines"));
+  dialog.ChangeLabel();
+  EXPECT_EQ(AppOptions().recordingNames[3], u"wrap lines");
+  EXPECT_EQ(dialog.List()->item(3)->text(), QStringLiteral("4: wrap lines"));
+  dialog.show();
+  QApplication::processEvents();
+  QTest::keyClick(dialog.List(), Qt::Key_Return);
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  AppOptions().recordingNames[3].clear();
 }
 
 TEST_F(KeystrokeWindow, TheKeyboardMapOpensAsANewDocument) {
