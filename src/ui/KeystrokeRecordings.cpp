@@ -13,7 +13,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <cstdio>
+#include <string>
 #include <limits>
 
 #include "app/Directories.h"
@@ -139,7 +139,8 @@ KeystrokeRecordings::KeystrokeRecordings(MainWindow& window) : window_(window) {
 }
 
 KeystrokeRecordings::~KeystrokeRecordings() {
-  if (IsRecording()) StopRecording();
+  // The window's dispatcher may be gone already: only the pointer is put back.
+  if (IsRecording()) QApplication::restoreOverrideCursor();
 }
 
 std::optional<CommandState> KeystrokeRecordings::UpdateCommand(CommandId id) const {
@@ -194,7 +195,6 @@ void KeystrokeRecordings::StartRecording(int slot) {
   if (IsRecording()) StopRecording();
   Recording& r = slots_[std::size_t(slot)];
   r.clear();
-  recordingSlot_ = slot;
   recorder_ = std::make_unique<RecordingRecorder>(r);
   window_.Commands().SetRecorder(recorder_.get());
   QApplication::setOverrideCursor(RecordingCursor());
@@ -204,7 +204,6 @@ void KeystrokeRecordings::StartRecording(int slot) {
 void KeystrokeRecordings::StopRecording() {
   window_.Commands().SetRecorder(nullptr);
   recorder_.reset();
-  recordingSlot_.reset();
   QApplication::restoreOverrideCursor();
   window_.RequestCommandUpdate();
 }
@@ -232,10 +231,8 @@ void KeystrokeRecordings::Play(int slot, std::int64_t count) {
       progress->show();
     }
     if (progress && (done & 63) == 0) {
-      char text[128];
-      std::snprintf(text, sizeof text, std::string(LoadString(ids::kRepeatProgress)).c_str(), (long long)(done + 1),
-                    (long long)count);
-      progress->setLabelText(ToQString(text));
+      progress->setLabelText(ToQString(
+          FormatString(LoadString(ids::kRepeatProgress), {std::to_string(done + 1), std::to_string(count)})));
       progress->setValue(int(done * 1000 / count));
       QApplication::processEvents();
     }
@@ -276,12 +273,9 @@ void KeystrokeRecordings::Import() {
   switch (ReadRecordingFile(*p.files, *p.codePages, file, read, error)) {
     case RecordingFileStatus::Read: slots_[std::size_t(*slot)] = std::move(read); break;
     case RecordingFileStatus::Unreadable: ReportFileError(UserInteraction(), file, error); break;
-    case RecordingFileStatus::Invalid: {
-      char text[4096];
-      std::snprintf(text, sizeof text, std::string(LoadString(ids::kInvalidRecordingFile)).c_str(), file.c_str());
-      ShowMessage(ids::kInvalidRecordingFile, text);
+    case RecordingFileStatus::Invalid:
+      ShowMessage(ids::kInvalidRecordingFile, FormatString(LoadString(ids::kInvalidRecordingFile), {file}));
       break;
-    }
   }
 }
 

@@ -77,7 +77,6 @@ class KeystrokeRecordings final : public PlaybackTarget {
   MainWindow& window_;
   RecordingSlotArray slots_;
   int lastSlot_ = 0;  // the slot the dialog opens on
-  std::optional<int> recordingSlot_;
   std::unique_ptr<RecordingRecorder> recorder_;
 };
 

@@ -98,7 +98,7 @@ class MainWindow : public QMainWindow,
   Dispatcher& Commands() { return dispatcher_; }
   const KeyMap& Keys() const { return keys_; }
   // The binding table the key map is made from; a new one takes effect at
-  // once (key map, menu labels, the column-selection key).
+  // once: the key map (column selection included) and every menu label.
   const BindingTable& Bindings() const { return bindings_; }
   void SetBindings(BindingTable table);
   // The keystroke recording commands and the ten slots.
