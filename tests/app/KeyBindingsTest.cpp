@@ -7,6 +7,7 @@
 #include "app/BindingTable.h"
 #include "app/KeyCategories.h"
 #include "app/KeyboardMap.h"
+#include "support/FaultyFileSystem.h"
 #include "support/PlatformTest.h"
 #include "support/TempDir.h"
 
@@ -150,18 +151,28 @@ TEST_F(BindingTableTest, DefaultKeyIsReadAtStartWrittenOnOkAndDeletedAfterResetA
   EXPECT_TRUE(LoadStartBindings(fs(), path).IsDefault());
 }
 
+// Every writing step of the save failing in turn: the file holds its old
+// contents after a reported failure and the new ones otherwise.
 TEST_F(BindingTableTest, AFailedWriteKeepsTheOldFile) {
   const std::string path = dir / "default.key";
   const std::string old = EncodeKeyBindingFile(BindingTable::BuiltIn().Bindings());
   dir.Write("default.key", old);
-  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   BindingTable t = BindingTable::BuiltIn();
   t.Remove(CommandId(57665), 0);
-  const FileError e = StoreBindings(fs(), path, t);
-  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
-  EXPECT_TRUE(e);
-  EXPECT_EQ(TempDir::Read(path), old);
+  test::FaultyFileSystem faulty(fs());
+  for (long n = 1;; ++n) {
+    faulty.FailNthWrite(n);
+    const FileError e = StoreBindings(faulty, path, t);
+    if (!faulty.WriteFailed()) {
+      EXPECT_FALSE(e);
+      break;
+    }
+    // A step after the new file took the name (a clean-up) may fail
+    // without harm: then the new contents are there and no error is told.
+    EXPECT_EQ(TempDir::Read(path), e ? old : EncodeKeyBindingFile(t.Bindings())) << "step " << n;
+    ASSERT_LT(n, 100);
+  }
+  EXPECT_EQ(TempDir::Read(path), EncodeKeyBindingFile(t.Bindings()));
 }
 
 TEST(CommandNamesTest, EveryCommandOfThePageHasANameAndADescription) {
