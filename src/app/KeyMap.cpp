@@ -33,6 +33,12 @@ std::optional<CommandId> KeyMap::Find(KeyChord chord) const {
   return it->second;
 }
 
+std::optional<CommandId> KeyMap::FindCharacter(char16_t ch) const {
+  const auto it = byCharacter_.find(ch);
+  if (it == byCharacter_.end()) return std::nullopt;
+  return it->second;
+}
+
 std::vector<KeyChord> KeyMap::KeysOf(CommandId id) const {
   std::vector<KeyChord> keys;
   for (const std::vector<KeyBinding>* list : {&bindings_, &fixed_})
@@ -64,16 +70,16 @@ std::string KeyName(std::uint16_t vk) {
     case 0x13: return "Pause";
     case 0x1B: return "Esc";
     case 0x20: return "Space";
-    case 0x21: return "PgUp";
-    case 0x22: return "PgDown";
+    case 0x21: return "Page Up";
+    case 0x22: return "Page Down";
     case 0x23: return "End";
     case 0x24: return "Home";
     case 0x25: return "Left";
     case 0x26: return "Up";
     case 0x27: return "Right";
     case 0x28: return "Down";
-    case 0x2D: return "Ins";
-    case 0x2E: return "Del";
+    case 0x2D: return "Insert";
+    case 0x2E: return "Delete";
     case 0x6A: return "Num *";
     case 0x6B: return "Num +";
     case 0x6D: return "Num -";
@@ -97,14 +103,18 @@ std::string KeyName(std::uint16_t vk) {
 
 }  // namespace
 
-std::string KeyChordText(KeyChord chord) {
+std::string ModifierText(std::uint8_t modifiers, bool spaced) {
+  std::string text;
+  if (modifiers & KeyChord::kCtrl) text += spaced ? "Ctrl + " : "Ctrl+";
+  if (modifiers & KeyChord::kAlt) text += spaced ? "Alt + " : "Alt+";
+  if (modifiers & KeyChord::kShift) text += spaced ? "Shift + " : "Shift+";
+  return text;
+}
+
+std::string KeyChordText(KeyChord chord, bool spaced) {
   std::string key = KeyName(chord.key);
   if (key.empty()) return {};
-  std::string text;
-  if (chord.modifiers & KeyChord::kCtrl) text += "Ctrl+";
-  if (chord.modifiers & KeyChord::kAlt) text += "Alt+";
-  if (chord.modifiers & KeyChord::kShift) text += "Shift+";
-  return text + key;
+  return ModifierText(chord.modifiers, spaced) + key;
 }
 
 }  // namespace kastrell

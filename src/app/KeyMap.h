@@ -29,6 +29,10 @@ class KeyMap {
   static KeyMap FromBindings(std::span<const KeyBinding> bindings);
 
   std::optional<CommandId> Find(KeyChord chord) const;
+  // A character binding of a key file: the command runs when the character
+  // is typed. A character bound twice keeps its first command.
+  void AddCharacter(char16_t ch, CommandId id) { byCharacter_.emplace(ch, id); }
+  std::optional<CommandId> FindCharacter(char16_t ch) const;
   // The keys of a command: its bindings in table order, then its fixed keys.
   std::vector<KeyChord> KeysOf(CommandId id) const;
   // The bindings (not the fixed keys), sorted by command and then by key, as
@@ -39,12 +43,15 @@ class KeyMap {
   void Add(KeyChord chord, CommandId id, bool fixed);
 
   std::map<KeyChord, CommandId> byChord_;
+  std::map<char16_t, CommandId> byCharacter_;
   std::vector<KeyBinding> bindings_;  // in the order added
   std::vector<KeyBinding> fixed_;
 };
 
-// The name of a key as menus show it ("Ctrl+Shift+F3", "Num -"); "" for a
-// code without a name.
-std::string KeyChordText(KeyChord chord);
+// The name of a key as menus show it ("Ctrl+Shift+F3", "Num -"); spaced, as
+// the keyboard page shows it ("Ctrl + Shift + F3"); "" for a code without a
+// name. The prefixes alone, in the order Ctrl, Alt, Shift.
+std::string KeyChordText(KeyChord chord, bool spaced = false);
+std::string ModifierText(std::uint8_t modifiers, bool spaced);
 
 }  // namespace kastrell

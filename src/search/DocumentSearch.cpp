@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <unordered_map>
 
 #include "text/CharTables.h"
 #include "text/UnitScan.h"
@@ -34,13 +35,31 @@ const char16_t* UpperAll() {
 int Variants(char16_t u, bool matchCase, char16_t (&out)[4]) {
   out[0] = u;
   if (matchCase) return 1;
+  // Finding them scans the whole upper-case table; a search repeated many
+  // times (a keystroke recording played 100,000 times) asks for the same
+  // units again, so each unit's answer is kept (per thread: searches run on
+  // several threads).
+  struct Known {
+    char16_t units[4];
+    int count;
+  };
+  thread_local std::unordered_map<char16_t, Known> known;
+  if (const auto it = known.find(u); it != known.end()) {
+    std::copy(std::begin(it->second.units), std::end(it->second.units), out);
+    return it->second.count;
+  }
   const char16_t* upper = UpperAll();
   int n = 0;
-  for (std::uint32_t v = 0; v < 0x10000; ++v) {
+  for (std::uint32_t v = 0; v < 0x10000 && n >= 0; ++v) {
     if (upper[v] != upper[u]) continue;
-    if (n == 4) return 0;
-    out[n++] = char16_t(v);
+    if (n == 4) n = -1;
+    else out[n++] = char16_t(v);
   }
+  if (n < 0) n = 0;
+  Known k{};
+  std::copy(out, out + 4, k.units);
+  k.count = n;
+  known.emplace(u, k);
   return n;
 }
 

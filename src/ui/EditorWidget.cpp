@@ -25,6 +25,7 @@
 #include "platform/qt/QtWheel.h"
 #include "ui/KeyCodes.h"
 #include "ui/MainWindow.h"
+#include "ui/MenuLabels.h"
 #include "ui/QuitOnFirstPaint.h"
 #include "view/AutoCompletion.h"
 #include "view/DocumentSession.h"
@@ -343,9 +344,7 @@ void EditorWidget::contextMenuEvent(QContextMenuEvent* e) {
       continue;
     }
     QString text = QString::fromStdString(CommandText(id));
-    if (main)
-      if (const std::vector<KeyChord> keys = main->Keys().KeysOf(id); !keys.empty())
-        text += QLatin1Char('\t') + QString::fromStdString(KeyChordText(keys.front()));
+    if (main) text = MenuLabel(text, id, main->Keys());
     QAction* a = menu.addAction(text);
     const std::optional<CommandState> s = main ? std::optional<CommandState>(main->CommandStateOf(id)) : view_->UpdateCommand(id);
     a->setEnabled(s && s->enabled);

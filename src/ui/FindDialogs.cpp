@@ -25,6 +25,7 @@
 #include "platform/Strings.h"
 #include "ui/ChildFrame.h"
 #include "ui/HelpCommands.h"
+#include "ui/KeystrokeRecordings.h"
 #include "ui/MainWindow.h"
 #include "ui/SearchProgressPump.h"
 #include "view/DocumentSession.h"
@@ -388,6 +389,8 @@ void FindDialogs::ShowStatus(const std::string& text) {
   if (text.empty()) window_.statusBar()->clearMessage();
   else window_.StatusMessage(text);
 }
+
+SearchRecorder* FindDialogs::Recorder() { return window_.Recordings().Recorder(); }
 
 SearchReport FindDialogs::Run(const std::function<SearchReport(FindReplace&, CMyEditDoc&, TextPos&)>& request) {
   ChildFrame* frame = window_.ActiveFrame();

@@ -100,6 +100,7 @@ class FindDialogs final : public DocumentTypeSearchHooks {
   // ---- SearchHooks
   void ShowStatus(const std::string& text) override;
   SearchProgress* Progress() override { return progress_; }
+  SearchRecorder* Recorder() override;
 
  private:
   MainWindow& window_;

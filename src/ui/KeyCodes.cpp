@@ -22,6 +22,25 @@ constexpr std::array<std::pair<int, int>, 36> kTable{{
     {Qt::Key_BracketLeft, 0xDB}, {Qt::Key_Backslash, 0xDC}, {Qt::Key_BracketRight, 0xDD}, {Qt::Key_Apostrophe, 0xDE},
 }};
 
+// X11 delivers Shift+1 as "!": the character the key makes with Shift on a
+// US layout, mapped back to the key itself.
+constexpr std::array<std::pair<int, int>, 21> kShifted{{
+    {Qt::Key_Exclam, Qt::Key_1},       {Qt::Key_At, Qt::Key_2},          {Qt::Key_NumberSign, Qt::Key_3},
+    {Qt::Key_Dollar, Qt::Key_4},       {Qt::Key_Percent, Qt::Key_5},     {Qt::Key_AsciiCircum, Qt::Key_6},
+    {Qt::Key_Ampersand, Qt::Key_7},    {Qt::Key_Asterisk, Qt::Key_8},    {Qt::Key_ParenLeft, Qt::Key_9},
+    {Qt::Key_ParenRight, Qt::Key_0},   {Qt::Key_Underscore, Qt::Key_Minus}, {Qt::Key_Plus, Qt::Key_Equal},
+    {Qt::Key_BraceLeft, Qt::Key_BracketLeft}, {Qt::Key_BraceRight, Qt::Key_BracketRight},
+    {Qt::Key_Bar, Qt::Key_Backslash},  {Qt::Key_Colon, Qt::Key_Semicolon}, {Qt::Key_QuoteDbl, Qt::Key_Apostrophe},
+    {Qt::Key_Less, Qt::Key_Comma},     {Qt::Key_Greater, Qt::Key_Period}, {Qt::Key_Question, Qt::Key_Slash},
+    {Qt::Key_AsciiTilde, Qt::Key_QuoteLeft},
+}};
+
+int UnshiftedKey(int key) {
+  for (const auto& [shifted, plain] : kShifted)
+    if (shifted == key) return plain;
+  return key;
+}
+
 }  // namespace
 
 int QtKeyOf(int vk, bool& keypad) {
@@ -66,7 +85,9 @@ int VirtualKeyOf(int key, bool keypad) {
 }
 
 std::optional<KeyChord> ChordOf(const QKeyEvent& key) {
-  const int vk = VirtualKeyOf(key.key(), (key.modifiers() & Qt::KeypadModifier) != 0);
+  const bool keypad = (key.modifiers() & Qt::KeypadModifier) != 0;
+  const bool shift = (key.modifiers() & Qt::ShiftModifier) != 0;
+  const int vk = VirtualKeyOf(shift && !keypad ? UnshiftedKey(key.key()) : key.key(), keypad);
   if (vk == 0) return std::nullopt;
   std::uint8_t mods = 0;
   if (key.modifiers() & Qt::ControlModifier) mods |= KeyChord::kCtrl;

@@ -44,6 +44,9 @@
 #include "ui/FindDialogs.h"
 #include "ui/HelpCommands.h"
 #include "ui/KeyCodes.h"
+#include "ui/KeyboardPage.h"
+#include "ui/KeystrokeRecordings.h"
+#include "ui/MenuLabels.h"
 #include "ui/StatusBarWidget.h"
 #include "ui/TemplateCommands.h"
 #include "view/EditCommands.h"
@@ -81,6 +84,7 @@ MainWindow::MainWindow(QWidget* parent)
       encodingChooser_(std::make_unique<QtEncodingChooser>(this)),
       editDialogs_(std::make_unique<QtEditDialogs>(this, [this] { return Documents(); })),
       findDialogs_(std::make_unique<FindDialogs>(*this)),
+      recordings_(std::make_unique<KeystrokeRecordings>(*this)),
       background_(new QTimer(this)),
       commandUpdate_(new QTimer(this)),
       workbench_(std::make_unique<Workbench>([this] { return BaseEnvironment(); })) {
@@ -121,6 +125,8 @@ MainWindow::MainWindow(QWidget* parent)
   SetAppEditDialogs(editDialogs_.get());
   templates_ = std::make_unique<TemplateCommands>(*this);
   new QtTransformDialogs(this);  // the sort, function list and pattern dialogs, owned by the window
+  bindings_ = LoadStartBindings(*CurrentPlatform().files, DefaultKeyFilePath());
+  keys_ = bindings_.ToKeyMap();
   BuildMenus();
   UpdateTitle();
   qApp->installEventFilter(this);
@@ -175,16 +181,19 @@ void MainWindow::BuildMenus() {
       // The first key of the command after a tab, where menus show keys; the
       // key itself is the key map's (the event filter runs it), never a
       // shortcut of the action.
-      QString text = QString::fromStdString(MenuText(e));
-      const std::vector<KeyChord> keys = keys_.KeysOf(e.command);
-      if (!keys.empty()) text += QLatin1Char('\t') + ToQ(KeyChordText(keys.front()));
-      action = new QAction(text, this);
+      action = new QAction(MenuLabel(QString::fromStdString(MenuText(e)), e.command, keys_), this);
       const CommandId id = e.command;
       connect(action, &QAction::triggered, this, [this, id] { RouteCommand(id); });
     }
     parent->addAction(action);
   }
   UpdateCommandStates();
+}
+
+void MainWindow::SetBindings(BindingTable table) {
+  bindings_ = std::move(table);
+  keys_ = bindings_.ToKeyMap();
+  for (auto& [id, action] : actions_) action->setText(MenuLabel(action->text(), id, keys_));
 }
 
 QAction* MainWindow::ActionOf(CommandId id) const {
@@ -240,12 +249,18 @@ bool PlainKey(KeyChord chord) {
 
 std::optional<CommandId> MainWindow::CommandOfKey(QObject* watched, const QKeyEvent& key) const {
   if (!watched->isWidgetType() || static_cast<QWidget*>(watched)->window() != this) return std::nullopt;
+  QWidget* focus = QApplication::focusWidget();
   const std::optional<KeyChord> chord = ChordOf(key);
+  // A character binding runs when its character is typed into a pane.
+  if (key.type() == QEvent::KeyPress || key.type() == QEvent::ShortcutOverride)
+    if (const QString text = key.text(); text.size() == 1 && qobject_cast<EditorWidget*>(focus) &&
+                                          !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+      if (!chord || !keys_.Find(*chord))
+        if (std::optional<CommandId> id = keys_.FindCharacter(text.at(0).unicode())) return id;
   if (!chord) return std::nullopt;
   const std::optional<CommandId> id = keys_.Find(*chord);
   // A plain key belongs to the widget that has the focus unless that is an
   // editor pane (or nothing).
-  QWidget* focus = QApplication::focusWidget();
   if (id && PlainKey(*chord) && focus && focus->window() == this && !qobject_cast<EditorWidget*>(focus)) return std::nullopt;
   return id;
 }
@@ -268,7 +283,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool MainWindow::OnCommand(CommandId id) {
-  if (findDialogs_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id) || templates_->OnCommand(id))
+  if (findDialogs_->OnCommand(id) || recordings_->OnCommand(id) || RunKeyboardCommand(*this, id) ||
+      RunHelpCommand(this, id) || OnDocumentCommand(id) || templates_->OnCommand(id))
     return true;
   ChildFrame* frame = ActiveFrame();
   switch (id) {
@@ -310,6 +326,8 @@ bool MainWindow::OnCommand(CommandId id) {
 
 std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;
+  if (std::optional<CommandState> s = recordings_->UpdateCommand(id)) return s;
+  if (std::optional<CommandState> s = KeyboardCommandState(id)) return s;
   if (std::optional<CommandState> s = HelpCommandState(id)) return s;
   if (std::optional<CommandState> s = templates_->UpdateCommand(id)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BindingTable.h"
 #include "app/CommandTarget.h"
 #include "app/Dispatcher.h"
 #include "app/KeyMap.h"
@@ -47,6 +48,7 @@ class QtEditDialogs;
 class StatusBarWidget;
 class FindDialogs;
 class TemplateCommands;
+class KeystrokeRecordings;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -96,6 +98,12 @@ class MainWindow : public QMainWindow,
   // ---- Commands: the route asks the active pane, then this window.
   Dispatcher& Commands() { return dispatcher_; }
   const KeyMap& Keys() const { return keys_; }
+  // The binding table the key map is made from; a new one takes effect at
+  // once: the key map (column selection included) and every menu label.
+  const BindingTable& Bindings() const { return bindings_; }
+  void SetBindings(BindingTable table);
+  // The keystroke recording commands and the ten slots.
+  KeystrokeRecordings& Recordings() { return *recordings_; }
   bool RouteCommand(CommandId id);
   CommandState CommandStateOf(CommandId id) const;
   // The action of a command id (menus and shortcuts share it); null when the
@@ -244,12 +252,14 @@ class MainWindow : public QMainWindow,
   std::unique_ptr<QtSaveAsDialog> saveAsDialog_;
   std::unique_ptr<QtEncodingChooser> encodingChooser_;
   std::unique_ptr<QtEditDialogs> editDialogs_;
-  std::unique_ptr<FindDialogs> findDialogs_;
-  std::unique_ptr<class TemplateCommands> templates_;  // the search commands and their dialogs
+  std::unique_ptr<FindDialogs> findDialogs_;  // the search commands and their dialogs
+  std::unique_ptr<TemplateCommands> templates_;  // File > New from templates, 配置模板
+  std::unique_ptr<KeystrokeRecordings> recordings_;
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<CommandId, QAction*> actions_;
-  KeyMap keys_ = KeyMap::Default();
+  BindingTable bindings_;
+  KeyMap keys_;
   Dispatcher dispatcher_{[this] { return Route(); }, [this] { return Typist(); }};
   std::unique_ptr<Workbench> workbench_;
   std::map<const DocumentSession*, ChildFrame*> frames_;  // the window of each listed document

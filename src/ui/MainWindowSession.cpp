@@ -23,6 +23,7 @@
 #include "text/DocumentEnvironment.h"
 #include "text/OutsideChangeCheck.h"
 #include "ui/ChildFrame.h"
+#include "ui/KeystrokeRecordings.h"
 #include "ui/MainWindow.h"
 #include "ui/StatusBarWidget.h"
 #include "view/DocumentSession.h"
@@ -219,6 +220,7 @@ CloseSettingsResult MainWindow::WriteSettingsForClose() {
   const CloseSettings close = GatherCloseSettings();
   const CloseSettingsResult result = WriteCloseSettings(close, AppOptions(), AppRestoreList(), SettingsFiles::App());
   if (!AppOptions().noMru) recent_.Save(AppUserValues());
+  recordings_->StoreSlots(true);
   return result;
 }
 
@@ -229,6 +231,8 @@ EmergencyReport MainWindow::KeepWorkForExit() {
                     env.save.settings, env.save.write, DefaultRecoveryDirectory(*CurrentPlatform().system),
                     &AppInstanceTempFiles());
   if (!AppOptions().noMru) recent_.Save(AppUserValues());
+  // Nobody may be asked now: a slot file that cannot be written stays as it was.
+  recordings_->StoreSlots(false);
   return report;
 }
 
