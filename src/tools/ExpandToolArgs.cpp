@@ -30,7 +30,7 @@ std::string Lower(std::string_view s) {
 
 class Expander {
  public:
-  explicit Expander(ToolMacroSource& source) : source_(source) {}
+  Expander(ToolMacroSource& source, bool offerSave) : source_(source), offerSave_(offerSave) {}
 
   // Expands one word into one or more (a spliced list), appended to out.
   // `keepEmpty`: the word stays even when it comes out empty.
@@ -73,7 +73,7 @@ class Expander {
   }
 
   const std::string* Path() {
-    if (!path_) path_ = source_.DocumentPath();
+    if (!path_) path_ = source_.DocumentPath(offerSave_);
     if (path_->empty()) {
       failure_ = ExpandFailure::NoFileName;
       return nullptr;
@@ -146,14 +146,15 @@ class Expander {
   }
 
   ToolMacroSource& source_;
+  bool offerSave_;
   std::optional<std::string> path_;
   ExpandFailure failure_ = ExpandFailure::None;
 };
 
 }  // namespace
 
-ExpandedWords ExpandToolArgs(std::u16string_view argument, ToolMacroSource& source) {
-  Expander expander(source);
+ExpandedWords ExpandToolArgs(std::u16string_view argument, ToolMacroSource& source, bool offerSave) {
+  Expander expander(source, offerSave);
   ExpandedWords result;
   for (const ToolWord& w : SplitToolWords(Utf16ToUtf8(argument))) {
     expander.Word(w.text, w.quoted, result.words);
@@ -164,8 +165,8 @@ ExpandedWords ExpandToolArgs(std::u16string_view argument, ToolMacroSource& sour
   return result;
 }
 
-ExpandedWords ExpandToolWord(std::u16string_view text, ToolMacroSource& source) {
-  Expander expander(source);
+ExpandedWords ExpandToolWord(std::u16string_view text, ToolMacroSource& source, bool offerSave) {
+  Expander expander(source, offerSave);
   ExpandedWords result;
   std::vector<std::string> parts;
   expander.Word(StripEnclosingQuotes(Utf16ToUtf8(text)), true, parts);

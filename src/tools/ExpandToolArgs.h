@@ -17,9 +17,9 @@ class ToolMacroSource {
  public:
   virtual ~ToolMacroSource() = default;
   virtual bool HasDocument() = 0;
-  // The document's path. An untitled document is offered for saving first;
-  // "" when it still has none.
-  virtual std::string DocumentPath() = 0;
+  // The document's path. With offerSave an untitled document is offered for
+  // saving first; "" when it still has none.
+  virtual std::string DocumentPath(bool offerSave) = 0;
   // The caret's line and column as the status bar shows them.
   virtual int CaretLine() = 0;
   virtual int CaretColumn() = 0;
@@ -51,10 +51,11 @@ struct ExpandedWords {
 
 // The argument: split into words, each expanded; an unquoted word that comes
 // out empty is dropped.
-ExpandedWords ExpandToolArgs(std::u16string_view argument, ToolMacroSource& source);
+// Event tools pass offerSave false: a document without a path fails at once.
+ExpandedWords ExpandToolArgs(std::u16string_view argument, ToolMacroSource& source, bool offerSave = true);
 // A command or an initial folder: one word whatever it holds (enclosing double
 // quotes dropped), expanded; empty when it comes out empty.
-ExpandedWords ExpandToolWord(std::u16string_view text, ToolMacroSource& source);
+ExpandedWords ExpandToolWord(std::u16string_view text, ToolMacroSource& source, bool offerSave = true);
 
 // The file macros' values for a path ("v1.2/Makefile" has no extension: only
 // the name is searched for ".").

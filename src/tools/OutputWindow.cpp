@@ -97,6 +97,14 @@ void OutputWindow::Clear() {
   if (listener_.cleared) listener_.cleared();
 }
 
+void OutputWindow::Replace(const OutputPattern& pattern, std::string initialDirectory, std::u16string_view text) {
+  Abandon();
+  Clear();
+  parser_.SetPattern(pattern);
+  initialDirectory_ = std::move(initialDirectory);
+  AppendText(text);
+}
+
 void OutputWindow::AppendText(std::u16string_view text) {
   std::vector<OutputLine> lines;
   std::u16string line;

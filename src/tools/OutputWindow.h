@@ -81,6 +81,9 @@ class OutputWindow {
 
   // Removes all lines; the pattern stays.
   void Clear();
+  // Shows a text filter's result: the owner (if any) is abandoned, the lines
+  // replaced, the pattern set.
+  void Replace(const OutputPattern& pattern, std::string initialDirectory, std::u16string_view text);
   // Appends text (CR LF, CR or LF breaks) as lines, outside any run.
   void AppendText(std::u16string_view text);
 

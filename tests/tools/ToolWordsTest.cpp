@@ -56,7 +56,7 @@ class FakeSource : public ToolMacroSource {
   std::map<std::string, std::string> env = {{"HOME", "/home/u s"}, {"EVIL", "$(FilePath) `id`"}};
 
   bool HasDocument() override { return document; }
-  std::string DocumentPath() override {
+  std::string DocumentPath(bool) override {
     ++pathAsked;
     return path;
   }
