@@ -9,7 +9,7 @@
 
 namespace kastrell {
 
-class IniBuffer;
+struct IniBuffer;
 
 // "Help": what the command names.
 enum class ToolHelpKind { Program = 0, HelpFile = 1, HtmlHelp = 2 };

@@ -41,6 +41,7 @@
 #include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
 #include "ui/FindDialogs.h"
+#include "ui/UserTools.h"
 #include "ui/HelpCommands.h"
 #include "ui/KeyCodes.h"
 #include "ui/StatusBarWidget.h"
@@ -117,6 +118,7 @@ MainWindow::MainWindow(QWidget* parent)
   setCentralWidget(mdi_);
   SetEditorFont(DefaultEditorFont());
   SetAppEditDialogs(editDialogs_.get());
+  tools_ = new UserTools(*this);
   BuildMenus();
   UpdateTitle();
   qApp->installEventFilter(this);
@@ -151,6 +153,7 @@ void MainWindow::BuildMenus() {
       // Choosing a recent folder shows it in the directory window, which
       // does not exist yet.
       if (e.textId == ids::kMenuRecentDirectories) menu->menuAction()->setEnabled(false);
+      if (e.textId == ids::kMenuBarTools) tools_->AttachToolsMenu(menu);
       if (e.textId == ids::kMenuRecentFiles) {
         recentFilesMenu_ = menu;
         connect(menu, &QMenu::aboutToShow, this, &MainWindow::FillRecentFilesMenu);
@@ -242,6 +245,7 @@ std::optional<CommandId> MainWindow::CommandOfKey(QObject* watched, const QKeyEv
   // editor pane (or nothing).
   QWidget* focus = QApplication::focusWidget();
   if (id && PlainKey(*chord) && focus && focus->window() == this && !qobject_cast<EditorWidget*>(focus)) return std::nullopt;
+  if (id && tools_->OwnsKey(focus, *chord)) return std::nullopt;
   return id;
 }
 
@@ -263,7 +267,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool MainWindow::OnCommand(CommandId id) {
-  if (findDialogs_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id)) return true;
+  if (findDialogs_->OnCommand(id) || tools_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id))
+    return true;
   ChildFrame* frame = ActiveFrame();
   switch (id) {
     case cmd::kFileNew: NewDocument(); return true;
@@ -304,6 +309,7 @@ bool MainWindow::OnCommand(CommandId id) {
 
 std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;
+  if (std::optional<CommandState> s = tools_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = HelpCommandState(id)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {
@@ -517,6 +523,7 @@ bool MainWindow::QueryCloseFrame(ChildFrame& frame) {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   if (terminating_) {
+    tools_->MayClose(false);
     e->accept();
     return;
   }
@@ -527,6 +534,11 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   // The settings are written first, so that they stay written when a save
   // question cancels the exit.
   WriteSettingsForClose();
+  // A running tool is stopped only when the user agrees.
+  if (!tools_->MayClose(true)) {
+    e->ignore();
+    return;
+  }
   // Then every document asks to be saved, as one batch: documents closed
   // together are not recorded in the restore list one by one (the settings
   // step did that), and a Shift answer holds for the rest.
@@ -607,6 +619,8 @@ void MainWindow::UpdateTab(CMyEditDoc& doc) {
 void MainWindow::TextReplaced(CMyEditDoc&) { StartBackgroundWork(); }
 
 void MainWindow::DocumentClosed(CMyEditDoc& doc) { findDialogs_->Forget(doc); }
+
+void MainWindow::RunTools(CMyEditDoc& doc, DocumentEvent event) { tools_->RunEventTools(doc, event); }
 
 std::optional<std::int64_t> MainWindow::AskNumber(std::uint32_t titleId, const std::string& prompt,
                                                   std::int64_t minimum, std::int64_t maximum, std::int64_t preset) {

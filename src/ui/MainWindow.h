@@ -46,6 +46,7 @@ class QtSaveAsDialog;
 class QtEditDialogs;
 class StatusBarWidget;
 class FindDialogs;
+class UserTools;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -105,12 +106,15 @@ class MainWindow : public QMainWindow,
   void RequestCommandUpdate();
   // The search commands and the Find or Replace dialog that is open.
   FindDialogs& Search() { return *findDialogs_; }
+  // The user tools and the output window.
+  UserTools& Tools() { return *tools_; }
 
   // ---- CommandTarget (the main window's own commands)
   bool OnCommand(CommandId id) override;
   std::optional<CommandState> UpdateCommand(CommandId id) const override;
 
   // ---- DocumentHooks
+  void RunTools(CMyEditDoc& doc, DocumentEvent event) override;
   void UpdateTab(CMyEditDoc& doc) override;
   void TextReplaced(CMyEditDoc& doc) override;
   void DocumentClosed(CMyEditDoc& doc) override;
@@ -244,6 +248,7 @@ class MainWindow : public QMainWindow,
   std::unique_ptr<QtEncodingChooser> encodingChooser_;
   std::unique_ptr<QtEditDialogs> editDialogs_;
   std::unique_ptr<FindDialogs> findDialogs_;  // the search commands and their dialogs
+  UserTools* tools_ = nullptr;                // a child of the window
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<CommandId, QAction*> actions_;
