@@ -371,8 +371,7 @@ bool UserTools::OpenAtLocation(const OutputLocation& location) {
   CMyEditView& view = frame->ActiveView();
   view.SetCaretPos({location.line - 1, location.column - 1});
   view.EnsureCaretVisible();
-  frame->setFocus();
-  if (QWidget* w = QApplication::focusWidget(); w && !frame->isAncestorOf(w)) frame->setFocus();
+  frame->FocusActivePane();
   window_.RefreshStatusBar();
   return true;
 }
