@@ -6,10 +6,13 @@
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <unistd.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 
 #include "app/Directories.h"
 #include "app/GlobalOptions.h"
@@ -211,8 +214,26 @@ UserTools::UserTools(MainWindow& window)
   };
   listener.cleared = [this] { dock_->Model()->Cleared(); };
   listener.currentChanged = [this] { dock_->ShowCurrent(); };
-  listener.runningChanged = [this] { window_.RequestCommandUpdate(); };
+  listener.runningChanged = [this] {
+    window_.RequestCommandUpdate();
+    if (benchmarkRun_ && !output_.Running()) {
+      // The benchmark's run ended: its timing line goes to standard error.
+      const std::string last = Utf16ToUtf8(output_.Line(output_.LineCount() - 1).text);
+      std::fprintf(stderr, "%s\n", last.c_str());
+      QApplication::quit();
+    }
+  };
   output_.SetListener(std::move(listener));
+  // The benchmarks' KASTRELL_RUN_TOOL_AND_EXIT=N runs tool N of the current
+  // group once the window is up and ends the program after its timing line.
+  if (const char* n = std::getenv("KASTRELL_RUN_TOOL_AND_EXIT"); n && std::atoi(n) >= 1) {
+    const CommandId id = CommandId(kFirstTool + std::atoi(n) - 1);
+    QTimer::singleShot(0, this, [this, id] {
+      window_.RouteCommand(id);
+      benchmarkRun_ = output_.Running();
+      if (!benchmarkRun_) QApplication::exit(1);
+    });
+  }
 }
 
 UserTools::~UserTools() { output_.SetListener({}); }

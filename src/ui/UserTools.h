@@ -64,6 +64,7 @@ class UserTools final : public QObject {
   OutputDock* dock_ = nullptr;
   QPointer<QMenu> toolsMenu_;
   QList<QAction*> toolActions_;
+  bool benchmarkRun_ = false;  // KASTRELL_RUN_TOOL_AND_EXIT's tool runs
 };
 
 }  // namespace kastrell
