@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QInputDialog>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
@@ -14,7 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/Directories.h"
+#include "app/ComboHistory.h"
 #include "app/GlobalOptions.h"
 #include "app/IniFiles.h"
 #include "app/IniStore.h"
@@ -85,6 +87,45 @@ std::u16string LfText(std::u16string_view crlf) {
   return out;
 }
 
+// The $(Prompt) dialog: the typed text (OK), "" (Skip) or nothing (Cancel);
+// the field keeps its history under "Combo\Argument".
+std::optional<std::u16string> AskToolArgument(QWidget* parent, std::u16string_view toolText) {
+  QDialog dialog(parent);
+  dialog.setObjectName(QStringLiteral("promptDialog"));
+  dialog.setWindowTitle(Q(LoadString(ids::kPromptArgumentTitle)) + QStringLiteral(" - ") +
+                        Q(ToolTextWithoutMnemonic(toolText)));
+  ComboHistory history = LoadComboHistory(u"Combo\\Argument");
+  auto* field = new QComboBox(&dialog);
+  field->setObjectName(QStringLiteral("promptField"));
+  field->setEditable(true);
+  for (const std::u16string& e : history.Entries()) field->addItem(Q(e));
+  field->setCurrentText(QString());
+  auto* label = new QLabel(Q(LoadString(ids::kPromptArgumentLabel)), &dialog);
+  label->setBuddy(field);
+  auto* buttons = new QDialogButtonBox(&dialog);
+  buttons->addButton(Q(LoadString(ids::kOkButton)), QDialogButtonBox::AcceptRole);
+  QPushButton* skip = buttons->addButton(Q(LoadString(ids::kPromptSkip)), QDialogButtonBox::ActionRole);
+  buttons->addButton(Q(LoadString(ids::kCancelButton)), QDialogButtonBox::RejectRole);
+  bool skipped = false;
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  QObject::connect(skip, &QPushButton::clicked, &dialog, [&] {
+    skipped = true;
+    dialog.accept();
+  });
+  auto* layout = new QVBoxLayout(&dialog);
+  layout->addWidget(label);
+  layout->addWidget(field);
+  layout->addWidget(buttons);
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  if (skipped) return std::u16string();
+  const QString text = field->currentText();
+  std::u16string typed(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
+  history.Use(typed);
+  SaveComboHistory(history);
+  return typed;
+}
+
 // The document side of a run: the given document and the first pane of its
 // window (none: the macros that need one stay as written).
 class DocumentToolHost final : public ToolRunHost {
@@ -141,16 +182,7 @@ class DocumentToolHost final : public ToolRunHost {
     for (QListWidgetItem* item : list->selectedItems()) chosen.push_back(item->text().toStdString());
     return chosen;
   }
-  std::optional<std::u16string> PromptArgument() override {
-    QInputDialog dialog(&window_);
-    dialog.setWindowTitle(Q(LoadString(ids::kPromptArgumentTitle)) + QStringLiteral(" - ") + Q(toolText));
-    dialog.setLabelText(Q(LoadString(ids::kPromptArgumentLabel)));
-    dialog.setOkButtonText(Q(LoadString(ids::kOkButton)));
-    dialog.setCancelButtonText(Q(LoadString(ids::kCancelButton)));
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QString text = dialog.textValue();
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size()));
-  }
+  std::optional<std::u16string> PromptArgument() override { return AskToolArgument(&window_, toolText); }
   std::optional<std::string> Environment(const std::string& name) override {
     const char* value = std::getenv(name.c_str());
     return value ? std::optional<std::string>(value) : std::nullopt;

@@ -1,6 +1,7 @@
 // The user tools on the real main window (offscreen): the output window's
 // keys, jumps and context commands, Stop's state while a captured tool runs,
 // the Tools menu's tools and groups, and the tools page.
+#include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
 #include <QLineEdit>
@@ -10,7 +11,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 
+#include "app/ComboHistory.h"
 #include "app/IniFiles.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
@@ -139,6 +142,33 @@ TEST_F(UserToolsTest, ToolsPageAddsAToolAndSaves) {
   again.Load(IniPath(kToolIni));
   ASSERT_EQ(again.tools().size(), 1u);
   EXPECT_EQ(again.tools()[0].argument, u"-l $(FileDir)");
+}
+
+// F7 reads the caret's line with the last output's pattern and opens the
+// file at its line.
+TEST_F(UserToolsTest, GoToFileFromTheCaretLine) {
+  std::ofstream(home / "target.c") << "a\nb\nc\n";
+  Open(home / "target.c" + ":3: here\nnothing\n", "notes.txt");
+  ASSERT_TRUE(window.RouteCommand(CommandId(33096)));
+  ASSERT_NE(window.Active(), nullptr);
+  EXPECT_EQ(window.Active()->PathName(), home / "target.c");
+  EXPECT_EQ(Caret(), (TextPos{2, 0}));
+}
+
+// $(Prompt): the typed text is split like the argument and kept in the history.
+TEST_F(UserToolsTest, PromptTextBecomesWords) {
+  Open("x\n");
+  AppToolGroups().Set(0, {Tool(u"&Echo", u"printf", u"'[%s]' $(Prompt)")});
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    ASSERT_NE(dialog, nullptr);
+    dialog->findChild<QComboBox*>(QStringLiteral("promptField"))->setCurrentText(QStringLiteral("a 'b c'"));
+    qobject_cast<QDialog*>(dialog)->accept();
+  });
+  ASSERT_TRUE(window.RouteCommand(kFirstTool));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.Tools().Runner().Running(); }, 10000));
+  EXPECT_EQ(Line(1), "[a][b c]");
+  EXPECT_EQ(LoadComboHistory(u"Combo\\Argument").Entries().front(), u"a 'b c'");
 }
 
 }  // namespace
