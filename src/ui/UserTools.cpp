@@ -132,7 +132,9 @@ class DocumentToolHost final : public ToolRunHost {
  public:
   DocumentToolHost(MainWindow& window, UserTools& tools, CMyEditDoc* doc) : window_(window), tools_(tools), doc_(doc) {}
 
-  bool HasDocument() override { return doc_ && View(); }
+  // A document being opened has no window yet: its file macros expand, its
+  // caret is at the start and it has no selection.
+  bool HasDocument() override { return doc_ != nullptr; }
   std::string DocumentPath(bool offerSave) override {
     if (doc_->PathName().empty() && offerSave) {
       DocumentEnvironment env = window_.Bench().Environment();
@@ -140,12 +142,11 @@ class DocumentToolHost final : public ToolRunHost {
     }
     return doc_->PathName();
   }
-  int CaretLine() override { return View()->CaretPos().line + 1; }
-  int CaretColumn() override { return View()->CaretPos().column + 1; }
-  std::u16string SelectionText() override { return View()->GetSelectedText(); }
+  int CaretLine() override { return Caret().line + 1; }
+  int CaretColumn() override { return Caret().column + 1; }
+  std::u16string SelectionText() override { return View() ? View()->GetSelectedText() : std::u16string(); }
   std::u16string CurrentWord() override {
-    CMyEditView* v = View();
-    const TextPos caret = v->CaretPos();
+    const TextPos caret = Caret();
     const std::u16string_view line = doc_->Buffer().LineView(caret.line);
     const std::u16string delimiters = DocumentTypeSearchHooks().WordDelimiters(*doc_);
     const UnitSpan span = WordSpanAt(line, caret.column, delimiters);
@@ -153,7 +154,7 @@ class DocumentToolHost final : public ToolRunHost {
   }
   void CopySelection() override {
     if (Clipboard* c = CurrentPlatform().clipboard) {
-      const std::u16string sel = View()->GetSelectedText();
+      const std::u16string sel = SelectionText();
       c->SetText(sel.empty() ? WholeText(doc_->Buffer()) : LfText(sel), false, nullptr);
     }
   }
@@ -192,12 +193,13 @@ class DocumentToolHost final : public ToolRunHost {
     SaveAll(window_.Bench(), false, env.save);
   }
   std::optional<std::u16string> FilterInput() override {
-    if (!HasDocument()) return std::nullopt;
-    const std::u16string sel = View()->GetSelectedText();
+    if (!doc_) return std::nullopt;
+    const std::u16string sel = SelectionText();
     return sel.empty() ? WholeText(doc_->Buffer()) : LfText(sel);
   }
   void ReplaceFilterInput(const std::u16string& text) override {
     CMyEditView* v = View();
+    if (!v) return;
     const bool column = doc_->Sel().IsColumn();
     if (doc_->Sel().Empty()) {
       const TextBuffer& b = doc_->Buffer();
@@ -212,6 +214,7 @@ class DocumentToolHost final : public ToolRunHost {
   std::u16string toolText;
 
  private:
+  TextPos Caret() { return View() ? View()->CaretPos() : TextPos{}; }
   CMyEditView* View() {
     if (!doc_) return nullptr;
     for (ChildFrame* f : window_.Frames())

@@ -155,6 +155,20 @@ TEST_F(UserToolsTest, GoToFileFromTheCaretLine) {
   EXPECT_EQ(Caret(), (TextPos{2, 0}));
 }
 
+// Event tools run with the document being opened or saved, before its window
+// exists too.
+TEST_F(UserToolsTest, EventToolsRunOnOpenAndSave) {
+  AppToolGroups().Set(0, {}, {std::vector<ToolRecord>{Tool(u"Before", u"echo", u"before $(FileName)")},
+                              std::vector<ToolRecord>{}, std::vector<ToolRecord>{},
+                              std::vector<ToolRecord>{Tool(u"Saved", u"wc", u"-c $(FilePath)")}});
+  Open("abc\n", "ev.c");
+  ASSERT_GE(Output().LineCount(), 2u);
+  EXPECT_EQ(Line(1), "before ev.c");
+  ASSERT_TRUE(window.RouteCommand(CommandId(57603)));  // Save
+  ASSERT_GE(Output().LineCount(), 2u);
+  EXPECT_EQ(Line(1), "4 " + home / "ev.c");
+}
+
 // $(Prompt): the typed text is split like the argument and kept in the history.
 TEST_F(UserToolsTest, PromptTextBecomesWords) {
   Open("x\n");
