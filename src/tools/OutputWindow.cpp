@@ -34,7 +34,10 @@ void OutputWindow::AddLines(const OutputRun& run, std::vector<OutputLine> lines)
     flushPosted_ = true;
   }
   if (!post) return;
-  if (post_) post_([this] { Flush(); });
+  // The posted flush may come after the window is gone (the program ends).
+  if (post_) post_([this, alive = std::weak_ptr<int>(alive_)] {
+      if (alive.lock()) Flush();
+    });
   else Flush();
 }
 

@@ -124,6 +124,7 @@ class OutputWindow {
   std::vector<OutputLine> pending_;   // added from any thread, not yet shown
   std::uint64_t owner_ = 0;           // the run whose lines are taken
   bool flushPosted_ = false;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // posted flushes hold it weakly
 };
 
 }  // namespace kastrell

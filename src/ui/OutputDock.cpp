@@ -5,6 +5,7 @@
 #include <QScrollBar>
 
 #include "app/Commands.h"
+#include "platform/qt/QtColour.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 
@@ -112,6 +113,15 @@ void OutputDock::ShowCurrent() {
     list_->scrollTo(index);
   }
   syncing_ = false;
+}
+
+void OutputDock::SetColours(std::uint32_t foreground, std::uint32_t background) {
+  QPalette p = list_->palette();
+  p.setColor(QPalette::Text, ToQColor(foreground));
+  p.setColor(QPalette::Base, ToQColor(background));
+  p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Button));
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::WindowText));
+  list_->setPalette(p);
 }
 
 void OutputDock::SetTabSize(int tab) {

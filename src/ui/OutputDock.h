@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QDockWidget>
 #include <QListView>
+#include <cstdint>
 #include <functional>
 
 #include "platform/CommandId.h"
@@ -50,6 +51,9 @@ class OutputDock final : public QDockWidget {
   // Shows the model's current line in the list.
   void ShowCurrent();
   void SetTabSize(int tab);
+  // The "Output window" colour slot (0x00BBGGRR); the current line is drawn
+  // highlighted while the list has the focus, else on the button colour.
+  void SetColours(std::uint32_t foreground, std::uint32_t background);
 
  private:
   OutputWindow& window_;

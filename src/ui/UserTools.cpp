@@ -238,6 +238,8 @@ UserTools::UserTools(MainWindow& window)
   dock_ = new OutputDock(output_, [this](CommandId id) { window_.RouteCommand(id); }, &window);
   dock_->enabled = [this](CommandId id) { return window_.CommandStateOf(id).enabled; };
   dock_->SetTabSize(AppOptions().outputTab);
+  const ColourSlots& colours = AppViewStyle().colours;
+  dock_->SetColours(colours.Fg(ColourSlot::OutputWindow), colours.Bg(ColourSlot::OutputWindow));
   dock_->setFont(window.font());
   dock_->List()->jump = [this] { JumpFromCurrent(); };
   window.addDockWidget(Qt::BottomDockWidgetArea, dock_);
