@@ -2,12 +2,13 @@
 
 #include <QKeyEvent>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
+
+#include <algorithm>
 
 #include "app/Commands.h"
 #include "platform/qt/QtColour.h"
-#include "platform/StringIds.h"
-#include "platform/Strings.h"
 
 namespace kastrell {
 
@@ -35,59 +36,148 @@ constexpr int kContextCommands[] = {33250, 33267, 33268, 0, 33021, 33025, 33323,
 
 }  // namespace
 
-OutputListModel::OutputListModel(OutputWindow& window, QObject* parent) : QAbstractListModel(parent), window_(window) {}
-
-int OutputListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shown_; }
-
-QVariant OutputListModel::data(const QModelIndex& index, int role) const {
-  if (role != Qt::DisplayRole || index.row() < 0 || index.row() >= shown_) return {};
-  return Expanded(window_.Line(static_cast<std::size_t>(index.row())).text, tab_);
+OutputView::OutputView(OutputWindow& window, QWidget* parent) : QAbstractScrollArea(parent), window_(window) {
+  setFocusPolicy(Qt::StrongFocus);
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  viewport()->setAutoFillBackground(true);
+  viewport()->setBackgroundRole(QPalette::Base);
 }
 
-void OutputListModel::LinesAdded() {
-  const int count = static_cast<int>(window_.LineCount());
-  if (count <= shown_) return;
-  beginInsertRows({}, shown_, count - 1);
+int OutputView::RowHeight() const { return std::max(1, fontMetrics().height()); }
+int OutputView::VisibleRows() const { return std::max(1, viewport()->height() / RowHeight()); }
+int OutputView::FirstVisibleLine() const { return verticalScrollBar()->value(); }
+
+long OutputView::LineAt(int y) const {
+  const long line = FirstVisibleLine() + y / RowHeight();
+  return line < static_cast<long>(shown_) ? line : -1;
+}
+
+void OutputView::UpdateRanges() {
+  const int rows = VisibleRows();
+  verticalScrollBar()->setRange(0, std::max(0, static_cast<int>(shown_) - rows));
+  verticalScrollBar()->setPageStep(rows);
+  const int width = static_cast<int>(widestUnits_) * fontMetrics().averageCharWidth();
+  horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+  horizontalScrollBar()->setPageStep(viewport()->width());
+}
+
+void OutputView::LinesChanged() {
+  const std::size_t count = window_.LineCount();
+  if (count < shown_) widestUnits_ = 0;
+  // Only the new lines are measured; a tab counts as a whole tab stop.
+  for (std::size_t i = count < shown_ ? 0 : shown_; i < count; ++i)
+    widestUnits_ = std::max(widestUnits_, window_.Line(i).text.size());
   shown_ = count;
-  endInsertRows();
+  UpdateRanges();
+  if (window_.current() < 0) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  viewport()->update();
 }
 
-void OutputListModel::Cleared() {
-  beginResetModel();
-  shown_ = static_cast<int>(window_.LineCount());
-  endResetModel();
-}
-
-void OutputList::keyPressEvent(QKeyEvent* e) {
-  if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && jump) {
-    jump();
-    return;
+void OutputView::ShowCurrent() {
+  const long current = window_.current();
+  if (current >= 0) {
+    const int first = FirstVisibleLine();
+    if (current < first) verticalScrollBar()->setValue(static_cast<int>(current));
+    else if (current >= first + VisibleRows()) verticalScrollBar()->setValue(static_cast<int>(current) - VisibleRows() + 1);
   }
-  QListView::keyPressEvent(e);
+  viewport()->update();
 }
 
-void OutputList::mouseDoubleClickEvent(QMouseEvent* e) {
-  QListView::mouseDoubleClickEvent(e);
-  if (jump && indexAt(e->position().toPoint()).isValid()) jump();
+void OutputView::SetTabSize(int tab) {
+  tab_ = std::max(1, tab);
+  viewport()->update();
+}
+
+void OutputView::paintEvent(QPaintEvent*) {
+  QPainter p(viewport());
+  const int h = RowHeight();
+  const int ascent = fontMetrics().ascent();
+  const int x = -horizontalScrollBar()->value();
+  const long current = window_.current();
+  const QPalette& pal = palette();
+  const std::size_t first = static_cast<std::size_t>(FirstVisibleLine());
+  const std::size_t end = std::min(shown_, first + static_cast<std::size_t>(VisibleRows()) + 1);
+  for (std::size_t i = first; i < end; ++i) {
+    const int y = static_cast<int>(i - first) * h;
+    const bool isCurrent = static_cast<long>(i) == current;
+    if (isCurrent) {
+      p.fillRect(0, y, viewport()->width(), h, hasFocus() ? pal.color(QPalette::Highlight) : pal.color(QPalette::Button));
+      p.setPen(hasFocus() ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::WindowText));
+    } else {
+      p.setPen(pal.color(QPalette::Text));
+    }
+    p.drawText(x, y + ascent, Expanded(window_.Line(i).text, tab_));
+  }
+}
+
+void OutputView::keyPressEvent(QKeyEvent* e) {
+  const long n = static_cast<long>(shown_);
+  long target = window_.current();
+  const bool ctrl = e->modifiers() & Qt::ControlModifier;
+  switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      if (jump) jump();
+      return;
+    case Qt::Key_Up: target = target < 0 ? n - 1 : target - 1; break;
+    case Qt::Key_Down: target = target + 1; break;
+    case Qt::Key_PageUp: target = (target < 0 ? n : target) - VisibleRows(); break;
+    case Qt::Key_PageDown: target = std::max(0L, target) + VisibleRows(); break;
+    case Qt::Key_Home:
+      if (!ctrl) {
+        horizontalScrollBar()->setValue(0);
+        return;
+      }
+      target = 0;
+      break;
+    case Qt::Key_End:
+      if (!ctrl) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->maximum());
+        return;
+      }
+      target = n - 1;
+      break;
+    default: QAbstractScrollArea::keyPressEvent(e); return;
+  }
+  if (n == 0) return;
+  window_.SetCurrent(std::clamp(target, 0L, n - 1));
+}
+
+void OutputView::mousePressEvent(QMouseEvent* e) {
+  const long line = LineAt(static_cast<int>(e->position().y()));
+  if (line >= 0) window_.SetCurrent(line);
+  QAbstractScrollArea::mousePressEvent(e);
+}
+
+void OutputView::mouseDoubleClickEvent(QMouseEvent* e) {
+  const long line = LineAt(static_cast<int>(e->position().y()));
+  if (line < 0) return;
+  window_.SetCurrent(line);
+  if (jump) jump();
+}
+
+void OutputView::resizeEvent(QResizeEvent* e) {
+  QAbstractScrollArea::resizeEvent(e);
+  UpdateRanges();
+}
+
+void OutputView::focusInEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusInEvent(e);
+  viewport()->update();
+}
+
+void OutputView::focusOutEvent(QFocusEvent* e) {
+  QAbstractScrollArea::focusOutEvent(e);
+  viewport()->update();
 }
 
 OutputDock::OutputDock(OutputWindow& window, std::function<void(CommandId)> runCommand, QWidget* parent)
     : QDockWidget(QString::fromUtf8(CommandText(CommandId(12803)).c_str()).remove(QLatin1Char('&')), parent),
-      window_(window),
-      list_(new OutputList(this)),
-      model_(new OutputListModel(window, this)) {
+      view_(new OutputView(window, this)) {
   setObjectName(QStringLiteral("outputWindow"));
-  list_->setObjectName(QStringLiteral("outputList"));
-  list_->setModel(model_);
-  list_->setUniformItemSizes(true);
-  list_->setSelectionMode(QAbstractItemView::SingleSelection);
-  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  list_->setContextMenuPolicy(Qt::CustomContextMenu);
-  setWidget(list_);
-  connect(list_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-    if (!syncing_) window_.SetCurrent(current.isValid() ? current.row() : -1);
-  });
-  connect(list_, &QWidget::customContextMenuRequested, this, [this, runCommand](const QPoint& at) {
+  view_->setObjectName(QStringLiteral("outputList"));
+  setWidget(view_);
+  connect(view_, &QWidget::customContextMenuRequested, this, [this, runCommand](const QPoint& at) {
     QMenu menu(this);
     for (int id : kContextCommands) {
       if (id == 0) {
@@ -98,35 +188,15 @@ OutputDock::OutputDock(OutputWindow& window, std::function<void(CommandId)> runC
       action->setData(id);
       if (enabled) action->setEnabled(enabled(CommandId(id)));
     }
-    if (QAction* chosen = menu.exec(list_->viewport()->mapToGlobal(at)))
-      runCommand(CommandId(chosen->data().toInt()));
+    if (QAction* chosen = menu.exec(view_->viewport()->mapToGlobal(at))) runCommand(CommandId(chosen->data().toInt()));
   });
 }
 
-void OutputDock::ShowCurrent() {
-  syncing_ = true;
-  const long current = window_.current();
-  if (current < 0) list_->selectionModel()->clearCurrentIndex();
-  else {
-    const QModelIndex index = model_->index(static_cast<int>(current));
-    list_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
-    list_->scrollTo(index);
-  }
-  syncing_ = false;
-}
-
 void OutputDock::SetColours(std::uint32_t foreground, std::uint32_t background) {
-  QPalette p = list_->palette();
+  QPalette p = view_->palette();
   p.setColor(QPalette::Text, ToQColor(foreground));
   p.setColor(QPalette::Base, ToQColor(background));
-  p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Button));
-  p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::WindowText));
-  list_->setPalette(p);
-}
-
-void OutputDock::SetTabSize(int tab) {
-  model_->SetTabSize(tab);
-  list_->viewport()->update();
+  view_->setPalette(p);
 }
 
 }  // namespace kastrell

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QDialogButtonBox>
 #include <QComboBox>
 #include <QLabel>
@@ -240,17 +242,17 @@ UserTools::UserTools(MainWindow& window)
   dock_->SetTabSize(AppOptions().outputTab);
   const ColourSlots& colours = AppViewStyle().colours;
   dock_->SetColours(colours.Fg(ColourSlot::OutputWindow), colours.Bg(ColourSlot::OutputWindow));
-  dock_->setFont(window.font());
+  // The editor's font until font slots exist.
+  QFont font(QStringLiteral("DejaVu Sans Mono"));
+  if (!QFontInfo(font).fixedPitch()) font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  dock_->List()->setFont(font);
   dock_->List()->jump = [this] { JumpFromCurrent(); };
   window.addDockWidget(Qt::BottomDockWidgetArea, dock_);
   dock_->hide();
   OutputWindow::Listener listener;
-  listener.linesAdded = [this](std::size_t) {
-    dock_->Model()->LinesAdded();
-    if (output_.current() < 0) dock_->List()->scrollToBottom();
-  };
-  listener.cleared = [this] { dock_->Model()->Cleared(); };
-  listener.currentChanged = [this] { dock_->ShowCurrent(); };
+  listener.linesAdded = [this](std::size_t) { dock_->List()->LinesChanged(); };
+  listener.cleared = [this] { dock_->List()->LinesChanged(); };
+  listener.currentChanged = [this] { dock_->List()->ShowCurrent(); };
   listener.runningChanged = [this] {
     window_.RequestCommandUpdate();
     if (benchmarkRun_ && !output_.Running()) {

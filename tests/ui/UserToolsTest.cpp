@@ -5,7 +5,6 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QLineEdit>
-#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -34,7 +33,7 @@ class UserToolsTest : public test::WindowTest {
  protected:
   ~UserToolsTest() override { AppToolGroups().Set(0, {}); }
   OutputWindow& Output() { return window.Tools().Output(); }
-  QListView* List() { return window.Tools().Dock()->List(); }
+  OutputView* List() { return window.Tools().Dock()->List(); }
   std::string Line(std::size_t i) { return Utf16ToUtf8(Output().Line(i).text); }
   TextPos Caret() { return window.ActiveFrame()->ActiveView().CaretPos(); }
   static ToolRecord Tool(std::u16string text, std::u16string command, std::u16string argument) {
@@ -56,7 +55,7 @@ TEST_F(UserToolsTest, OutputKeysAndNextPreviousJump) {
   Output().AddTexts(run, {Utf8ToUtf16(file + ":3:2: error"), u"noise", u"missing.c:1: gone", u"a.c:4: w"});
   Output().End(run, u"done");
   QApplication::processEvents();
-  EXPECT_EQ(List()->model()->rowCount(), 6);
+  EXPECT_EQ(List()->ShownLines(), 6u);
   EXPECT_EQ(Output().current(), -1);  // a new output has no current line
 
   ASSERT_TRUE(window.RouteCommand(kOpenNext));
@@ -82,7 +81,7 @@ TEST_F(UserToolsTest, OutputKeysAndNextPreviousJump) {
   ASSERT_TRUE(window.RouteCommand(kCopyAll));
   ASSERT_TRUE(window.RouteCommand(kClear));
   QApplication::processEvents();
-  EXPECT_EQ(List()->model()->rowCount(), 0);
+  EXPECT_EQ(List()->ShownLines(), 0u);
   EXPECT_FALSE(window.CommandStateOf(kOpenNext).enabled);
 }
 
