@@ -19,7 +19,7 @@ OutputRun OutputWindow::Begin(std::u16string_view header, const OutputPattern& p
   }
   running_ = run;
   stop_ = std::move(stop);
-  Append({{u"---------- " + std::u16string(header) + u" ----------", std::nullopt}});
+  Append({{u"---------- " + std::u16string(header) + u" ----------", nullptr}});
   if (listener_.runningChanged) listener_.runningChanged();
   return run;
 }
@@ -44,7 +44,7 @@ void OutputWindow::AddLines(const OutputRun& run, std::vector<OutputLine> lines)
 void OutputWindow::AddTexts(const OutputRun& run, std::vector<std::u16string> texts) {
   std::vector<OutputLine> lines;
   lines.reserve(texts.size());
-  for (std::u16string& t : texts) lines.push_back({std::move(t), std::nullopt});
+  for (std::u16string& t : texts) lines.push_back({std::move(t), nullptr});
   AddLines(run, std::move(lines));
 }
 
@@ -72,7 +72,7 @@ void OutputWindow::Append(std::vector<OutputLine> lines) {
 void OutputWindow::End(const OutputRun& run, std::u16string_view timingLine) {
   if (run.id == 0 || run.id != running_.id) return;
   Flush();
-  Append({{std::u16string(timingLine), std::nullopt}});
+  Append({{std::u16string(timingLine), nullptr}});
   Abandon();
 }
 
@@ -114,13 +114,13 @@ void OutputWindow::AppendText(std::u16string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == u'\r' || text[i] == u'\n') {
       if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-      lines.push_back({std::move(line), std::nullopt});
+      lines.push_back({std::move(line), nullptr});
       line.clear();
     } else {
       line += text[i];
     }
   }
-  if (!line.empty()) lines.push_back({std::move(line), std::nullopt});
+  if (!line.empty()) lines.push_back({std::move(line), nullptr});
   Append(std::move(lines));
 }
 
@@ -141,8 +141,9 @@ void OutputWindow::SetCurrent(long line) {
 
 std::optional<OutputLocation> OutputWindow::LocationOf(std::size_t line, const OutputJumpContext& context) {
   if (line >= lines_.size()) return std::nullopt;
-  std::optional<OutputLocation> loc = lines_[line].location;
-  if (!loc) {
+  std::optional<OutputLocation> loc;
+  if (lines_[line].location) loc = *lines_[line].location;
+  else {
     OutputParseContext parse = context.parse;
     if (!initialDirectory_.empty()) parse.initialDirectory = initialDirectory_;
     loc = parser_.Parse(lines_[line].text, parse);

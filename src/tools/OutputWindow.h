@@ -25,8 +25,8 @@ namespace kastrell {
 struct OutputLine {
   std::u16string text;
   // A location carried by the line itself (find in files): the jump uses it,
-  // not the text.
-  std::optional<OutputLocation> location;
+  // not the text. Held apart, so that a line of a million is small.
+  std::shared_ptr<const OutputLocation> location;
 };
 
 // A run's handle: its number and its cancel flag.

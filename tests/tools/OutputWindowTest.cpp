@@ -78,7 +78,7 @@ TEST(OutputWindow, WorkerLinesCarryTheirLocation) {
   const OutputRun run = w.Begin(u"在文件中查找", {kFindInFilesPattern, 0x03020101u}, "");
   std::thread worker([&] {
     for (int i = 1; i <= 100 && !run.Cancelled(); ++i)
-      w.AddLines(run, {{u"\"shown text\"(1,1)", OutputLocation{"/real/path.c", i, 2}}});
+      w.AddLines(run, {{u"\"shown text\"(1,1)", std::make_shared<OutputLocation>(OutputLocation{"/real/path.c", i, 2})}});
   });
   worker.join();
   EXPECT_LE(posted.size(), 100u);
