@@ -213,6 +213,26 @@ TEST_F(ToolRunnerTest, TextFilters) {
   }
 }
 
+// A filter to the output window: its output becomes the window's lines, with
+// the tool's pattern; the document stays as it was.
+TEST_F(ToolRunnerTest, FilterToOutputWindow) {
+  ToolRecord t = Tool(u"grep", u"-n p", false);
+  t.filterToOutput = true;
+  t.patternRegex = u"^([0-9]+):";
+  t.patternMode = PackPatternMode({true, 0, 1, 0});
+  EXPECT_TRUE(runner.Run(t, host));
+  EXPECT_FALSE(host.replaced);
+  EXPECT_EQ(Lines(), (std::vector<std::string>{"1:pear", "2:apple"}));
+  EXPECT_EQ(output.pattern().regex, u"^([0-9]+):");
+}
+
+TEST_F(ToolRunnerTest, MissingHelpFileIsReported) {
+  ToolRecord t = Tool(u"/no/such/manual.chm", u"", false);
+  t.help = ToolHelpKind::HtmlHelp;
+  hp.boxes.Expect(ids::kHelpFileNotFound, Answer::Ok);
+  EXPECT_FALSE(runner.Run(t, host));
+}
+
 TEST_F(ToolRunnerTest, SilentFilterBeepsAndChangesNothing) {
   ToolRecord t = Tool(u"true", u"", false);
   t.textFilter = true;
