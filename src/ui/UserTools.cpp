@@ -380,7 +380,14 @@ std::optional<CommandState> UserTools::UpdateCommand(CommandId id) const {
 }
 
 void UserTools::ShowOutputWindow(bool show) {
+  const bool first = show && !shownOnce_;
   dock_->setVisible(show);
+  if (first) {
+    // The height of the last run ([Options] "Output").
+    shownOnce_ = true;
+    const int height = IniStore::ReadInt(IniPath(kMainIni), u"Options", u"Output", 0);
+    if (height > 0) window_.resizeDocks({dock_}, {height}, Qt::Vertical);
+  }
   window_.RequestCommandUpdate();
 }
 
@@ -451,10 +458,13 @@ bool UserTools::OwnsKey(const QWidget* focus, const KeyChord& chord) const {
 }
 
 bool UserTools::MayClose(bool ask) {
-  if (!output_.Running()) return true;
-  if (ask && UserInteraction().Message(ids::kStopToolsAndExit, Buttons::YesNo, Icon::Question).answer != Answer::Yes)
-    return false;
-  output_.Stop();
+  if (output_.Running()) {
+    if (ask && UserInteraction().Message(ids::kStopToolsAndExit, Buttons::YesNo, Icon::Question).answer != Answer::Yes)
+      return false;
+    output_.Stop();
+  }
+  // The output window's height is kept for the next run.
+  if (dock_->isVisible()) IniStore::WriteInt(IniPath(kMainIni), u"Options", u"Output", dock_->height());
   return true;
 }
 

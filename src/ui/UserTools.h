@@ -64,7 +64,8 @@ class UserTools final : public QObject {
   OutputDock* dock_ = nullptr;
   QPointer<QMenu> toolsMenu_;
   QList<QAction*> toolActions_;
-  bool benchmarkRun_ = false;  // KASTRELL_RUN_TOOL_AND_EXIT's tool runs
+  bool benchmarkRun_ = false;
+  bool shownOnce_ = false;  // KASTRELL_RUN_TOOL_AND_EXIT's tool runs
 };
 
 }  // namespace kastrell
