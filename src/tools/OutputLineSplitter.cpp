@@ -12,43 +12,53 @@ void OutputLineSplitter::Emit(std::vector<std::u16string>& lines) {
 }
 
 void OutputLineSplitter::Feed(std::string_view bytes, std::vector<std::u16string>& lines) {
-  for (char c : bytes) {
-    anyBytes_ = true;
-    if (c == '\n') {
-      // An LF after one or two CRs belongs to their break.
-      if (crs_ == 0) Emit(lines);
-      crs_ = 0;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const char c = bytes[i];
+    if (c == '\n' || c == '\r' || c == '\0') {
+      ++i;
+      anyBytes_ = true;
       endedWithBreak_ = true;
+      if (c == '\n') {
+        // An LF after one or two CRs belongs to their break.
+        if (crs_ == 0) Emit(lines);
+        crs_ = 0;
+        continue;
+      }
+      if (crs_ == 2) {
+        // "CR CR" not followed by LF: the second CR ended an empty line.
+        lines.emplace_back();
+        crs_ = 0;
+      }
+      if (c == '\r') {
+        if (crs_ == 0) Emit(lines);
+        ++crs_;
+      } else {
+        crs_ = 0;
+        Emit(lines);
+      }
       continue;
     }
-    if (crs_ == 2) {
-      // "CR CR" not followed by LF: the second CR ended an empty line.
-      lines.emplace_back();
-      crs_ = 0;
-    }
-    if (c == '\r') {
-      if (crs_ == 0) Emit(lines);
-      ++crs_;
-      endedWithBreak_ = true;
-      continue;
-    }
+    if (crs_ == 2) lines.emplace_back();  // "CR CR" then text: an empty line between
     crs_ = 0;
-    if (c == '\0') {
-      Emit(lines);
-      endedWithBreak_ = true;
-      continue;
-    }
+    // The run of ordinary bytes up to the next break, or to the room left in
+    // the line.
+    std::size_t end = i;
+    const std::size_t room = kMaxOutputLineBytes + 1 - line_.size();
+    while (end < bytes.size() && end - i < room && bytes[end] != '\n' && bytes[end] != '\r' && bytes[end] != '\0') ++end;
+    line_.append(bytes.substr(i, end - i));
+    i = end;
+    anyBytes_ = true;
     endedWithBreak_ = false;
-    line_ += c;
     if (line_.size() > kMaxOutputLineBytes) {
       // Cut before the last character that would not fit whole.
       std::size_t cut = kMaxOutputLineBytes;
       while (cut > 0 && (static_cast<unsigned char>(line_[cut]) & 0xC0) == 0x80) --cut;
       if (cut == 0) cut = kMaxOutputLineBytes;
-      const std::string rest = line_.substr(cut);
+      std::string rest = line_.substr(cut);
       line_.resize(cut);
       Emit(lines);
-      line_ = rest;
+      line_ = std::move(rest);
     }
   }
 }

@@ -1,15 +1,15 @@
 #include "ui/UserTools.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontInfo>
-#include <QDialogButtonBox>
-#include <QComboBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QListWidget>
 #include <QMenu>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <unistd.h>
@@ -23,6 +23,7 @@
 #include "app/IniFiles.h"
 #include "app/IniStore.h"
 #include "app/Projects.h"
+#include "lang/DocumentSearchHooks.h"
 #include "platform/Clipboard.h"
 #include "platform/EventLoop.h"
 #include "platform/FileSystem.h"
@@ -37,7 +38,6 @@
 #include "ui/MainWindow.h"
 #include "ui/OutputDock.h"
 #include "ui/ToolsPage.h"
-#include "lang/DocumentSearchHooks.h"
 #include "view/DocumentSession.h"
 #include "view/SelectionText.h"
 
