@@ -140,10 +140,10 @@ bool ToolRunner::Run(const ToolRecord& tool, ToolRunHost& host, bool waited) {
   words.insert(words.end(), args.words.begin(), args.words.end());
   const std::string& folder = dir.words.front();
 
-  const int refused = CheckToolCommandLine(words);
-  // Only the launcher's block limits the length.
-  if (refused == EINVAL || (refused == E2BIG && tool.captureOutput && !tool.hide && !tool.textFilter && !tool.filterToOutput)) {
-    CannotCreateProcess(std::strerror(refused));
+  // No program can take a NUL; the length is the launcher's limit alone
+  // (StartCaptured).
+  if (CheckToolCommandLine(words) == EINVAL) {
+    CannotCreateProcess(std::strerror(EINVAL));
     return false;
   }
   if (!tool.hide && (tool.textFilter || tool.filterToOutput)) return RunFilter(tool, std::move(words), folder, host);
