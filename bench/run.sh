@@ -18,6 +18,8 @@ echo "== replace"
 "$(dirname "$0")/replace_bench.sh" "$build"
 echo "== start-up"
 "$(dirname "$0")/startup_bench.sh" "$build"
+echo "== user tool output"
+"$(dirname "$0")/tool_output_bench.sh" "$build"
 echo "== save"
 "$(dirname "$0")/save_bench.sh" "$build"
 if [ -x "$build/bench/clipboard_bench" ]; then

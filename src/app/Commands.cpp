@@ -57,6 +57,17 @@ constexpr KeyChord kFixed32966[] = {{0x22, 8}};
 constexpr KeyChord kFixed32967[] = {{0x21, 8}};
 constexpr KeyChord kFixed32968[] = {{0x25, 8}};
 constexpr KeyChord kFixed32969[] = {{0x27, 8}};
+// Ctrl+1 ... Ctrl+9, Ctrl+0 run the first ten tools of the current group.
+constexpr KeyChord kKeys11459[] = {{0x31, 8}};
+constexpr KeyChord kKeys11460[] = {{0x32, 8}};
+constexpr KeyChord kKeys11461[] = {{0x33, 8}};
+constexpr KeyChord kKeys11462[] = {{0x34, 8}};
+constexpr KeyChord kKeys11463[] = {{0x35, 8}};
+constexpr KeyChord kKeys11464[] = {{0x36, 8}};
+constexpr KeyChord kKeys11465[] = {{0x37, 8}};
+constexpr KeyChord kKeys11466[] = {{0x38, 8}};
+constexpr KeyChord kKeys11467[] = {{0x39, 8}};
+constexpr KeyChord kKeys11468[] = {{0x30, 8}};
 constexpr KeyChord kFixed32970[] = {{0x25, 12}};
 constexpr KeyChord kFixed32971[] = {{0x27, 12}};
 constexpr KeyChord kFixed32972[] = {{0x08, 0}};
@@ -134,16 +145,16 @@ constexpr auto kCommands = std::to_array<CommandInfo>({
     C(4508, "window.document-8", 0, CommandScope::Workbench, 0, {}, {}),
     C(4509, "window.document-9", 0, CommandScope::Workbench, 0, {}, {}),
     C(4510, "window.document-10", 0, CommandScope::Workbench, 0, {}, {}),
-    C(11459, "tools.user-tool-1", 0, CommandScope::Application, 0, {}, {}),
-    C(11460, "tools.user-tool-2", 0, CommandScope::Application, 0, {}, {}),
-    C(11461, "tools.user-tool-3", 0, CommandScope::Application, 0, {}, {}),
-    C(11462, "tools.user-tool-4", 0, CommandScope::Application, 0, {}, {}),
-    C(11463, "tools.user-tool-5", 0, CommandScope::Application, 0, {}, {}),
-    C(11464, "tools.user-tool-6", 0, CommandScope::Application, 0, {}, {}),
-    C(11465, "tools.user-tool-7", 0, CommandScope::Application, 0, {}, {}),
-    C(11466, "tools.user-tool-8", 0, CommandScope::Application, 0, {}, {}),
-    C(11467, "tools.user-tool-9", 0, CommandScope::Application, 0, {}, {}),
-    C(11468, "tools.user-tool-10", 0, CommandScope::Application, 0, {}, {}),
+    C(11459, "tools.user-tool-1", 0, CommandScope::Application, 0, kKeys11459, {}),
+    C(11460, "tools.user-tool-2", 0, CommandScope::Application, 0, kKeys11460, {}),
+    C(11461, "tools.user-tool-3", 0, CommandScope::Application, 0, kKeys11461, {}),
+    C(11462, "tools.user-tool-4", 0, CommandScope::Application, 0, kKeys11462, {}),
+    C(11463, "tools.user-tool-5", 0, CommandScope::Application, 0, kKeys11463, {}),
+    C(11464, "tools.user-tool-6", 0, CommandScope::Application, 0, kKeys11464, {}),
+    C(11465, "tools.user-tool-7", 0, CommandScope::Application, 0, kKeys11465, {}),
+    C(11466, "tools.user-tool-8", 0, CommandScope::Application, 0, kKeys11466, {}),
+    C(11467, "tools.user-tool-9", 0, CommandScope::Application, 0, kKeys11467, {}),
+    C(11468, "tools.user-tool-10", 0, CommandScope::Application, 0, kKeys11468, {}),
     C(11469, "tools.user-tool-11", 0, CommandScope::Application, 0, {}, {}),
     C(11470, "tools.user-tool-12", 0, CommandScope::Application, 0, {}, {}),
     C(11471, "tools.user-tool-13", 0, CommandScope::Application, 0, {}, {}),

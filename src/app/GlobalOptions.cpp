@@ -90,7 +90,7 @@ constexpr FlagKey kFlags[] = {
 constexpr IntKey kInts[] = {
     {kOptions, u"Line Space", &O::lineSpace, 0, 100},
     {kOptions, u"Width", &O::width, 0, 1 << 20},
-    {kOptions, u"Tab", &O::outputTab, 1, 64},
+    {kOptions, u"Tab", &O::outputTab, 1, 100},
 };
 constexpr TextKey kTexts[] = {
     {kOptions, u"Workspace Path", &O::workspacePath},

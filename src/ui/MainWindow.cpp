@@ -42,6 +42,7 @@
 #include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
 #include "ui/FindDialogs.h"
+#include "ui/UserTools.h"
 #include "ui/HelpCommands.h"
 #include "ui/KeyCodes.h"
 #include "ui/KeyboardPage.h"
@@ -127,6 +128,7 @@ MainWindow::MainWindow(QWidget* parent)
   new QtTransformDialogs(this);  // the sort, function list and pattern dialogs, owned by the window
   bindings_ = LoadStartBindings(*CurrentPlatform().files, DefaultKeyFilePath());
   keys_ = bindings_.ToKeyMap();
+  tools_ = new UserTools(*this);
   BuildMenus();
   UpdateTitle();
   qApp->installEventFilter(this);
@@ -162,6 +164,7 @@ void MainWindow::BuildMenus() {
       // does not exist yet.
       if (e.textId == ids::kMenuRecentDirectories) menu->menuAction()->setEnabled(false);
       if (e.textId == ids::kMenuNew) templates_->AttachNewMenu(menu);
+      if (e.textId == ids::kMenuBarTools) tools_->AttachToolsMenu(menu);
       if (e.textId == ids::kMenuRecentFiles) {
         recentFilesMenu_ = menu;
         connect(menu, &QMenu::aboutToShow, this, &MainWindow::FillRecentFilesMenu);
@@ -262,6 +265,7 @@ std::optional<CommandId> MainWindow::CommandOfKey(QObject* watched, const QKeyEv
   // A plain key belongs to the widget that has the focus unless that is an
   // editor pane (or nothing).
   if (id && PlainKey(*chord) && focus && focus->window() == this && !qobject_cast<EditorWidget*>(focus)) return std::nullopt;
+  if (id && tools_->OwnsKey(focus, *chord)) return std::nullopt;
   return id;
 }
 
@@ -284,7 +288,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 
 bool MainWindow::OnCommand(CommandId id) {
   if (findDialogs_->OnCommand(id) || recordings_->OnCommand(id) || RunKeyboardCommand(*this, id) ||
-      RunHelpCommand(this, id) || OnDocumentCommand(id) || templates_->OnCommand(id))
+      tools_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id) || templates_->OnCommand(id))
     return true;
   ChildFrame* frame = ActiveFrame();
   switch (id) {
@@ -328,6 +332,7 @@ std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = recordings_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = KeyboardCommandState(id)) return s;
+  if (std::optional<CommandState> s = tools_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = HelpCommandState(id)) return s;
   if (std::optional<CommandState> s = templates_->UpdateCommand(id)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
@@ -542,6 +547,7 @@ bool MainWindow::QueryCloseFrame(ChildFrame& frame) {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   if (terminating_) {
+    tools_->MayClose(false);
     e->accept();
     return;
   }
@@ -552,6 +558,11 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   // The settings are written first, so that they stay written when a save
   // question cancels the exit.
   WriteSettingsForClose();
+  // A running tool is stopped only when the user agrees.
+  if (!tools_->MayClose(true)) {
+    e->ignore();
+    return;
+  }
   // Then every document asks to be saved, as one batch: documents closed
   // together are not recorded in the restore list one by one (the settings
   // step did that), and a Shift answer holds for the rest.
@@ -632,6 +643,8 @@ void MainWindow::UpdateTab(CMyEditDoc& doc) {
 void MainWindow::TextReplaced(CMyEditDoc&) { StartBackgroundWork(); }
 
 void MainWindow::DocumentClosed(CMyEditDoc& doc) { findDialogs_->Forget(doc); }
+
+void MainWindow::RunTools(CMyEditDoc& doc, DocumentEvent event) { tools_->RunEventTools(doc, event); }
 
 std::optional<std::int64_t> MainWindow::AskNumber(std::uint32_t titleId, const std::string& prompt,
                                                   std::int64_t minimum, std::int64_t maximum, std::int64_t preset) {

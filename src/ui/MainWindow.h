@@ -49,6 +49,7 @@ class StatusBarWidget;
 class FindDialogs;
 class TemplateCommands;
 class KeystrokeRecordings;
+class UserTools;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -114,12 +115,15 @@ class MainWindow : public QMainWindow,
   void RequestCommandUpdate();
   // The search commands and the Find or Replace dialog that is open.
   FindDialogs& Search() { return *findDialogs_; }
+  // The user tools and the output window.
+  UserTools& Tools() { return *tools_; }
 
   // ---- CommandTarget (the main window's own commands)
   bool OnCommand(CommandId id) override;
   std::optional<CommandState> UpdateCommand(CommandId id) const override;
 
   // ---- DocumentHooks
+  void RunTools(CMyEditDoc& doc, DocumentEvent event) override;
   void UpdateTab(CMyEditDoc& doc) override;
   void TextReplaced(CMyEditDoc& doc) override;
   void DocumentClosed(CMyEditDoc& doc) override;
@@ -255,6 +259,7 @@ class MainWindow : public QMainWindow,
   std::unique_ptr<FindDialogs> findDialogs_;  // the search commands and their dialogs
   std::unique_ptr<TemplateCommands> templates_;  // File > New from templates, 配置模板
   std::unique_ptr<KeystrokeRecordings> recordings_;
+  UserTools* tools_ = nullptr;                // a child of the window
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<CommandId, QAction*> actions_;

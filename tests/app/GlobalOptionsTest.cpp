@@ -63,6 +63,14 @@ TEST(GlobalOptions, ValuesOutOfRangeAreClamped) {
   EXPECT_EQ(o.comboboxHistory, 100);
 }
 
+// The output window's tab size runs from 1 to 100.
+TEST(GlobalOptions, OutputTabRange) {
+  for (const auto& [stored, read] : {std::pair{u"100", 100}, {u"101", 100}, {u"65", 65}}) {
+    const IniBuffer main = IniOf(std::u16string(u"[Options]\r\nTab=") + stored + u"\r\n");
+    EXPECT_EQ(ReadGlobalOptions(&main, nullptr).outputTab, read) << "Tab=" << read;
+  }
+}
+
 // At exit only these keys change; the rest of the file stays as it was.
 TEST(GlobalOptions, ExitWritesItsKeysOnly) {
   IniBuffer main = IniOf(u"[Options]\r\nTab=8\r\nCase=0\r\n[Colors]\r\nText=0\r\n");

@@ -213,8 +213,6 @@ const std::set<std::int32_t> kNotYetInTheManual = {
     57607,          // Print
     32977,          // complete a word from the cliptext titles
     33120, 33192,   // Split Lines, Reformat Paragraph
-    33096,          // go to the file named in the current line
-    33267, 33268,   // the output window's next and previous location
     33152, 33153};  // the next and previous window
 
 // The editor pane's own keys, which are no commands of the key table.
