@@ -37,9 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   CompletionTable t;
   ParseCompletionBytes(t, bytes);
-  for (std::size_t i = 0; i < t.size(); ++i) {
-    const std::u16string* e = FindCompletion(t, t.keywords.words()[i]);
-    if (!e || e->empty()) std::abort();
+  for (const CompletionTable::Entries* entries : {&t.exact, &t.folded}) {
+    for (std::size_t i = 0; i < entries->keywords.size(); ++i) {
+      const std::u16string* e = FindCompletion(t, entries->keywords.words()[i]);
+      if (!e || e->empty()) std::abort();
+    }
   }
   return 0;
 }
