@@ -241,8 +241,9 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
 
  private:
   bool TypeChar(char16_t ch, KeyMods mods, bool super);
-  // A template piece inserted at `at` with its tabs turned into blanks.
-  std::u16string TemplateBlanks(std::u16string_view text, TextPos at) const;
+  // A template piece with its tabs turned into blanks, from `column` (display
+  // columns) on; column is then where the piece ends.
+  std::u16string TemplateBlanks(std::u16string_view text, std::int64_t& column) const;
   bool EditCommand(CommandId id);
   std::u16string_view WordDelimiters() const;
   std::int32_t IndentSize() const;
