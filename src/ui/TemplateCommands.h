@@ -2,7 +2,6 @@
 // (11479 + k) listed after "配置模板" (33023) each time the New menu opens,
 // and the configuration dialog.
 #pragma once
-#include <QObject>
 #include <optional>
 #include <string_view>
 #include <vector>

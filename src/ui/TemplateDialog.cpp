@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/Directories.h"
+#include "app/IniFiles.h"
 #include "platform/PlatformInteraction.h"
 #include "ui/UiText.h"
 
@@ -134,7 +135,12 @@ void ConfigureTemplates(QWidget* parent) {
   TemplateDialog dialog(AppTemplates(), parent);
   if (dialog.exec() != QDialog::Accepted) return;
   AppTemplates() = dialog.Result();
-  SaveTemplates();
+  // The list holds for this run either way; the user hears when it could
+  // not be kept for the next one.
+  if (!SaveTemplates())
+    UserInteraction().Message(ids::kFileOperationFailed,
+                              std::string(LoadString(ids::kFileOperationFailed)) + "\n\n" + IniPath(kTemplateIni),
+                              Buttons::Ok, Icon::Stop);
 }
 
 }  // namespace kastrell

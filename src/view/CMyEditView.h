@@ -249,8 +249,9 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
 
  private:
   bool TypeChar(char16_t ch, KeyMods mods, bool super);
-  // A template piece inserted at `at` with its tabs turned into blanks.
-  std::u16string TemplateBlanks(std::u16string_view text, TextPos at) const;
+  // A template piece with its tabs turned into blanks, from `column` (display
+  // columns) on; column is then where the piece ends.
+  std::u16string TemplateBlanks(std::u16string_view text, std::int64_t& column) const;
   // Aligns the rows of a column selection within the band and selects them again.
   void AlignColumnBlock(AlignKind kind, const ColumnMeasure& measure);
   bool EditCommand(CommandId id);

@@ -8,6 +8,7 @@
 #include "text/CMyEditDoc.h"
 #include "text/FileErrors.h"
 #include "view/CMyEditView.h"
+#include "view/DocumentLayout.h"
 #include "view/DocumentSession.h"
 #include "view/FontMetrics.h"
 
@@ -28,25 +29,25 @@ TextPos PositionAfter(TextPos at, std::u16string_view text) {
 
 // Tab-aware text: every tab becomes the blanks that reach the next tab stop
 // from its column (a line break starts again at column 0), so the text is
-// built whole and inserted once.
-std::u16string CMyEditView::TemplateBlanks(std::u16string_view text, TextPos at) const {
+// built whole and inserted once. column: where the text starts, and then
+// where it ends.
+std::u16string CMyEditView::TemplateBlanks(std::u16string_view text, std::int64_t& column) const {
   const DocumentLayout& layout = Layout();
   const std::int32_t space = std::max(AppEditorFont().Metrics().spaceWidth, 1);
   const std::int32_t tab = std::max(layout.TabSize(), 1);
-  std::int64_t col = layout.DisplayColumn(at);
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t u = text[i];
     if (u == u'\t') {
-      const std::int32_t columns = std::int32_t(tab - col % tab);
-      out += Blanks(columns, col * space);
-      col += columns;
+      const std::int32_t columns = std::int32_t(tab - column % tab);
+      out += Blanks(columns, column * space);
+      column += columns;
       continue;
     }
     out.push_back(u);
-    if (u == u'\n') col = 0;
-    else if (u != u'\r') col += layout.ColumnAdvance(text.data(), std::int32_t(i), 1, col);
+    if (u == u'\n') column = 0;
+    else if (u != u'\r') column += layout.ColumnAdvance(text.data(), std::int32_t(i), 1, column);
   }
   return out;
 }
@@ -92,31 +93,27 @@ void CMyEditView::InsertTemplate(std::u16string_view text, const TextRange* targ
       return piece.empty() ? ops.DeleteRange(r.start, r.end, kUndoUser)
                            : ops.ReplaceRange(r.start, r.end, piece, kUndoUser);
     };
+    // Tabs are measured from the columns where the pieces will stand: the
+    // head at the range's start, the tail after the head or after the
+    // wrapped selection.
+    const DocumentLayout& layout = Layout();
+    std::int64_t column = layout.DisplayColumn(range.start);
+    const std::u16string head = tabAware ? TemplateBlanks(parts.head, column) : parts.head;
+    const TextPos afterHead = PositionAfter(range.start, head);
     if (parts.split && wrap) {
-      // The tail goes in after the selection first, so the selection's start
-      // stays where it is for the head.
-      std::u16string head = tabAware ? TemplateBlanks(parts.head, range.start) : parts.head;
-      const TextPos selStart = PositionAfter(range.start, head);
-      const TextPos selEnd = range.start.line == range.end.line
-                                 ? TextPos{selStart.line, selStart.column + range.end.column - range.start.column}
-                                 : TextPos{range.end.line + (selStart.line - range.start.line), range.end.column};
-      std::u16string tail = tabAware ? TemplateBlanks(parts.tail, selEnd) : parts.tail;
+      const bool oneLine = range.start.line == range.end.line;
+      const TextPos selEnd = oneLine ? TextPos{afterHead.line, afterHead.column + range.end.column - range.start.column}
+                                     : TextPos{range.end.line + (afterHead.line - range.start.line), range.end.column};
+      column = oneLine ? column + layout.DisplayColumn(range.end) - layout.DisplayColumn(range.start)
+                       : layout.DisplayColumn(range.end);
+      const std::u16string tail = tabAware ? TemplateBlanks(parts.tail, column) : parts.tail;
       sel.Clear();
+      // The tail goes in first, so the selection's start stays where it is for the head.
       ok = replace(TextRange{range.end, range.end}, tail) && replace(TextRange{range.start, range.start}, head);
-      select = TextRange{selStart, selEnd};
-      caret = selEnd;
+      select = TextRange{afterHead, selEnd};
     } else {
-      std::u16string all = parts.head + parts.tail;
-      if (tabAware) {
-        // The tail's tabs are measured from where the head ends.
-        std::u16string head = TemplateBlanks(parts.head, range.start);
-        const std::u16string tail = TemplateBlanks(parts.tail, PositionAfter(range.start, head));
-        caret = PositionAfter(range.start, head);
-        all = head + tail;
-      } else {
-        caret = PositionAfter(range.start, parts.head);
-      }
-      if (!parts.split) caret = PositionAfter(range.start, all);
+      const std::u16string all = head + (tabAware ? TemplateBlanks(parts.tail, column) : parts.tail);
+      caret = parts.split ? afterHead : PositionAfter(range.start, all);
       if (wrap) sel.Clear();
       ok = replace(range, all);
     }

@@ -122,6 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         InsertCase{"TabsKeptWhenTheTypeKeepsTabs", u"ab|", u"\tx", {}, 0, false, u"ab\tx|"},
         InsertCase{"TabsBecomeSpacesToTheStops", u"ab|", u"\tx", {}, 0, false, u"ab  x|", true},
         InsertCase{"TailTabsMeasuredAfterTheHead", u"|", u"a\t^!\tb", {}, 0, false, u"a   |    b", true},
+        InsertCase{"TailTabsStartWhereTheHeadEnds", u"|", u"abcdef^!\tz", {}, 0, false, u"abcdef|  z", true},
+        InsertCase{"TailTabsStartAfterTheWrappedSelection", u"«ab|»", u"x^!\t", {}, 0, false, u"x«ab|» ", true},
         InsertCase{"TabsOnNewLinesStartAtColumnZero", u" |", u"x\r\n\ty", {}, 0, false, u" x\n    y|", true},
         InsertCase{"MarkerAndTabsWrapTheSelection", u"«ab|»", u"\t^!\t", {}, 0, false, u"    «ab|»  ", true}),
     InsertName);
