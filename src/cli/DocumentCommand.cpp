@@ -65,6 +65,25 @@ std::string Stopwatch::Text() const {
   return buf;
 }
 
+bool UndoAndReportTiming(CMyEditDoc& doc, bool undo, bool changed, bool timing, const char* command,
+                         const char* label, const std::string& stepSeconds) {
+  std::string undoSeconds;
+  if (undo && changed) {
+    Stopwatch undoTime;
+    if (!doc.Edits().Undo()) {
+      std::fprintf(stderr, "kastrell-cli %s: the undo failed\n", command);
+      return false;
+    }
+    undoSeconds = undoTime.Text();
+  }
+  if (timing) {
+    std::fprintf(stderr, "%s %s", label, stepSeconds.c_str());
+    if (!undoSeconds.empty()) std::fprintf(stderr, ", undo %s", undoSeconds.c_str());
+    std::fprintf(stderr, "\n");
+  }
+  return true;
+}
+
 bool WriteDocumentBytes(CMyEditDoc& doc, const std::string& outputPath, const char* command) {
   if (!outputPath.empty()) {
     WriteEnvironment write;

@@ -35,6 +35,12 @@ struct Stopwatch {
   std::string Text() const;
 };
 
+// The step a command made, undone when undo is set and something changed,
+// and the seconds of both on standard error ("LABEL S s (cpu C s), undo ...")
+// when timing is set. False after the message when the undo failed.
+bool UndoAndReportTiming(CMyEditDoc& doc, bool undo, bool changed, bool timing, const char* command,
+                         const char* label, const std::string& stepSeconds);
+
 // The document's bytes as a save would write them: to outputPath, or with
 // an empty one on standard output (its signature, then the text a piece at
 // a time). False after the message, or when the output failed

@@ -1,8 +1,6 @@
 // replace: Replace All over a whole file as the editor does it (the file
 // loaded as the editor loads it, the matches found and replaced by the
 // search core, one undo step), the result written as a save writes it.
-#include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -16,8 +14,6 @@
 #include "platform/Utf.h"
 #include "search/FindReplace.h"
 #include "text/CMyEditDoc.h"
-#include "text/Encoding.h"
-#include "text/FileWriter.h"
 
 namespace kastrell::cli {
 
@@ -128,20 +124,7 @@ int RunReplace(int argc, char** argv) {
   // A Replace All that ran out of memory keeps what it replaced before; that
   // text is neither the file's nor the result, so nothing is written.
   if (report.outcome == SearchOutcome::Failed || OutOfMemoryShown()) return 2;
-  std::string undoSeconds;
-  if (undo && report.replaced > 0) {
-    Stopwatch undoTime;
-    if (!doc.Edits().Undo()) {
-      std::fprintf(stderr, "kastrell-cli replace: the undo failed\n");
-      return 2;
-    }
-    undoSeconds = undoTime.Text();
-  }
-  if (timing) {
-    std::fprintf(stderr, "replace %s", replaceSeconds.c_str());
-    if (!undoSeconds.empty()) std::fprintf(stderr, ", undo %s", undoSeconds.c_str());
-    std::fprintf(stderr, "\n");
-  }
+  if (!UndoAndReportTiming(doc, undo, report.replaced > 0, timing, "replace", "replace", replaceSeconds)) return 2;
   if (!output.empty()) {
     if (!WriteDocumentBytes(doc, output, "replace")) return 2;
     PrintOutput("%lld\n", static_cast<long long>(report.replaced));

@@ -190,20 +190,7 @@ int RunTransform(int argc, char** argv) {
   Stopwatch transformTime;
   const TransformResult result = Run(op->op, doc, caret, rules, sort, collator.get());
   const std::string transformSeconds = transformTime.Text();
-  std::string undoSeconds;
-  if (undo && result.changed) {
-    Stopwatch undoTime;
-    if (!doc.Edits().Undo()) {
-      std::fprintf(stderr, "kastrell-cli transform: the undo failed\n");
-      return 2;
-    }
-    undoSeconds = undoTime.Text();
-  }
-  if (timing) {
-    std::fprintf(stderr, "%s %s", op->name, transformSeconds.c_str());
-    if (!undoSeconds.empty()) std::fprintf(stderr, ", undo %s", undoSeconds.c_str());
-    std::fprintf(stderr, "\n");
-  }
+  if (!UndoAndReportTiming(doc, undo, result.changed, timing, "transform", op->name, transformSeconds)) return 2;
   const bool written = WriteDocumentBytes(doc, output, "transform");
   if (!FinishOutput("transform") || !written) return 2;
   return result.changed ? 0 : 1;

@@ -11,11 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/PlatformInteraction.h"
 #include "support/FaultSweep.h"
 #include "text/DocumentSave.h"
 #include "text/EditTestUtil.h"
 #include "text/FileLoader.h"
 #include "text/FileWriter.h"
+#include "text/TextTransforms.h"
 
 namespace kastrell {
 namespace {
@@ -86,6 +88,56 @@ TEST_F(FaultSweepTest, LargeEditsChangeAllOrNothing) {
       if (c.wrap) test::LayOut(doc.Buffer());
     });
     EXPECT_GT(runs, 10);
+  }
+}
+
+// The line transformations build their text before they change anything: a
+// shortage (shown as the dispatcher shows it) leaves the document, its marks
+// and its history as they were.
+TEST_F(FaultSweepTest, LineTransformationsChangeAllOrNothing) {
+  const ColumnMeasure measure(4);
+  const TransformRules rules{measure, 12, true, false};
+  struct Case {
+    const char* name;
+    std::function<bool(CMyEditDoc&)> run;
+  } cases[] = {
+      {"sort", [](CMyEditDoc& d) { return SortDocumentLines(d, {0, 0}, {}, nullptr, 4).changed; }},
+      {"reformat", [&](CMyEditDoc& d) { return ReformatDocumentLines(d, {0, 0}, rules).changed; }},
+      {"align", [&](CMyEditDoc& d) { return AlignDocumentLines(d, {0, 0}, AlignKind::Right, rules).changed; }},
+      {"spaces to tabs",
+       [&](CMyEditDoc& d) { return ConvertDocumentBlanks(d, {0, 0}, BlankConversion::SpacesToTabs, measure).changed; }},
+  };
+  Text before;
+  for (int i = 0; i < 60; ++i) before.push_back(u"    w" + std::u16string(1, char16_t(u'z' - i % 26)) + u" \u4E2D x");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMyEditDoc doc;
+    test::Fill(doc.Buffer(), before);
+    doc.Sel().SetStream({0, 0}, doc.Buffer().EndPos());
+    doc.Buffer().SetMark(1, true);
+    ASSERT_TRUE(c.run(doc));
+    const Text after = test::Lines(doc.Buffer());
+    ASSERT_TRUE(doc.Edits().Undo());
+    doc.Edits().ResetHistory();
+    auto op = [&] {
+      doc.Sel().SetStream({0, 0}, doc.Buffer().EndPos());
+      try {
+        return c.run(doc);
+      } catch (const std::bad_alloc&) {
+        UserInteraction().Message(ids::kOutOfMemory, Buttons::Ok, Icon::Stop);
+        return false;
+      }
+    };
+    const long runs = Sweep(Fault::Allocation, op, [&](bool ok, long) {
+      EXPECT_EQ(test::Lines(doc.Buffer()), ok ? after : before);
+      EXPECT_TRUE(doc.Buffer().IsMarked(1));
+      EXPECT_EQ(doc.Edits().StepCount(HistoryList::Undo), ok ? 1 : 0);
+      if (ok) {
+        EXPECT_TRUE(doc.Edits().Undo());
+      }
+      doc.Edits().ResetHistory();
+    });
+    EXPECT_GT(runs, 3);
   }
 }
 
