@@ -13,15 +13,14 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <string>
 #include <limits>
+#include <string>
 
 #include "app/Directories.h"
 #include "app/GlobalOptions.h"
 #include "platform/MessageBoxes.h"
 #include "platform/Platform.h"
 #include "platform/PlatformInteraction.h"
-#include "platform/Utf.h"
 #include "search/SearchSettings.h"
 #include "text/FileErrors.h"
 #include "ui/ChildFrame.h"
