@@ -29,7 +29,14 @@ QString Text(unsigned id) {
   return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-void FillCombo(QComboBox& combo, std::int32_t current) {
+void FillList(QListWidget& list, const std::vector<ConverterEntry>& entries) {
+  list.clear();
+  for (const ConverterEntry& e : entries) list.addItem(QString::fromStdString(e.text));
+}
+
+}  // namespace
+
+void FillEncodingCombo(QComboBox& combo, std::int32_t current) {
   std::unique_ptr<IniBuffer> ini = IniStore::Open(IniPath(kMainIni));
   const EncodingList list = FillEncodingList(ini.get(), current);
   IniStore::Close(std::move(ini));
@@ -38,13 +45,6 @@ void FillCombo(QComboBox& combo, std::int32_t current) {
   combo.setCurrentIndex(int(list.selected));
 }
 
-void FillList(QListWidget& list, const std::vector<ConverterEntry>& entries) {
-  list.clear();
-  for (const ConverterEntry& e : entries) list.addItem(QString::fromStdString(e.text));
-}
-
-}  // namespace
-
 std::optional<CodePage> QtEncodingChooser::ChooseEncoding(CodePage current) {
   QDialog dialog(parent_);
   dialog.setWindowTitle(Text(ids::kEncodingDialogTitle));
@@ -52,7 +52,7 @@ std::optional<CodePage> QtEncodingChooser::ChooseEncoding(CodePage current) {
   layout->addWidget(new QLabel(Text(ids::kChooseEncodingLabel)));
   auto* row = new QHBoxLayout;
   auto* combo = new QComboBox;
-  FillCombo(*combo, current.number);
+  FillEncodingCombo(*combo, current.number);
   auto* more = new QPushButton(QStringLiteral("..."));
   row->addWidget(combo, 1);
   row->addWidget(more);
@@ -63,7 +63,7 @@ std::optional<CodePage> QtEncodingChooser::ChooseEncoding(CodePage current) {
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   QObject::connect(more, &QPushButton::clicked, &dialog, [&] {
     const int chosen = combo->currentData().toInt();
-    if (ConfigureEncodings(&dialog)) FillCombo(*combo, chosen);
+    if (ConfigureEncodings(&dialog)) FillEncodingCombo(*combo, chosen);
   });
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return CodePage(ChooserResult(combo->currentData().toInt()));

@@ -75,7 +75,7 @@ QFont DefaultEditorFont() {
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       mdi_(new QMdiArea(this)),
-      saveAsDialog_(std::make_unique<QtSaveAsDialog>(this)),
+      saveAsDialog_(std::make_unique<QtSaveAsDialog>(this, [this] { return OtherDocumentPaths(); })),
       encodingChooser_(std::make_unique<QtEncodingChooser>(this)),
       editDialogs_(std::make_unique<QtEditDialogs>(this, [this] { return Documents(); })),
       findDialogs_(std::make_unique<FindDialogs>(*this)),
@@ -268,7 +268,7 @@ bool MainWindow::OnCommand(CommandId id) {
   switch (id) {
     case cmd::kFileNew: NewDocument(); return true;
     case cmd::kFileOpen:
-      for (const std::string& path : AskOpenFiles(this, std::string())) OpenDocumentFile(path);
+      RunOpenCommand(*this);
       return true;
     case cmd::kFileClose:
       if (frame) workbench_->Close(frame->Session());
@@ -407,6 +407,14 @@ DocumentEnvironment MainWindow::BaseEnvironment() {
   env.save.write.copies = &AppRecoveryList();
   env.reopeningWorkspace = reopeningWorkspace_;
   return env;
+}
+
+std::vector<std::string> MainWindow::OtherDocumentPaths() {
+  std::vector<std::string> paths;
+  for (CMyEditDoc* doc : Documents()) {
+    if (doc != Active()) paths.push_back(doc->PathName());
+  }
+  return paths;
 }
 
 std::vector<ChildFrame*> MainWindow::Frames() const {
