@@ -17,6 +17,7 @@
 #include "app/IniStore.h"
 #include "platform/CodePages.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 
@@ -70,8 +71,9 @@ std::optional<CodePage> QtEncodingChooser::ChooseEncoding(CodePage current) {
 }
 
 bool ConfigureEncodings(QWidget* parent) {
-  std::unique_ptr<IniBuffer> ini = IniStore::Open(IniPath(kMainIni));
-  ConverterConfiguration config(ReadConverters(ini.get()), ReadCodePageNames(AppDirectories().install));
+  std::unique_ptr<IniBuffer> read = IniStore::Open(IniPath(kMainIni));
+  ConverterConfiguration config(ReadConverters(read.get()), ReadCodePageNames(AppDirectories().install));
+  IniStore::Close(std::move(read));
   QDialog dialog(parent);
   dialog.setWindowTitle(Text(ids::kConfigureEncodingsTitle));
   auto* grid = new QGridLayout(&dialog);
@@ -93,7 +95,18 @@ bool ConfigureEncodings(QWidget* parent) {
   grid->addWidget(system, 1, 2);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   grid->addWidget(buttons, 2, 0, 1, 3);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  // OK closes only once the list is written; a failed write says so and the
+  // dialog stays, with the user's changes.
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    const std::string path = IniPath(kMainIni);
+    std::unique_ptr<IniBuffer> ini = IniStore::Open(path);
+    if (ini && config.Save(ini.get()) && IniStore::Close(std::move(ini), path)) {
+      dialog.accept();
+      return;
+    }
+    UserInteraction().Message(ids::kFileOperationFailed, FormatString("%s\n%s", {LoadString(ids::kFileOperationFailed), path}),
+                              Buttons::Ok, Icon::Stop);
+  });
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   QObject::connect(add, &QPushButton::clicked, &dialog, [&] {
     const int row = system->currentRow();
@@ -107,15 +120,7 @@ bool ConfigureEncodings(QWidget* parent) {
     FillList(*mine, config.Converters());
     if (next) mine->setCurrentRow(int(*next));
   });
-  if (dialog.exec() != QDialog::Accepted || !ini) {
-    IniStore::Close(std::move(ini));
-    return false;
-  }
-  if (!config.Save(ini.get())) {
-    IniStore::Close(std::move(ini));
-    return false;
-  }
-  return IniStore::Close(std::move(ini), IniPath(kMainIni));
+  return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace kastrell
