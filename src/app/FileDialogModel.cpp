@@ -63,6 +63,10 @@ MessageResult Ask(Interaction& ui, unsigned id, const std::string& arg, Buttons 
   return ui.Message(id, FormatString(LoadString(id), {arg}), buttons, icon);
 }
 
+std::string WithoutTrailingSlash(const std::string& dir) {
+  return dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
+}
+
 bool Exists(const std::string& dir) { return !dir.empty() && Info(dir).kind == FileKind::Directory; }
 
 }  // namespace
@@ -216,7 +220,7 @@ std::string DialogStartFolder(const FileDialogMemory& memory, bool saveDir, cons
                               const std::string& home) {
   const std::string chosen = saveDir && !memory.startFolder.empty() ? memory.startFolder : dirs.current;
   for (const std::string& dir : {chosen, dirs.start}) {
-    if (Exists(dir)) return dir.size() > 1 && dir.back() == '/' ? dir.substr(0, dir.size() - 1) : dir;
+    if (Exists(dir)) return WithoutTrailingSlash(dir);
   }
   return home;
 }
@@ -227,6 +231,10 @@ void DialogFolderChanged(FileDialogMemory& memory, bool saveDir, const std::stri
 
 void DialogEnded(Directories& dirs, const std::string& folder) {
   if (!folder.empty()) dirs.current = folder;
+}
+
+void RestoreStartDirectory(Directories& dirs) {
+  dirs.current = WithoutTrailingSlash(dirs.start);
 }
 
 std::string HomeFolder() {

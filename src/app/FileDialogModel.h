@@ -83,6 +83,9 @@ void DialogFolderChanged(FileDialogMemory& memory, bool saveDir, const std::stri
 // current directory.
 void DialogEnded(Directories& dirs, const std::string& folder);
 
+// A document closed: the current directory is the start directory again.
+void RestoreStartDirectory(Directories& dirs);
+
 // The user's home folder ($HOME; "/" without one).
 std::string HomeFolder();
 

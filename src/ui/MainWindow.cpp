@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <limits>
 
+#include "app/Directories.h"
+#include "app/FileDialogModel.h"
 #include "app/FileSettings.h"
 #include "app/GlobalOptions.h"
 #include "app/IniFiles.h"
@@ -614,7 +616,10 @@ void MainWindow::UpdateTab(CMyEditDoc& doc) {
 
 void MainWindow::TextReplaced(CMyEditDoc&) { StartBackgroundWork(); }
 
-void MainWindow::DocumentClosed(CMyEditDoc& doc) { findDialogs_->Forget(doc); }
+void MainWindow::DocumentClosed(CMyEditDoc& doc) {
+  findDialogs_->Forget(doc);
+  RestoreStartDirectory(AppDirectories());
+}
 
 std::optional<std::int64_t> MainWindow::AskNumber(std::uint32_t titleId, const std::string& prompt,
                                                   std::int64_t minimum, std::int64_t maximum, std::int64_t preset) {

@@ -242,6 +242,10 @@ TEST_F(FileDialogModelTest, StartFolders) {
   DialogEnded(dirs, dir.Path());
   EXPECT_EQ(DialogStartFolder(memory, false, dirs, home.Path()), dir.Path());
 
+  // Closing a document makes the start directory current again.
+  RestoreStartDirectory(dirs);
+  EXPECT_EQ(dirs.current, start.Path());
+
   // Vanished folders fall back to the start directory, then home.
   memory.startFolder = dir / "gone";
   dirs.current = dir / "gone too";
