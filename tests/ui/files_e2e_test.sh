@@ -23,27 +23,24 @@ xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
   start_editor "$tmp/stderr" "$bin" || exit 1
   xdotool windowactivate --sync "$win"
 
-  # ---- 1. A typed path and Enter open it.
-  xdotool key --delay 40 ctrl+o
-  if box=$(wait_for_dialog "^(Open|打开)$"); then
+  # open_typed PATH: Ctrl+O, PATH typed into the name field, Enter.
+  open_typed() {
+    xdotool key --delay 40 ctrl+o
+    box=$(wait_for_dialog "^(Open|打开)$") || return 1
     xdotool windowactivate --sync "$box"
     sleep 0.5
-    xdotool type --delay 20 "$tmp/hello.txt"
+    xdotool type --delay 20 "$1"
     xdotool key --delay 40 Return
-  fi
+  }
+
+  # ---- 1. A typed path and Enter open it.
+  open_typed "$tmp/hello.txt"
   wait_for_title "hello\.txt" && echo opened >"$tmp/result-open"
 
   # ---- 2. A missing name: asked, Yes creates it.
-  xdotool key --delay 40 ctrl+o
-  if box=$(wait_for_dialog "^(Open|打开)$"); then
-    xdotool windowactivate --sync "$box"
-    sleep 0.5
-    xdotool type --delay 20 "$tmp/brand new.txt"
-    xdotool key --delay 40 Return
-    if question=$(wait_for_dialog "^Kastrell$"); then
-      echo asked >"$tmp/result-asked"
-      xdotool windowactivate --sync "$question" key --delay 40 Return
-    fi
+  if open_typed "$tmp/brand new.txt" && question=$(wait_for_dialog "^Kastrell$"); then
+    echo asked >"$tmp/result-asked"
+    xdotool windowactivate --sync "$question" key --delay 40 Return
   fi
   wait_for_title "brand new\.txt" && [ -f "$tmp/brand new.txt" ] && echo created >"$tmp/result-create"
 
