@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QLabel>
@@ -87,13 +88,9 @@ CMyFileDlg::CMyFileDlg(QWidget* parent, bool open)
   QStringList labels;
   for (const FileFilter& f : filters_) labels << QString::fromStdString(f.label);
   setNameFilters(labels);
-  auto* proxy = new FilterProxy(this, filters_);
-  proxy_ = proxy;
-  setProxyModel(proxy);
-  connect(this, &QFileDialog::filterSelected, this, [this, proxy] {
-    if (auto* files = qobject_cast<QFileSystemModel*>(proxy->sourceModel())) files->setNameFilters({});
-    proxy->Select(FilterIndex());
-  });
+  proxy_ = new FilterProxy(this, filters_);
+  setProxyModel(proxy_);
+  connect(this, &QFileDialog::filterSelected, this, [this] { ApplyFilter(FilterIndex()); });
 
   auto* grid = qobject_cast<QGridLayout*>(layout());
   QWidget* last = findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
@@ -111,9 +108,9 @@ CMyFileDlg::CMyFileDlg(QWidget* parent, bool open)
   }
   connect(more_, &QPushButton::clicked, this, [this] {
     const std::int32_t keep = Encoding();
-    if (ConfigureEncodings(this)) RefillEncodings(keep);
+    if (ConfigureEncodings(this)) SetEncoding(keep);
   });
-  RefillEncodings(0);
+  SetEncoding(0);
   const int row = grid ? grid->rowCount() : 0;
   auto* fields = new QHBoxLayout;
   fields->addWidget(encoding_, 1);
@@ -150,9 +147,7 @@ CMyFileDlg::CMyFileDlg(QWidget* parent, bool open)
   if (QLineEdit* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setFocus();
 }
 
-void CMyFileDlg::RefillEncodings(std::int32_t keep) { FillEncodingCombo(*encoding_, keep); }
-
-void CMyFileDlg::SetEncoding(std::int32_t encoding) { RefillEncodings(encoding); }
+void CMyFileDlg::SetEncoding(std::int32_t encoding) { FillEncodingCombo(*encoding_, encoding); }
 
 std::int32_t CMyFileDlg::Encoding() const { return encoding_->currentData().toInt(); }
 
@@ -167,6 +162,10 @@ LineStyle CMyFileDlg::ChosenLineStyle() const {
 void CMyFileDlg::SetFilterIndex(std::size_t index) {
   if (index >= filters_.size()) return;
   selectNameFilter(QString::fromStdString(filters_[index].label));
+  ApplyFilter(index);
+}
+
+void CMyFileDlg::ApplyFilter(std::size_t index) {
   if (auto* files = qobject_cast<QFileSystemModel*>(proxy_->sourceModel())) files->setNameFilters({});
   static_cast<FilterProxy*>(proxy_)->Select(index);
 }

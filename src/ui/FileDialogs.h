@@ -30,6 +30,7 @@ class CMyFileDlg final : public QFileDialog {
   // open: the Open dialog (several names, the read-only box); else Save As.
   CMyFileDlg(QWidget* parent, bool open);
 
+  // Fills the encoding field anew (the "..." button does too) and selects encoding.
   void SetEncoding(std::int32_t encoding);
   std::int32_t Encoding() const;
   void SetLineStyle(LineStyle style);
@@ -53,7 +54,9 @@ class CMyFileDlg final : public QFileDialog {
   void accept() override;
 
  private:
-  void RefillEncodings(std::int32_t keep);
+  // Shows the files entry `index` lets through; Qt's own name filters, read
+  // out of the labels, are cleared.
+  void ApplyFilter(std::size_t index);
   std::vector<std::string> TypedNames() const;
 
   bool open_;

@@ -5,20 +5,26 @@
 // the interface language.
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QTest>
 #include <QTimer>
 
 #include "app/FileDialogModel.h"
+#include "app/IniFiles.h"
 #include "app/Language.h"
+#include "platform/Path.h"
 #include "lang/FileTypes.h"
+#include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
 #include "ui/QtTranslations.h"
+#include "ui/UiText.h"
 #include "ui/WindowTestSupport.h"
 
 namespace kastrell {
@@ -83,11 +89,39 @@ TEST_F(FileDialogsTest, TheMoreButtonRefillsTheListKeepingTheChoice) {
     for (QPushButton* b : config->findChildren<QPushButton*>()) {
       if (b->text() == QStringLiteral("<--")) b->click();
     }
-    config->accept();
+    config->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
   });
   dialog.MoreButton()->click();
   EXPECT_EQ(dialog.EncodingCombo()->count(), before + 1);
   EXPECT_EQ(dialog.Encoding(), 65001);
+}
+
+TEST_F(FileDialogsTest, ConverterListThatCannotBeWrittenKeepsTheConfigurationOpen) {
+  // A folder in the settings file's place: it can be neither read nor replaced.
+  const std::string ini = IniPath(kMainIni);
+  ASSERT_TRUE(::mkdir(path::DirName(ini).c_str(), 0700) == 0 || errno == EEXIST);
+  ::unlink(ini.c_str());
+  ASSERT_EQ(::mkdir(ini.c_str(), 0700), 0);
+  QString message;
+  bool stillOpen = false;
+  QTimer::singleShot(0, [&] {
+    auto* config = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(config, nullptr);
+    QTimer::singleShot(50, [&, config] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        message = box->text();
+        box->accept();
+      }
+      QTimer::singleShot(0, [&, config] {
+        stillOpen = config->isVisible();
+        config->reject();
+      });
+    });
+    config->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+  EXPECT_FALSE(ConfigureEncodings(&window));
+  EXPECT_TRUE(message.startsWith(UiText(ids::kFileOperationFailed))) << message.toStdString();
+  EXPECT_TRUE(stillOpen);
 }
 
 TEST_F(FileDialogsTest, TheChosenEntryDecidesWhichFilesShow) {
