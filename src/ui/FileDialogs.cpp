@@ -30,7 +30,9 @@ namespace {
 // own name filters are cleared, since it would read patterns out of labels.
 class FilterProxy final : public QSortFilterProxyModel {
  public:
-  FilterProxy(QObject* parent, const std::vector<FileFilter>& filters) : QSortFilterProxyModel(parent), filters_(filters) {}
+  // Its own copy: the dialog's members go before its children do.
+  FilterProxy(QObject* parent, std::vector<FileFilter> filters)
+      : QSortFilterProxyModel(parent), filters_(std::move(filters)) {}
   void Select(std::size_t index) {
     current_ = index;
     invalidateFilter();
@@ -46,7 +48,7 @@ class FilterProxy final : public QSortFilterProxyModel {
   }
 
  private:
-  const std::vector<FileFilter>& filters_;
+  const std::vector<FileFilter> filters_;
   std::size_t current_ = 0;
 };
 
