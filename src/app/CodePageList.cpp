@@ -66,6 +66,9 @@ std::vector<CodePageName> ParseCodePageNames(std::string_view bytes) {
     std::string name;
     if (tab != std::string_view::npos) {
       for (unsigned char c : line.substr(tab + 1)) {  // one character per byte (Latin-1)
+        // A control character would break the settings line the label is
+        // written to (one CR made the whole write fail).
+        if (c < 0x20 || c == 0x7F) continue;
         if (c < 0x80) {
           name += char(c);
         } else {
@@ -80,8 +83,15 @@ std::vector<CodePageName> ParseCodePageNames(std::string_view bytes) {
 }
 
 std::vector<CodePageName> ReadCodePageNames(const std::string& installDir) {
+  // Only a regular file of sensible size: a FIFO or a device in its place
+  // would block or never end.
+  constexpr std::uint64_t kMaxBytes = 1 << 20;
+  const std::string path = installDir + "codepage.txt";
+  FileSystem& files = *CurrentPlatform().files;
+  FileInfo info;
+  if (files.Stat(path, info) || info.kind != FileKind::Regular || info.size > kMaxBytes) return {};
   std::string bytes;
-  if (ReadWholeFile(*CurrentPlatform().files, installDir + "codepage.txt", bytes)) return {};
+  if (ReadWholeFile(files, path, bytes)) return {};
   return ParseCodePageNames(bytes);
 }
 

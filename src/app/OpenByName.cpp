@@ -67,7 +67,7 @@ int OpenDocumentByName(const std::string& name, const OpenFlags& flags, ShellTar
   FileInfo info;
   if (!fs.Stat(full, info) && info.kind != FileKind::Missing) return target.OpenDocument(full, flags) ? 1 : 0;
 
-  if (path::HasWildcard(path::FileName(full))) {
+  if (!flags.exactName && path::HasWildcard(path::FileName(full))) {
     int opened = 0;
     for (const std::string& match : Matches(full, fs)) opened += target.OpenDocument(match, flags) ? 1 : 0;
     if (opened > 0) return opened;

@@ -24,8 +24,9 @@ struct OpenBatch {
 //   transfers, and "No" with Shift skips the remote names of the batch.
 // - A local name is made absolute against baseDirectory. A name that exists
 //   is opened as it is, even when it holds '*', '?' or '['. Only a name that
-//   does not exist is a wildcard pattern (in its last component): every
-//   matching entry that is not a folder is opened, in name order.
+//   does not exist is a wildcard pattern (in its last component; never with
+//   flags.exactName): every matching entry that is not a folder is opened,
+//   in name order.
 // - When nothing matches, the user is asked whether to create the file
 //   (unless flags.silentCreate); Yes creates it empty, never over a file that
 //   appeared meanwhile, and opens it; Cancel ends the batch.

@@ -4,16 +4,21 @@
 #pragma once
 #include <string>
 
+#include "platform/CodePages.h"
 #include "text/TextPos.h"
 
 namespace kastrell {
 
 class CMyEditDoc;
+struct LoadBatch;
 
 struct OpenFlags {
   bool readOnly = false;
   bool noRecent = false;      // the file and its folder stay out of the recent lists
   bool silentCreate = false;  // a missing file is created without asking (the Open dialog's choice)
+  bool exactName = false;     // the name is never a wildcard pattern (a name the Open dialog accepted)
+  CodePage encoding;          // the load's encoding override (number 0: none)
+  LoadBatch* loadBatch = nullptr;  // the questions of loads opened together; null: none
 };
 
 struct PrinterChoice {

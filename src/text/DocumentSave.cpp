@@ -138,6 +138,7 @@ bool DoSave(CMyEditDoc& doc, const std::string& path, bool replace, const SaveEn
   Platform& platform = CurrentPlatform();
   std::string name = path;
   const std::int32_t encodingBefore = doc.encoding;
+  const LineStyle lineStyleBefore = doc.lineStyle;
   bool usedDialog = false;
   if (name.empty() || doc.readOnly) {
     if (!env.interactive || !env.dialog) return false;
@@ -151,6 +152,9 @@ bool DoSave(CMyEditDoc& doc, const std::string& path, bool replace, const SaveEn
       proposal.initialDirectory = path::DirName(doc.PathName());
     }
     proposal.encoding = doc.encoding;
+    proposal.fileType = doc.FileType();
+    proposal.untitled = doc.PathName().empty();
+    proposal.lineStyle = doc.lineStyle;
     std::optional<SaveAsChoice> choice = env.dialog->AskSaveAs(proposal);
     if (!choice) return false;
     if (doc.readOnly && path::Same(choice->path, doc.PathName())) {
@@ -159,6 +163,7 @@ bool DoSave(CMyEditDoc& doc, const std::string& path, bool replace, const SaveEn
     }
     name = choice->path;
     doc.encoding = choice->encoding;
+    if (choice->lineStyle) doc.lineStyle = *choice->lineStyle;
     usedDialog = true;
   }
   const bool existed = Exists(name);
@@ -177,6 +182,7 @@ bool DoSave(CMyEditDoc& doc, const std::string& path, bool replace, const SaveEn
   // Only a file this save created may go; an existing file is never removed.
   if (usedDialog && !doc.saveCancelled && !existed && Exists(name)) platform.files->Remove(name);
   doc.encoding = encodingBefore;
+  doc.lineStyle = lineStyleBefore;
   return false;
 }
 

@@ -30,10 +30,18 @@ struct SaveAsProposal {
   std::string fileName;
   std::string initialDirectory;
   std::int32_t encoding = 0;
+  int fileType = 0;        // the document's type: the filter proposed
+  bool untitled = false;   // an untitled document of type 0 proposes type 1
+  LineStyle lineStyle = LineStyle::Pc;
 };
 struct SaveAsChoice {
+  SaveAsChoice() = default;
+  SaveAsChoice(std::string p, std::int32_t e, std::optional<LineStyle> style = {}, int type = 0)
+      : path(std::move(p)), encoding(e), lineStyle(style), fileType(type) {}
   std::string path;
   std::int32_t encoding = 0;
+  std::optional<LineStyle> lineStyle;  // none: the document's stays
+  int fileType = 0;                    // the type of the chosen filter entry
 };
 // The Save As file dialog; nothing when cancelled.
 class SaveAsDialog {

@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -14,8 +13,10 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "app/Directories.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
+#include "ui/FileDialogs.h"
 #include "ui/UiText.h"
 
 namespace kastrell {
@@ -108,9 +109,7 @@ std::optional<std::size_t> QtEditDialogs::ChooseWord(const std::vector<std::u16s
 }
 
 std::optional<std::string> QtEditDialogs::AskInsertFile() {
-  const QString path = QFileDialog::getOpenFileName(parent_, UiText(ids::kInsertFileTitle));
-  if (path.isEmpty()) return std::nullopt;
-  return path.toStdString();
+  return ChooseFile(parent_, UiText(ids::kInsertFileTitle), QString(), AppDirectories().current, true);
 }
 
 bool QtEditDialogs::EditDateFormats(DateFormats& f) {

@@ -17,6 +17,7 @@
 #include "app/IniStore.h"
 #include "platform/CodePages.h"
 #include "platform/Platform.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 
@@ -29,7 +30,14 @@ QString Text(unsigned id) {
   return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-void FillCombo(QComboBox& combo, std::int32_t current) {
+void FillList(QListWidget& list, const std::vector<ConverterEntry>& entries) {
+  list.clear();
+  for (const ConverterEntry& e : entries) list.addItem(QString::fromStdString(e.text));
+}
+
+}  // namespace
+
+void FillEncodingCombo(QComboBox& combo, std::int32_t current) {
   std::unique_ptr<IniBuffer> ini = IniStore::Open(IniPath(kMainIni));
   const EncodingList list = FillEncodingList(ini.get(), current);
   IniStore::Close(std::move(ini));
@@ -38,13 +46,6 @@ void FillCombo(QComboBox& combo, std::int32_t current) {
   combo.setCurrentIndex(int(list.selected));
 }
 
-void FillList(QListWidget& list, const std::vector<ConverterEntry>& entries) {
-  list.clear();
-  for (const ConverterEntry& e : entries) list.addItem(QString::fromStdString(e.text));
-}
-
-}  // namespace
-
 std::optional<CodePage> QtEncodingChooser::ChooseEncoding(CodePage current) {
   QDialog dialog(parent_);
   dialog.setWindowTitle(Text(ids::kEncodingDialogTitle));
@@ -52,7 +53,7 @@ std::optional<CodePage> QtEncodingChooser::ChooseEncoding(CodePage current) {
   layout->addWidget(new QLabel(Text(ids::kChooseEncodingLabel)));
   auto* row = new QHBoxLayout;
   auto* combo = new QComboBox;
-  FillCombo(*combo, current.number);
+  FillEncodingCombo(*combo, current.number);
   auto* more = new QPushButton(QStringLiteral("..."));
   row->addWidget(combo, 1);
   row->addWidget(more);
@@ -63,15 +64,16 @@ std::optional<CodePage> QtEncodingChooser::ChooseEncoding(CodePage current) {
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   QObject::connect(more, &QPushButton::clicked, &dialog, [&] {
     const int chosen = combo->currentData().toInt();
-    if (ConfigureEncodings(&dialog)) FillCombo(*combo, chosen);
+    if (ConfigureEncodings(&dialog)) FillEncodingCombo(*combo, chosen);
   });
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   return CodePage(ChooserResult(combo->currentData().toInt()));
 }
 
 bool ConfigureEncodings(QWidget* parent) {
-  std::unique_ptr<IniBuffer> ini = IniStore::Open(IniPath(kMainIni));
-  ConverterConfiguration config(ReadConverters(ini.get()), ReadCodePageNames(AppDirectories().install));
+  std::unique_ptr<IniBuffer> read = IniStore::Open(IniPath(kMainIni));
+  ConverterConfiguration config(ReadConverters(read.get()), ReadCodePageNames(AppDirectories().install));
+  IniStore::Close(std::move(read));
   QDialog dialog(parent);
   dialog.setWindowTitle(Text(ids::kConfigureEncodingsTitle));
   auto* grid = new QGridLayout(&dialog);
@@ -93,7 +95,18 @@ bool ConfigureEncodings(QWidget* parent) {
   grid->addWidget(system, 1, 2);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   grid->addWidget(buttons, 2, 0, 1, 3);
-  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  // OK closes only once the list is written; a failed write says so and the
+  // dialog stays, with the user's changes.
+  QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&] {
+    const std::string path = IniPath(kMainIni);
+    std::unique_ptr<IniBuffer> ini = IniStore::Open(path);
+    if (ini && config.Save(ini.get()) && IniStore::Close(std::move(ini), path)) {
+      dialog.accept();
+      return;
+    }
+    UserInteraction().Message(ids::kFileOperationFailed, FormatString("%s\n%s", {LoadString(ids::kFileOperationFailed), path}),
+                              Buttons::Ok, Icon::Stop);
+  });
   QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   QObject::connect(add, &QPushButton::clicked, &dialog, [&] {
     const int row = system->currentRow();
@@ -107,15 +120,7 @@ bool ConfigureEncodings(QWidget* parent) {
     FillList(*mine, config.Converters());
     if (next) mine->setCurrentRow(int(*next));
   });
-  if (dialog.exec() != QDialog::Accepted || !ini) {
-    IniStore::Close(std::move(ini));
-    return false;
-  }
-  if (!config.Save(ini.get())) {
-    IniStore::Close(std::move(ini));
-    return false;
-  }
-  return IniStore::Close(std::move(ini), IniPath(kMainIni));
+  return dialog.exec() == QDialog::Accepted;
 }
 
 }  // namespace kastrell

@@ -6,6 +6,7 @@
 
 #include "text/FileLoader.h"
 
+class QComboBox;
 class QWidget;
 
 namespace kastrell {
@@ -20,6 +21,10 @@ class QtEncodingChooser final : public EncodingChooser {
  private:
   QWidget* parent_;
 };
+
+// Fills an encoding combo box (item data: the code page, 0 for "ANSI") and
+// selects current.
+void FillEncodingCombo(QComboBox& combo, std::int32_t current);
 
 // The dialog "配置编码"; true when it ended with OK and the list was written.
 bool ConfigureEncodings(QWidget* parent);

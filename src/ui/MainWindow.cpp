@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <limits>
 
+#include "app/Directories.h"
+#include "app/FileDialogModel.h"
 #include "app/FileSettings.h"
 #include "app/GlobalOptions.h"
 #include "app/IniFiles.h"
@@ -81,7 +83,7 @@ QFont DefaultEditorFont() {
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent),
       mdi_(new QMdiArea(this)),
-      saveAsDialog_(std::make_unique<QtSaveAsDialog>(this)),
+      saveAsDialog_(std::make_unique<QtSaveAsDialog>(this, [this] { return OtherDocumentPaths(); })),
       encodingChooser_(std::make_unique<QtEncodingChooser>(this)),
       editDialogs_(std::make_unique<QtEditDialogs>(this, [this] { return Documents(); })),
       findDialogs_(std::make_unique<FindDialogs>(*this)),
@@ -294,7 +296,7 @@ bool MainWindow::OnCommand(CommandId id) {
   switch (id) {
     case cmd::kFileNew: NewDocument(); return true;
     case cmd::kFileOpen:
-      for (const std::string& path : AskOpenFiles(this, std::string())) OpenDocumentFile(path);
+      RunOpenCommand(*this);
       return true;
     case cmd::kFileClose:
       if (frame) workbench_->Close(frame->Session());
@@ -437,6 +439,14 @@ DocumentEnvironment MainWindow::BaseEnvironment() {
   env.save.write.copies = &AppRecoveryList();
   env.reopeningWorkspace = reopeningWorkspace_;
   return env;
+}
+
+std::vector<std::string> MainWindow::OtherDocumentPaths() {
+  std::vector<std::string> paths;
+  for (CMyEditDoc* doc : Documents()) {
+    if (doc != Active()) paths.push_back(doc->PathName());
+  }
+  return paths;
 }
 
 std::vector<ChildFrame*> MainWindow::Frames() const {
@@ -642,7 +652,10 @@ void MainWindow::UpdateTab(CMyEditDoc& doc) {
 
 void MainWindow::TextReplaced(CMyEditDoc&) { StartBackgroundWork(); }
 
-void MainWindow::DocumentClosed(CMyEditDoc& doc) { findDialogs_->Forget(doc); }
+void MainWindow::DocumentClosed(CMyEditDoc& doc) {
+  findDialogs_->Forget(doc);
+  RestoreStartDirectory(AppDirectories());
+}
 
 void MainWindow::RunTools(CMyEditDoc& doc, DocumentEvent event) { tools_->RunEventTools(doc, event); }
 

@@ -196,6 +196,8 @@ class MainWindow : public QMainWindow,
   // ---- The open documents (the workbench's)
   std::vector<CMyEditDoc*> Documents() { return workbench_->Documents(); }
   CMyEditDoc* Active() { return workbench_->Active(); }
+  // The files of the open documents but the active one (Save As refuses them).
+  std::vector<std::string> OtherDocumentPaths();
   void Activate(CMyEditDoc* doc) { workbench_->Activate(doc); }
 
   // ---- WorkbenchObserver: a window for every document of the list.

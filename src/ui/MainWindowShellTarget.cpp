@@ -20,7 +20,7 @@ namespace kastrell {
 bool MainWindowShellTarget::OpenDocument(const std::string& path, const OpenFlags& flags) {
   if (!window_) return false;
   window_->SetAddToRecent(!flags.noRecent);
-  const bool opened = window_->OpenDocumentFile(path);
+  const bool opened = window_->OpenDocumentFile(path, flags.encoding, flags.loadBatch);
   window_->SetAddToRecent(true);
   if (!opened) return false;
   CMyEditDoc* doc = window_->Active();

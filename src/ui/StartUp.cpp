@@ -26,6 +26,7 @@
 #include "ui/InstanceServer.h"
 #include "ui/MainWindow.h"
 #include "ui/MainWindowShellTarget.h"
+#include "ui/QtTranslations.h"
 #include "ui/QuitOnFirstPaint.h"
 #include "ui/RecoveryDialog.h"
 #include "ui/TerminationSignal.h"
@@ -105,7 +106,7 @@ void LogCommandsForTests(CommandHandler& handler) {
 void PrepareStart(const CommandLineInfo& info) {
   UserValues& values = AppUserValues();
   values.SetPath(UserValues::DefaultPath(*CurrentPlatform().system));
-  StartLanguage(values, ResolveInstallDirectory(values));
+  InstallQtTranslation(StartLanguage(values, ResolveInstallDirectory(values)));
   AppDirectories() =
       ResolveDirectories(values, DirectoryOverrides{info.iniDirectory, info.syntaxDirectory, info.workspaceDirectory});
 }

@@ -1,6 +1,8 @@
 // The converter list in the settings, codepage.txt, and the encoding list models.
 #include "app/CodePageList.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "app/IniStore.h"
@@ -107,6 +109,19 @@ TEST_F(CodePageListTest, CodePageTxtLines) {
   dir.Write("codepage.txt", "932\tJapanese\n");
   EXPECT_EQ(ReadCodePageNames(dir.Path() + "/").size(), 1u);
   EXPECT_TRUE(ReadCodePageNames(dir.Path() + "/missing/").empty());
+}
+
+TEST_F(CodePageListTest, CodePageTxtLabelsLoseControlCharactersAndOnlyASmallRegularFileIsRead) {
+  std::vector<CodePageName> names = ParseCodePageNames("936\tChinese\r\rSimplified\x01\x7F\tGB\n");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(names[0].name, "ChineseSimplifiedGB");
+
+  test::TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "codepage.txt").c_str(), 0600), 0);  // would block a reader
+  EXPECT_TRUE(ReadCodePageNames(dir.Path() + "/").empty());
+  test::TempDir big;
+  big.Write("codepage.txt", "932\tJapanese\n" + std::string((1 << 20), '\n'));
+  EXPECT_TRUE(ReadCodePageNames(big.Path() + "/").empty());
 }
 
 TEST_F(CodePageListTest, ConfigurationAddRemoveAndSave) {

@@ -82,6 +82,16 @@ TEST_F(OpenByNameTest, SilentCreationAsksNothing) {
   EXPECT_EQ(test::ReadBytes(dir / "quiet.txt"), "");
 }
 
+TEST_F(OpenByNameTest, AnExactNameIsCreatedAsItIsNotExpanded) {
+  dir.Write("ab.txt", "x");
+  OpenFlags exact;
+  exact.silentCreate = true;
+  exact.exactName = true;
+  EXPECT_EQ(Open("a*.txt", exact), 1);
+  EXPECT_EQ(target.calls, std::vector<std::string>{"open " + (dir / "a*.txt")});
+  EXPECT_EQ(test::ReadBytes(dir / "a*.txt"), "");
+}
+
 TEST_F(OpenByNameTest, ShiftAnswerCoversTheRestOfTheBatchAndCancelEndsIt) {
   batch.names = 3;
   hp.boxes.Expect(ExpectedBox{ids::kCreateMissingFileQuestion, Answer::No, true, {}, {},

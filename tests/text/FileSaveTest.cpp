@@ -710,6 +710,36 @@ TEST_F(FileSaveTest, SaveAsFlows) {
   EXPECT_FALSE(DoFileSave(doc, env));
 }
 
+TEST_F(FileSaveTest, SaveAsLineStyleIsWrittenAndRestoredOnFailure) {
+  FakeDialog dialog;
+  SaveEnvironment env;
+  env.dialog = &dialog;
+  env.settings.backup = false;
+  env.write.bom = BomPolicy::Never;
+  ScriptedChooser chooser;
+  env.write.chooser = &chooser;
+  SetText(doc, u"a\r\nb");
+  doc.encoding = 65001;
+  doc.lineStyle = LineStyle::Pc;
+  doc.SetTitle("Noname1");
+
+  // The folder to write into is missing: the save fails, the style comes back.
+  dialog.choice = SaveAsChoice{dir.File("no/such/x.txt"), 65001, LineStyle::Unix};
+  hp.boxes.Expect(ids::kFileOperationFailed, Answer::Ok);
+  EXPECT_FALSE(DoFileSave(doc, env));
+  EXPECT_EQ(dialog.seen.lineStyle, LineStyle::Pc);
+  EXPECT_TRUE(dialog.seen.untitled);
+  EXPECT_EQ(doc.lineStyle, LineStyle::Pc);
+
+  for (auto [style, bytes] : {std::pair{LineStyle::Unix, "a\nb"}, std::pair{LineStyle::Mac, "a\rb"}}) {
+    dialog.choice = SaveAsChoice{dir.File("x.txt"), 65001, style};
+    doc.readOnly = false;
+    EXPECT_TRUE(DoSave(doc, std::string(), true, env));
+    EXPECT_EQ(doc.lineStyle, style);
+    EXPECT_EQ(TempDir::Read(dir.File("x.txt")), bytes);
+  }
+}
+
 TEST_F(FileSaveTest, TrimmingIsOneUndoStep) {
   SetText(doc, u"a  \r\nb\t\r\n\u3000c\u3000\r\nd\u00A0");
   const std::string path = dir.File("t.txt");
