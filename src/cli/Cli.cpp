@@ -39,6 +39,7 @@ constexpr const char* kUsage =
     "                          print the colour runs of every line, or the file as coloured HTML\n"
     "  replace [-r] [-c] [-w] [options] PATTERN REPLACEMENT FILE\n"
     "                          Replace All over the file as the editor does it; print the result\n"
+    "  spell [--lang us|uk] [--html] FILE   print each word the spell check does not accept\n"
     "\n"
     "Options:\n"
     "  --version   print the version and exit\n"
@@ -93,9 +94,9 @@ int Dispatch(int argc, char** argv) {
     return FinishOutput("--version") ? 0 : 1;
   }
   if (command == "--help" || command == "-h") {
-    PrintOutput("%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\nOptions of decode, info, convert, highlight and replace:\n%s",
+    PrintOutput("%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\nOptions of decode, info, convert, highlight, replace and spell:\n%s",
                 kUsage, kDecodeUsage, kInfoUsage, kMatchUsage, kConvertUsage, kTypeUsage, kSyntaxUsage,
-                kHighlightUsage, kReplaceUsage, kLoadOptionsHelp);
+                kHighlightUsage, kReplaceUsage, kSpellUsage, kLoadOptionsHelp);
     return FinishOutput("--help") ? 0 : 1;
   }
   if (command == "decode") return RunDecode(argc - 2, argv + 2);
@@ -106,6 +107,7 @@ int Dispatch(int argc, char** argv) {
   if (command == "syntax") return RunSyntax(argc - 2, argv + 2);
   if (command == "highlight") return RunHighlight(argc - 2, argv + 2);
   if (command == "replace") return RunReplace(argc - 2, argv + 2);
+  if (command == "spell") return RunSpell(argc - 2, argv + 2);
   std::fprintf(stderr, "kastrell-cli: unknown command '%s'\n\n%s", argv[1], kUsage);
   return 2;
 }

@@ -15,6 +15,7 @@ int RunType(int argc, char** argv);    // type [--first-line TEXT] PATH...
 int RunSyntax(int argc, char** argv);  // syntax FILE.stx
 int RunHighlight(int argc, char** argv);  // highlight [--type NAME|INDEX] [--format runs|html] FILE
 int RunReplace(int argc, char** argv);    // replace [options] PATTERN REPLACEMENT FILE
+int RunSpell(int argc, char** argv);      // spell [--lang us|uk] [--html] FILE
 
 // The usage texts, for the command's --help and the main --help.
 extern const char* const kDecodeUsage;
@@ -25,5 +26,6 @@ extern const char* const kTypeUsage;
 extern const char* const kSyntaxUsage;
 extern const char* const kHighlightUsage;
 extern const char* const kReplaceUsage;
+extern const char* const kSpellUsage;
 
 }  // namespace kastrell::cli

@@ -7,6 +7,7 @@
 #include "app/IniStore.h"
 #include "app/UserValues.h"
 #include "platform/StringIds.h"
+#include "platform/Strings.h"
 #include "platform/SystemInfo.h"
 #include "platform/Utf.h"
 #include "text/CharTables.h"
@@ -84,6 +85,11 @@ SpellSettings ReadSpellSettings(const IniBuffer* mainIni, const UserValues& valu
   return s;
 }
 
+std::string SpellOpenMessage(const SpellOpenError& error) {
+  return FormatString(LoadString(static_cast<unsigned>(error.message)),
+                      {error.message == ids::kSpellError ? std::to_string(error.code) : error.languageName, error.package});
+}
+
 SpellSession::~SpellSession() {
   CloseLexicons();
   if (session_ >= 0) engine_.CloseSession(session_);
@@ -139,7 +145,7 @@ SpellOpenError SpellSession::Open(const SpellSettings& settings, const std::stri
   ignoreLex_ = open(engine_.CreateLex(session_, spell::kMemoryLanguage));
   open(engine_.OpenLex(session_, installDir + "html.tlx"));
   open(engine_.OpenLex(session_, installDir + "correct.tlx"));
-  userLex_ = open(engine_.OpenLex(session_, userDictionary));
+  if (!userDictionary.empty()) userLex_ = open(engine_.OpenLex(session_, userDictionary));
   for (const auto& aff : dictionaries) open(engine_.OpenLex(session_, aff));
   return error;
 }

@@ -51,6 +51,9 @@ struct SpellOpenError {
   int code = 0;              // 21549: the engine's error code
 };
 
+// The message text of an error, its arguments filled in.
+std::string SpellOpenMessage(const SpellOpenError& error);
+
 class SpellSession {
  public:
   explicit SpellSession(SpellEngine& engine) : engine_(engine) {}
@@ -60,7 +63,8 @@ class SpellSession {
 
   // Opens the session and its lexicons: ignore-all in memory, the HTML word
   // list and the corrections of installDir, the user dictionary
-  // (userDictionary, created when missing) and the languages' dictionaries.
+  // (userDictionary, created when missing; none when empty) and the
+  // languages' dictionaries.
   // Runs again when the settings change; lexicons already open are closed.
   SpellOpenError Open(const SpellSettings& settings, const std::string& installDir, const std::string& userDictionary);
 
