@@ -43,6 +43,7 @@
 #include "ui/FindDialogs.h"
 #include "ui/HelpCommands.h"
 #include "ui/KeyCodes.h"
+#include "ui/SpellCheckDialog.h"
 #include "ui/StatusBarWidget.h"
 #include "view/EditCommands.h"
 #include "view/DocumentSession.h"
@@ -265,6 +266,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 bool MainWindow::OnCommand(CommandId id) {
   if (findDialogs_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id)) return true;
   ChildFrame* frame = ActiveFrame();
+  if (RunSpellCommand(this, id, frame ? &frame->ActiveView() : nullptr)) return true;
   switch (id) {
     case cmd::kFileNew: NewDocument(); return true;
     case cmd::kFileOpen:
@@ -305,6 +307,7 @@ bool MainWindow::OnCommand(CommandId id) {
 std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = HelpCommandState(id)) return s;
+  if (std::optional<CommandState> s = SpellCommandState(id, ActiveFrame() != nullptr)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {
     case cmd::kReload:
