@@ -33,6 +33,8 @@ std::optional<CommandState> SpellCommandState(CommandId id, bool hasDocument);
 bool RunSpellCommand(QWidget* parent, CommandId id, CMyEditView* view);
 
 class SpellCheckDialog final : public QDialog, public SpellFrontEnd {
+  Q_OBJECT
+
  public:
   SpellCheckDialog(QWidget* parent, SpellSession& session, CMyEditView& view, std::u16string text, std::int64_t base);
   ~SpellCheckDialog() override;
