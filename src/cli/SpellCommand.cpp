@@ -46,6 +46,7 @@ class PrintingHost final : public SpellHost {
     return {};
   }
   bool Cancelled() override { return OutputFailed(); }
+  bool WantsSuggestions() const override { return false; }
 
  private:
   const TextBuffer& buffer_;

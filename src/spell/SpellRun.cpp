@@ -69,8 +69,8 @@ SpellOutcome RunSpellCheck(SpellSession& session, std::u16string_view text, std:
     stop.word = std::u16string(word);
     stop.index = static_cast<std::int64_t>(first);
     stop.offset = base + stop.index + delta;
-    if (verdict & 1) stop.suggestions = session.Suggest(word, 35);
-    else stop.suggestions.push_back(std::move(engineReplacement));
+    if (!(verdict & 1)) stop.suggestions.push_back(std::move(engineReplacement));
+    else if (host.WantsSuggestions()) stop.suggestions = session.Suggest(word, 35);
     if (!host.Select(stop.offset, word)) {
       out.end = SpellOutcome::End::TextChanged;
       return out;

@@ -39,6 +39,9 @@ class SpellHost {
   // The word is selected; waits for the user's answer.
   virtual SpellAnswer Ask(const SpellStop& stop) = 0;
   virtual bool Cancelled() = 0;
+  // Whether a stop needs its suggestions (the dialog shows them; a report
+  // does not, and they cost far more than the check).
+  virtual bool WantsSuggestions() const { return true; }
 };
 
 struct SpellOutcome {

@@ -1,8 +1,24 @@
 #include "spell/SpellText.h"
 
+#include "text/Selection.h"
 #include "text/TextBuffer.h"
 
 namespace kastrell {
+
+std::pair<TextPos, TextPos> SpellRangeOf(SpellScope scope, const TextBuffer& buffer, const Selection& selection,
+                                         TextPos caret, std::int32_t wordStart, std::int32_t wordEnd) {
+  switch (scope) {
+    case SpellScope::Document: return {TextPos{0, 0}, buffer.EndPos()};
+    case SpellScope::FromCaret: return {caret, buffer.EndPos()};
+    case SpellScope::Word: return {TextPos{caret.line, wordStart}, TextPos{caret.line, wordEnd}};
+    case SpellScope::Selection:
+      if (selection.mode == SelectionMode::Stream) return {selection.start, selection.end};
+      if (selection.mode == SelectionMode::Column && !selection.Empty())
+        return {TextPos{selection.firstLine, 0}, TextPos{selection.lastLine, buffer.LineLength(selection.lastLine)}};
+      return {caret, caret};
+  }
+  return {caret, caret};
+}
 
 std::u16string SpellTextOf(const TextBuffer& buffer, TextPos from, TextPos to) {
   std::u16string text;

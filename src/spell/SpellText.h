@@ -4,11 +4,22 @@
 #include <cstdint>
 #include <string>
 
+#include <utility>
+
 #include "text/TextPos.h"
 
 namespace kastrell {
 
 class TextBuffer;
+struct Selection;
+
+enum class SpellScope { Document, FromCaret, Selection, Word };
+
+// The range a check of `scope` reads. wordStart and wordEnd are the columns
+// of the word at the caret, for Word. A column selection is checked as the
+// whole lines it covers: its text is not contiguous in the document.
+std::pair<TextPos, TextPos> SpellRangeOf(SpellScope scope, const TextBuffer& buffer, const Selection& selection,
+                                         TextPos caret, std::int32_t wordStart, std::int32_t wordEnd);
 
 // The units from `from` to `to` with every line break as CR LF.
 std::u16string SpellTextOf(const TextBuffer& buffer, TextPos from, TextPos to);

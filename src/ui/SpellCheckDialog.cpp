@@ -34,28 +34,12 @@ namespace {
 QString Q(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
 std::u16string U(const QString& s) { return s.toStdU16String(); }
 
-bool IsSpellCommand(CommandId id) {
-  return id == cmd::kSpellDocument || id == cmd::kSpellFromCaret || id == cmd::kSpellSelection || id == cmd::kSpellWord;
-}
-
-// The range a command checks. A column selection is checked as the whole
-// lines it covers: its text is not contiguous in the document.
-std::pair<TextPos, TextPos> RangeOf(CommandId id, CMyEditView& view) {
-  const TextBuffer& buffer = view.Doc().Buffer();
-  const Selection& sel = view.Doc().Sel();
-  const TextPos caret = view.CaretPos();
-  if (id == cmd::kSpellFromCaret) return {caret, buffer.EndPos()};
-  if (id == cmd::kSpellSelection) {
-    if (sel.mode == SelectionMode::Stream) return {sel.start, sel.end};
-    if (sel.mode == SelectionMode::Column && !sel.Empty())
-      return {TextPos{sel.firstLine, 0}, TextPos{sel.lastLine, buffer.LineLength(sel.lastLine)}};
-    return {caret, caret};
-  }
-  if (id == cmd::kSpellWord) {
-    const UnitRange word = WordBounds(buffer.LineView(caret.line), caret.column, view.WordDelimiters());
-    return {TextPos{caret.line, word.start}, TextPos{caret.line, word.end}};
-  }
-  return {TextPos{0, 0}, buffer.EndPos()};
+std::optional<SpellScope> ScopeOf(CommandId id) {
+  if (id == cmd::kSpellDocument) return SpellScope::Document;
+  if (id == cmd::kSpellFromCaret) return SpellScope::FromCaret;
+  if (id == cmd::kSpellSelection) return SpellScope::Selection;
+  if (id == cmd::kSpellWord) return SpellScope::Word;
+  return std::nullopt;
 }
 
 // An engine error of adding a word.
@@ -83,12 +67,13 @@ bool OpenSession(SpellSession& session) {
 }  // namespace
 
 std::optional<CommandState> SpellCommandState(CommandId id, bool hasDocument) {
-  if (!IsSpellCommand(id)) return std::nullopt;
+  if (!ScopeOf(id)) return std::nullopt;
   return CommandState{hasDocument, false};
 }
 
 bool RunSpellCommand(QWidget* parent, CommandId id, CMyEditView* view) {
-  if (!IsSpellCommand(id)) return false;
+  const std::optional<SpellScope> scope = ScopeOf(id);
+  if (!scope) return false;
   if (!view) return true;
   if (view->Doc().Buffer().EditingPrevented()) {
     ShowMessage(ids::kReadOnlyDocument, Buttons::Ok, Icon::Warning);
@@ -97,8 +82,10 @@ bool RunSpellCommand(QWidget* parent, CommandId id, CMyEditView* view) {
   HunspellEngine engine;
   SpellSession session(engine);
   if (!OpenSession(session)) return true;
-  const auto [from, to] = RangeOf(id, *view);
   const TextBuffer& buffer = view->Doc().Buffer();
+  const TextPos caret = view->CaretPos();
+  const UnitRange word = WordBounds(buffer.LineView(caret.line), caret.column, view->WordDelimiters());
+  const auto [from, to] = SpellRangeOf(*scope, buffer, view->Doc().Sel(), caret, word.start, word.end);
   SpellCheckDialog dialog(parent, session, *view, SpellTextOf(buffer, from, to), DocumentOffset(buffer, from));
   dialog.exec();
   const auto& outcome = dialog.Outcome();

@@ -11,7 +11,9 @@
 #include "spell/FakeSpellEngine.h"
 #include "spell/SpellRun.h"
 #include "spell/SpellSession.h"
+#include "spell/SpellText.h"
 #include "spell/SpellWorker.h"
+#include "text/CMyEditDoc.h"
 
 namespace kastrell {
 namespace {
@@ -354,6 +356,47 @@ TEST(SpellWorker, CloseAtEveryPointJoinsWithoutHanging) {
     }
     ASSERT_LT(k, 200);
   }
+}
+
+// ---- What the commands check
+
+TEST(SpellText, RangesOfTheCommandsAndTheirTextWithCrLf) {
+  CMyEditDoc doc;
+  ASSERT_TRUE(doc.Edits().InsertText({0, 0}, u"one two\r\nthree four\r\nfive", kUndoUser));
+  const TextBuffer& b = doc.Buffer();
+  Selection column;
+  column.mode = SelectionMode::Column;
+  column.firstLine = 0;
+  column.lastLine = 1;
+  column.ranges = {{2, 5, 0}, {2, 5, 0}};
+  Selection stream;
+  stream.mode = SelectionMode::Stream;
+  stream.start = {0, 4};
+  stream.end = {1, 5};
+  struct Row {
+    const char* name;
+    SpellScope scope;
+    const Selection& selection;
+    std::string text;
+    std::int64_t base;
+  };
+  const Selection none;
+  for (const Row& row : {Row{"document", SpellScope::Document, none, "one two\r\nthree four\r\nfive", 0},
+                         Row{"from the caret", SpellScope::FromCaret, none, "ree four\r\nfive", 11},
+                         Row{"word", SpellScope::Word, none, "three", 9},
+                         Row{"stream selection", SpellScope::Selection, stream, "two\r\nthree", 4},
+                         // Not "e t\r\nree": the column's text is not contiguous in the document.
+                         Row{"column selection: whole lines", SpellScope::Selection, column, "one two\r\nthree four", 0},
+                         Row{"no selection", SpellScope::Selection, none, "", 11}}) {
+    SCOPED_TRACE(row.name);
+    const auto [from, to] = SpellRangeOf(row.scope, b, row.selection, TextPos{1, 2}, 0, 5);
+    EXPECT_EQ(Utf16ToUtf8(SpellTextOf(b, from, to)), row.text);
+    EXPECT_EQ(DocumentOffset(b, from), row.base);
+  }
+  OffsetLocator locate(b);
+  EXPECT_EQ(locate.Locate(4), (TextPos{0, 4}));
+  EXPECT_EQ(locate.Locate(9), (TextPos{1, 0}));
+  EXPECT_EQ(locate.Locate(22), (TextPos{2, 1}));
 }
 
 }  // namespace
