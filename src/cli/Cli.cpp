@@ -41,6 +41,7 @@ constexpr const char* kUsage =
     "                          Replace All over the file as the editor does it; print the result\n"
     "  transform OP [options] FILE   sort, reformat, align or convert tabs over the file; print the result\n"
     "  functions [options] FILE      print the function list of the file (line, text)\n"
+    "  spell [--lang us|uk] [--html] FILE   print each word the spell check does not accept\n"
     "\n"
     "Options:\n"
     "  --version   print the version and exit\n"
@@ -95,10 +96,10 @@ int Dispatch(int argc, char** argv) {
     return FinishOutput("--version") ? 0 : 1;
   }
   if (command == "--help" || command == "-h") {
-    PrintOutput("%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n"
-                "Options of decode, info, convert, highlight, replace, transform and functions:\n%s",
+    PrintOutput("%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n"
+                "Options of decode, info, convert, highlight, replace, transform, functions and spell:\n%s",
                 kUsage, kDecodeUsage, kInfoUsage, kMatchUsage, kConvertUsage, kTypeUsage, kSyntaxUsage,
-                kHighlightUsage, kReplaceUsage, kTransformUsage, kFunctionsUsage, kLoadOptionsHelp);
+                kHighlightUsage, kReplaceUsage, kTransformUsage, kFunctionsUsage, kSpellUsage, kLoadOptionsHelp);
     return FinishOutput("--help") ? 0 : 1;
   }
   if (command == "decode") return RunDecode(argc - 2, argv + 2);
@@ -111,6 +112,7 @@ int Dispatch(int argc, char** argv) {
   if (command == "replace") return RunReplace(argc - 2, argv + 2);
   if (command == "transform") return RunTransform(argc - 2, argv + 2);
   if (command == "functions") return RunFunctions(argc - 2, argv + 2);
+  if (command == "spell") return RunSpell(argc - 2, argv + 2);
   std::fprintf(stderr, "kastrell-cli: unknown command '%s'\n\n%s", argv[1], kUsage);
   return 2;
 }

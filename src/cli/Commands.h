@@ -17,6 +17,7 @@ int RunHighlight(int argc, char** argv);  // highlight [--type NAME|INDEX] [--fo
 int RunReplace(int argc, char** argv);    // replace [options] PATTERN REPLACEMENT FILE
 int RunTransform(int argc, char** argv);  // transform OP [options] FILE
 int RunFunctions(int argc, char** argv);  // functions [options] FILE
+int RunSpell(int argc, char** argv);      // spell [--lang us|uk] [--html] FILE
 
 // The usage texts, for the command's --help and the main --help.
 extern const char* const kDecodeUsage;
@@ -29,5 +30,6 @@ extern const char* const kHighlightUsage;
 extern const char* const kReplaceUsage;
 extern const char* const kTransformUsage;
 extern const char* const kFunctionsUsage;
+extern const char* const kSpellUsage;
 
 }  // namespace kastrell::cli

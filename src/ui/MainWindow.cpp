@@ -50,6 +50,7 @@
 #include "ui/KeyboardPage.h"
 #include "ui/KeystrokeRecordings.h"
 #include "ui/MenuLabels.h"
+#include "ui/SpellCheckDialog.h"
 #include "ui/StatusBarWidget.h"
 #include "ui/TemplateCommands.h"
 #include "view/EditCommands.h"
@@ -293,6 +294,7 @@ bool MainWindow::OnCommand(CommandId id) {
       tools_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id) || templates_->OnCommand(id))
     return true;
   ChildFrame* frame = ActiveFrame();
+  if (RunSpellCommand(this, id, frame ? &frame->ActiveView() : nullptr)) return true;
   switch (id) {
     case cmd::kFileNew: NewDocument(); return true;
     case cmd::kFileOpen:
@@ -337,6 +339,7 @@ std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (std::optional<CommandState> s = tools_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = HelpCommandState(id)) return s;
   if (std::optional<CommandState> s = templates_->UpdateCommand(id)) return s;
+  if (std::optional<CommandState> s = SpellCommandState(id, ActiveFrame() != nullptr)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {
     case cmd::kReload:

@@ -236,6 +236,8 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   void FillVirtualSpace();
   // Blanks filling `columns` columns from pixel x with the document's tab rules.
   std::u16string Blanks(std::int32_t columns, std::int64_t x) const;
+  // The characters that end a word here: the syntax's set, else the option's.
+  std::u16string_view WordDelimiters() const;
 
   // ---- Templates and auto-completion (view/ViewTemplate.cpp, view/AutoCompletion.cpp)
   // Inserts a template (html/Template.h) as one undo step: over `target`
@@ -255,7 +257,6 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   // Aligns the rows of a column selection within the band and selects them again.
   void AlignColumnBlock(AlignKind kind, const ColumnMeasure& measure);
   bool EditCommand(CommandId id);
-  std::u16string_view WordDelimiters() const;
   std::int32_t IndentSize() const;
   // The lines a line command works on: the selection's (the last one left
   // out when the selection ends at its column 0), else the caret's.
