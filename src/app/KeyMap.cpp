@@ -47,6 +47,18 @@ std::vector<KeyChord> KeyMap::KeysOf(CommandId id) const {
   return keys;
 }
 
+std::optional<KeyChord> KeyMap::MenuKeyOf(CommandId id) const {
+  const std::vector<KeyChord> keys = KeysOf(id);
+  if (keys.empty()) return std::nullopt;
+  const CommandInfo* info = FindCommand(id);
+  if (!info) return keys.front();
+  const auto builtIn = [&](const KeyChord& k) { return std::ranges::find(info->keys, k) != info->keys.end(); };
+  if (auto own = std::ranges::find_if_not(keys, builtIn); own != keys.end()) return *own;
+  for (const KeyChord& k : info->keys)
+    if (std::ranges::find(keys, k) != keys.end()) return k;
+  return keys.front();
+}
+
 std::vector<KeyBinding> KeyMap::Bindings() const {
   std::vector<KeyBinding> out = bindings_;
   std::stable_sort(out.begin(), out.end(), [](const KeyBinding& a, const KeyBinding& b) {

@@ -35,6 +35,11 @@ class KeyMap {
   std::optional<CommandId> FindCharacter(char16_t ch) const;
   // The keys of a command: its bindings in table order, then its fixed keys.
   std::vector<KeyChord> KeysOf(CommandId id) const;
+  // The key a menu shows beside the command: the first key the user gave it
+  // (table order), else the first of its built-in keys in the registry's
+  // order (Ctrl+C for Copy, not Ctrl+Insert, which sorts first); none
+  // without a key.
+  std::optional<KeyChord> MenuKeyOf(CommandId id) const;
   // The bindings (not the fixed keys), sorted by command and then by key, as
   // a key-binding file holds them.
   std::vector<KeyBinding> Bindings() const;

@@ -4,8 +4,8 @@ namespace kastrell {
 
 QString MenuLabel(const QString& text, CommandId id, const KeyMap& keys) {
   QString label = text.section(QLatin1Char('\t'), 0, 0);
-  const std::vector<KeyChord> first = keys.KeysOf(id);
-  if (!first.empty()) label += QLatin1Char('\t') + QString::fromStdString(KeyChordText(first.front()));
+  if (const std::optional<KeyChord> key = keys.MenuKeyOf(id))
+    label += QLatin1Char('\t') + QString::fromStdString(KeyChordText(*key));
   return label;
 }
 

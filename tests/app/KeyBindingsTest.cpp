@@ -122,6 +122,23 @@ TEST_F(BindingTableTest, AssignTakesTheKeyFromTheCommandThatHadIt) {
   EXPECT_FALSE(t.CommandOf(ctrlK));
 }
 
+TEST_F(BindingTableTest, MenusShowTheBuiltInKeyWhileItStillRunsTheCommand) {
+  BindingTable t = BindingTable::BuiltIn();
+  const CommandId copy{57634}, undo{57643};
+  const KeyChord ctrlC{'C', KeyChord::kCtrl}, ctrlInsert{0x2D, KeyChord::kCtrl};
+  // Ctrl+Insert sorts before Ctrl+C in the table; the menu still names Ctrl+C.
+  ASSERT_EQ(t.KeysOf(copy).front(), ctrlInsert);
+  EXPECT_EQ(t.ToKeyMap().MenuKeyOf(copy), ctrlC);
+  EXPECT_EQ(t.ToKeyMap().MenuKeyOf(undo), (KeyChord{'Z', KeyChord::kCtrl}));
+  // Ctrl+C given to another command: the menu names the key Copy keeps.
+  t.Assign(CommandId(12771), ctrlC);
+  EXPECT_EQ(t.ToKeyMap().MenuKeyOf(copy), ctrlInsert);
+  // A key of the user's own is shown before the built-in ones.
+  t.Assign(undo, KeyChord{'J', KeyChord::kCtrl});
+  EXPECT_EQ(t.ToKeyMap().MenuKeyOf(undo), (KeyChord{'J', KeyChord::kCtrl}));
+  EXPECT_FALSE(t.ToKeyMap().MenuKeyOf(CommandId(32831)));
+}
+
 TEST_F(BindingTableTest, AKeyBoundTwiceRunsTheFirstCommandOfTheTable) {
   const BindingTable t = BindingTable::FromStored({StoredBinding{0x09, 'Q', 57665}, StoredBinding{0x09, 'Q', 12771}});
   EXPECT_EQ(t.Bindings().front().command, 12771);  // sorted by command
