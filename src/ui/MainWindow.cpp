@@ -184,7 +184,7 @@ void MainWindow::BuildMenus() {
     }
     QAction*& action = actions_[e.command];
     if (!action) {
-      // The first key of the command after a tab, where menus show keys; the
+      // The command's menu key after a tab, where menus show keys; the
       // key itself is the key map's (the event filter runs it), never a
       // shortcut of the action.
       action = new QAction(MenuLabel(QString::fromStdString(MenuText(e)), e.command, keys_), this);
