@@ -85,12 +85,19 @@ bool ParseEntry(std::string_view line, RecoveryEntry& entry) {
 std::string MarkerOf(const std::string& copy) { return copy + std::string(kUnfinishedMarkerSuffix); }
 
 // Whether the copy of entry is still the file that was written, so that
-// nothing the user made since under that name is taken for it.
-bool StillTheCopy(FileSystem& fs, const RecoveryEntry& entry) {
+// nothing the user made since under that name is taken for it. Automatic
+// saving replaces its copy every few seconds and tells the list afterwards:
+// a program killed between the two leaves a newer copy under the recorded
+// name, which is that document's latest work, so a newer automatic copy is
+// taken (and the entry follows it).
+bool StillTheCopy(FileSystem& fs, RecoveryEntry& entry) {
   FileInfo info;
-  if (fs.StatNoFollow(entry.copy, info) || info.kind != FileKind::Regular || info.size != entry.size ||
-      info.mtimeNs != entry.timeNs)
-    return false;
+  if (fs.StatNoFollow(entry.copy, info) || info.kind != FileKind::Regular) return false;
+  if (entry.kind == CopyKind::Automatic && info.mtimeNs > entry.timeNs) {
+    entry.size = info.size;
+    entry.timeNs = info.mtimeNs;
+  }
+  if (info.size != entry.size || info.mtimeNs != entry.timeNs) return false;
   if (entry.kind != CopyKind::UnfinishedSave) return true;
   FileInfo marker;
   return !fs.StatNoFollow(MarkerOf(entry.copy), marker) && marker.kind == FileKind::Regular;
@@ -177,9 +184,15 @@ std::vector<RecoveryEntry> RecoveryList::Pending() {
   FileSystem& fs = *CurrentPlatform().files;
   std::vector<RecoveryEntry> pending;
   Update([&](std::vector<RecoveryEntry>& entries) {
-    const std::size_t dropped = std::erase_if(entries, [&](const RecoveryEntry& e) { return !StillTheCopy(fs, e); });
+    bool changed = false;
+    std::erase_if(entries, [&](RecoveryEntry& e) {
+      const std::int64_t written = e.timeNs;
+      const bool kept = StillTheCopy(fs, e);
+      changed |= !kept || e.timeNs != written;
+      return !kept;
+    });
     pending = entries;
-    return dropped > 0;
+    return changed;
   });
   std::stable_sort(pending.begin(), pending.end(),
                    [](const RecoveryEntry& a, const RecoveryEntry& b) { return a.timeNs < b.timeNs; });
@@ -191,7 +204,7 @@ std::optional<RecoveryOpen> RecoveryList::Resolve(const RecoveryEntry& entry, Re
   switch (choice) {
     case RecoveryChoice::Later: return std::nullopt;
     case RecoveryChoice::Discard:
-      if (StillTheCopy(fs, entry)) {
+      if (RecoveryEntry current = entry; StillTheCopy(fs, current)) {
         if (entry.kind != CopyKind::UnfinishedSave) {
           fs.Remove(entry.copy);
         } else if (UnfinishedSave save; !ReadUnfinishedSave(fs, MarkerOf(entry.copy), save)) {

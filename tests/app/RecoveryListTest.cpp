@@ -136,6 +136,31 @@ TEST_F(RecoveryListTest, PendingDropsWhatIsNoLongerTheCopy) {
   EXPECT_TRUE(list.Pending().empty());
 }
 
+// Automatic saving replaces its copy and then tells the list: a program
+// killed in between leaves a newer copy than the entry says. That copy is the
+// document's latest work and is offered (the entry follows it); an older one
+// is not, nor is any other kind of copy rewritten since.
+TEST_F(RecoveryListTest, ANewerAutomaticCopyIsStillOffered) {
+  RecoveryEntry automatic = Copy("auto.txt.tmp", "first", CopyKind::Automatic);
+  RecoveryEntry older = Copy("older.txt.tmp", "first", CopyKind::Automatic);
+  list.CopyWritten(automatic);
+  older.timeNs += 60'000'000'000LL;  // recorded as written after what is on the disk
+  list.CopyWritten(older);
+  WriteBytes(automatic.copy, "first and the rest typed since");
+  struct stat st;
+  ASSERT_EQ(::stat(automatic.copy.c_str(), &st), 0);
+  const std::int64_t newer = st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+  if (newer == automatic.timeNs) GTEST_SKIP() << "the file system's clock did not advance";
+  const std::vector<RecoveryEntry> pending = list.Pending();
+  ASSERT_EQ(Copies(pending), std::vector<std::string>{automatic.copy});
+  EXPECT_EQ(pending[0].size, std::string_view("first and the rest typed since").size());
+  EXPECT_EQ(pending[0].timeNs, newer);
+  // The list itself follows, and Discard removes the copy it offered.
+  EXPECT_EQ(ParseRecoveryList(ReadBytes(list.Path()))[0].timeNs, newer);
+  EXPECT_FALSE(list.Resolve(pending[0], RecoveryChoice::Discard));
+  EXPECT_FALSE(std::filesystem::exists(automatic.copy));
+}
+
 // A list that is not one (noise, or far too large) reads as empty; the next
 // entry writes a good list again.
 TEST_F(RecoveryListTest, ABrokenListIsReadAsEmpty) {

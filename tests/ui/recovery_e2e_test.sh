@@ -76,6 +76,9 @@ check "the saved file has both texts" cmp -s "$tmp/a.txt" "$tmp/a.want-2"
 check "no copy is left once saved" [ ! -e "$tmp/a.txt.tmp" ]
 if [ "$failures" -ne 0 ]; then
   cat "$tmp/xvfb" "$tmp"/stderr-* 2>/dev/null | grep -v XDG_RUNTIME | head -30
+  # What the killed program left: its copies and its list of them.
+  ls -la --time-style=full-iso "$tmp"
+  find "$tmp/state" -type f -exec sh -c 'echo "== $1"; head -c 2000 "$1"' _ {} \;
 fi
 echo "$passed passed, $failures failed"
 [ "$failures" -eq 0 ]
