@@ -190,10 +190,14 @@ ToolbarLayouts& AppToolbarLayouts() {
 void LoadToolbarLayouts(const IniBuffer* ini) { AppToolbarLayouts() = ReadToolbarLayouts(ini); }
 
 std::string CommandLabel(CommandId id) {
+  if (std::optional<std::string_view> label = LabelPart(StringOfCommand(id))) return std::string(*label);
+  return CommandPrompt(id);
+}
+
+std::string CommandPrompt(CommandId id) {
+  // "保存(&S)..." or "&Save..." becomes "保存" or "Save".
   const std::string_view s = StringOfCommand(id);
-  if (std::optional<std::string_view> label = LabelPart(s)) return std::string(*label);
-  // A menu text: "保存(&S)..." or "&Save..." becomes "保存" or "Save".
-  std::string text(s);
+  std::string text(s.substr(0, s.find('\n')));
   if (const std::size_t open = text.find("(&"); open != std::string::npos && text.find(')', open) != std::string::npos)
     text.erase(open, text.find(')', open) - open + 1);
   std::erase(text, '&');

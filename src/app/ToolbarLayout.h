@@ -74,8 +74,11 @@ void LoadToolbarLayouts(const IniBuffer* ini);
 // kSeparatorEntry.
 std::string ButtonLabel(int index);
 // The short name of a command: the text after its string's first line
-// break; without one, the menu text without its mnemonic and ellipsis.
+// break; without one, its prompt.
 std::string CommandLabel(CommandId id);
+// What the status bar shows while the pointer is on a command's button: the
+// text before the first line break, without its mnemonic and ellipsis.
+std::string CommandPrompt(CommandId id);
 
 // Where the tooltips of templates and user tools come from, and the key name
 // of a command ("" when no key is bound).
