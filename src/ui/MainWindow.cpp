@@ -335,8 +335,11 @@ std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (std::optional<CommandState> s = tools_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = HelpCommandState(id)) return s;
   if (std::optional<CommandState> s = templates_->UpdateCommand(id)) return s;
-  if (std::optional<CommandState> s = toolbars_->UpdateCommand(id)) return s;
-  if (std::optional<CommandState> s = screenFonts_->UpdateCommand(id)) return s;
+  // The bars and fonts come after the menus, whose first update asks too.
+  if (toolbars_)
+    if (std::optional<CommandState> s = toolbars_->UpdateCommand(id)) return s;
+  if (screenFonts_)
+    if (std::optional<CommandState> s = screenFonts_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = SpellCommandState(id, ActiveFrame() != nullptr)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {

@@ -34,13 +34,13 @@ constexpr CommandId kNewMenu{33146}, kScreenFontMenu{33139}, kToolGroupMenu{3318
 
 QString ToQ(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
-// The menu of the menu bar (or below it) whose first entry is the action.
-QMenu* MenuStartingWith(const QList<QAction*>& actions, const QAction* first) {
+// The menu of the menu bar (or below it) that holds the action.
+QMenu* MenuHolding(const QList<QAction*>& actions, const QAction* entry) {
   for (QAction* a : actions) {
     QMenu* menu = a->menu();
     if (!menu) continue;
-    if (!menu->actions().isEmpty() && menu->actions().first() == first) return menu;
-    if (QMenu* inner = MenuStartingWith(menu->actions(), first)) return inner;
+    if (menu->actions().contains(entry)) return menu;
+    if (QMenu* inner = MenuHolding(menu->actions(), entry)) return inner;
   }
   return nullptr;
 }
@@ -245,13 +245,13 @@ QString Toolbars::Tooltip(CommandId id) const {
 
 QMenu* Toolbars::MenuOf(CommandId id) const {
   // The menu bar's own menus: File > New (menu 2026), the screen fonts (menu
-  // 2027) and the user tool groups (menu 2030), found by their first entry.
-  CommandId first{};
-  if (id == kNewMenu) first = CommandId(57600);
-  else if (id == kScreenFontMenu) first = kFirstScreenFontCommand;
-  else if (id == kToolGroupMenu) first = CommandId(33173);
-  QAction* action = first == CommandId{} ? nullptr : window_.ActionOf(first);
-  return action ? MenuStartingWith(window_.menuBar()->actions(), action) : nullptr;
+  // 2027) and the user tool groups (menu 2030), found by an entry of theirs.
+  CommandId entry{};
+  if (id == kNewMenu) entry = CommandId(57600);
+  else if (id == kScreenFontMenu) entry = kFirstScreenFontCommand;
+  else if (id == kToolGroupMenu) entry = CommandId(33173);
+  QAction* action = entry == CommandId{} ? nullptr : window_.ActionOf(entry);
+  return action ? MenuHolding(window_.menuBar()->actions(), action) : nullptr;
 }
 
 void Toolbars::ShowPrompt(std::optional<CommandId> id) {
