@@ -335,7 +335,7 @@ std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (std::optional<CommandState> s = tools_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = HelpCommandState(id)) return s;
   if (std::optional<CommandState> s = templates_->UpdateCommand(id)) return s;
-  // The bars and fonts come after the menus, whose first update asks too.
+  // The bars and fonts are made after the menus, whose first update asks too.
   if (toolbars_)
     if (std::optional<CommandState> s = toolbars_->UpdateCommand(id)) return s;
   if (screenFonts_)

@@ -71,6 +71,7 @@ ScreenFonts::ScreenFonts(MainWindow& window) : QObject(&window), window_(window)
 void ScreenFonts::Load(const IniBuffer* ini) {
   AppFontSlots() = ReadFontSlots(ini, ScreenDpi());
   ApplyEditorFont();
+  Q_EMIT SlotsChanged();
 }
 
 void ScreenFonts::ApplyEditorFont() { window_.SetEditorFont(QFontOf(AppFontSlots().Screen(), ScreenDpi())); }

@@ -42,6 +42,10 @@ class ScreenFonts final : public QObject {
   // then (message 21459). None exists until printing has one.
   std::function<bool()> printPreviewOpen = [] { return false; };
 
+ Q_SIGNALS:
+  // The slots were read again: the output, side and selector windows take theirs.
+  void SlotsChanged();
+
  private:
   void ApplyEditorFont();
 

@@ -110,23 +110,22 @@ int ButtonList::RowUnder(const QPoint& pos) const {
   return pos.y() < 0 ? 0 : count();  // below the last row
 }
 
-void ButtonList::dragEnterEvent(QDragEnterEvent* e) {
+bool ButtonList::Take(QDropEvent* e) const {
   if (!Accepts(e)) {
     e->ignore();
-    return;
+    return false;
   }
   e->setDropAction(Qt::MoveAction);
   e->accept();
+  return true;
 }
 
+void ButtonList::dragEnterEvent(QDragEnterEvent* e) { Take(e); }
+
 void ButtonList::dragMoveEvent(QDragMoveEvent* e) {
-  if (!Accepts(e)) {
-    e->ignore();
-    return;
-  }
+  if (!Take(e)) return;
   QListWidget::dragMoveEvent(e);  // the scrolling near the edges and the marker
-  e->setDropAction(Qt::MoveAction);
-  e->accept();
+  Take(e);
 }
 
 void ButtonList::dropEvent(QDropEvent* e) {
@@ -161,11 +160,7 @@ ToolbarPage::ToolbarPage(ToolbarLayouts current, std::function<bool(const Toolba
     const int at = model_.DropRow(row);
     Refill(from == toolbarList_ ? model_.DropMove(fromRow, at) : model_.DropCopy(button, at));
   };
-  auto label = [this](unsigned id, QWidget* buddy) {
-    auto* l = new QLabel(UiText(id), this);
-    l->setBuddy(buddy);
-    return l;
-  };
+  auto label = [this](unsigned id, QWidget* buddy) { return BuddyLabel(id, buddy, this); };
   auto* grid = new QGridLayout;
   grid->addWidget(label(ids::kToolbarPageBars, toolbars_), 0, 0);
   grid->addWidget(toolbars_, 1, 0);
@@ -190,15 +185,8 @@ ToolbarPage::ToolbarPage(ToolbarLayouts current, std::function<bool(const Toolba
   grid->addLayout(middle, 2, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
-  auto* buttons = OkCancelButtons(*this);
-  applyButton_ = buttons->addButton(UiText(ids::kApplyButton), QDialogButtonBox::ApplyRole);
+  layout->addWidget(OkCancelApplyButtons(*this, [this] { return Apply(); }, &applyButton_));
   applyButton_->setEnabled(false);
-  connect(applyButton_, &QPushButton::clicked, this, [this] { Apply(); });
-  disconnect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-    if (!model_.Changed() || Apply()) accept();
-  });
-  layout->addWidget(buttons);
   connect(toolbars_, &QComboBox::currentIndexChanged, this, &ToolbarPage::ChooseToolbar);
   connect(categories_, &QComboBox::currentIndexChanged, this, &ToolbarPage::ChooseCategory);
   ChooseToolbar(kStandardToolbar);
@@ -239,6 +227,7 @@ void ToolbarPage::Reset() {
 }
 
 bool ToolbarPage::Apply() {
+  if (!model_.Changed()) return true;
   if (apply_ && !apply_(model_.Copies())) return false;
   model_.MarkApplied();
   applyButton_->setEnabled(false);

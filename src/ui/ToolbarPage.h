@@ -49,6 +49,8 @@ class ButtonList final : public QListWidget {
 
  private:
   bool Accepts(const QDropEvent* e) const;
+  // Accepts a drag of this page as a move, or ignores it; false when ignored.
+  bool Take(QDropEvent* e) const;
   int RowUnder(const QPoint& pos) const;
 };
 

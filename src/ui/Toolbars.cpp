@@ -1,6 +1,8 @@
 #include "ui/Toolbars.h"
 
 #include <QCursor>
+#include <QFrame>
+#include <QGridLayout>
 #include <QHelpEvent>
 #include <QLayout>
 #include <QMenu>
@@ -10,6 +12,7 @@
 #include "app/Commands.h"
 #include "app/Dispatcher.h"
 #include "app/FontSlots.h"
+#include "app/GlobalOptions.h"
 #include "app/IniStore.h"
 #include "app/KeyMap.h"
 #include "app/UserValues.h"
@@ -78,43 +81,79 @@ CFlatToolBar::CFlatToolBar(int toolbar, QWidget* parent) : QToolBar(parent), too
   setObjectName(QString::number(RawId(ToolbarId(toolbar))));
   setWindowTitle(ToQ(LoadString(ToolbarNameId(toolbar))));
   setIconSize(QSize(16, 16));
+  connect(this, &QToolBar::orientationChanged, this, [this] { SetButtons(layout_); });
 }
 
 void CFlatToolBar::SetButtons(const ToolbarLayout& layout) {
+  layout_ = layout;
   clear();
-  for (int entry : layout) {
-    if (entry == kSeparatorEntry) {
-      addSeparator();
-      continue;
+  if (orientation() == Qt::Vertical && doubleColumn && doubleColumn()) {
+    // Two buttons to a row; a separator ends the row and is a line of its own.
+    auto* grid = new QWidget(this);
+    auto* cells = new QGridLayout(grid);
+    cells->setContentsMargins(0, 0, 0, 0);
+    cells->setSpacing(0);
+    int row = 0, column = 0;
+    for (int entry : layout) {
+      if (entry == kSeparatorEntry) {
+        auto* line = new QFrame(grid);
+        line->setFrameShape(QFrame::HLine);
+        line->setFrameShadow(QFrame::Sunken);
+        cells->addWidget(line, row + (column ? 1 : 0), 0, 1, 2);
+        row += column ? 2 : 1;
+        column = 0;
+        continue;
+      }
+      cells->addWidget(MakeButton(entry, grid), row, column);
+      if (++column == 2) {
+        column = 0;
+        ++row;
+      }
     }
-    auto* button = new FlatButton(entry, this);
-    const CommandId id = button->Command();
-    button->tooltipOf = [this](CommandId c) { return tooltipOf ? tooltipOf(c) : QString(); };
-    button->hovered = [this](std::optional<CommandId> c) {
-      if (hovered) hovered(c);
-    };
-    if (QMenu* menu = IsDropDownCommand(id) && menuOf ? menuOf(id) : nullptr) {
-      // A press anywhere on it opens the menu; the command itself never runs.
-      button->setMenu(menu);
-      button->setPopupMode(QToolButton::InstantPopup);
-    } else {
-      connect(button, &QToolButton::clicked, this, [this, id] {
-        if (run) run(id);
-      });
-    }
-    button->setEnabled(false);  // until the next update pass
-    addWidget(button);
+    addWidget(grid);
+    return;
   }
+  for (int entry : layout) {
+    if (entry == kSeparatorEntry) addSeparator();
+    else addWidget(MakeButton(entry, this));
+  }
+}
+
+FlatButton* CFlatToolBar::MakeButton(int index, QWidget* parent) {
+  auto* button = new FlatButton(index, parent);
+  const CommandId id = button->Command();
+  button->tooltipOf = [this](CommandId c) { return tooltipOf ? tooltipOf(c) : QString(); };
+  button->hovered = [this](std::optional<CommandId> c) {
+    if (hovered) hovered(c);
+  };
+  if (QMenu* menu = IsDropDownCommand(id) && menuOf ? menuOf(id) : nullptr) {
+    // A press anywhere on it opens the menu; the command itself never runs.
+    button->setMenu(menu);
+    button->setPopupMode(QToolButton::InstantPopup);
+  } else {
+    connect(button, &QToolButton::clicked, this, [this, id] {
+      if (run) run(id);
+    });
+  }
+  button->setEnabled(false);  // until the next update pass
+  return button;
 }
 
 std::vector<FlatButton*> CFlatToolBar::Buttons() const {
   std::vector<FlatButton*> out;
-  for (QAction* a : actions())
-    if (auto* b = qobject_cast<FlatButton*>(widgetForAction(a))) out.push_back(b);
+  for (QAction* a : actions()) {
+    QWidget* w = widgetForAction(a);
+    if (auto* b = qobject_cast<FlatButton*>(w)) out.push_back(b);
+    else if (w)
+      for (FlatButton* inner : w->findChildren<FlatButton*>()) out.push_back(inner);
+  }
   return out;
 }
 
 void CFlatToolBar::UpdateStates(const std::vector<CommandTarget*>& route) {
+  // A hidden bar (the HTML bar of every other window) costs nothing per key;
+  // it is brought up to date when it shows.
+  if (isHidden()) return;
   for (FlatButton* b : Buttons()) {
     const CommandState s = Dispatcher::StateOn(route, b->Command());
     b->setEnabled(s.enabled);
@@ -143,6 +182,10 @@ void Toolbars::Connect(CFlatToolBar* bar) {
   bar->menuOf = [this](CommandId id) { return MenuOf(id); };
   bar->tooltipOf = [this](CommandId id) { return Tooltip(id); };
   bar->hovered = [this](std::optional<CommandId> id) { ShowPrompt(id); };
+  if (bar->Toolbar() != kHtmlToolbar) bar->doubleColumn = [] { return AppOptions().doubleColumn; };
+  connect(bar, &QToolBar::visibilityChanged, this, [this](bool shown) {
+    if (shown) window_.RequestCommandUpdate();
+  });
   bar->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(bar, &QWidget::customContextMenuRequested, this,
           [this, bar](const QPoint& at) { ShowContextMenu(bar->mapToGlobal(at)); });

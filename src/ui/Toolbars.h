@@ -51,6 +51,7 @@ class CFlatToolBar final : public QToolBar {
   int Toolbar() const { return toolbar_; }
   // One button per entry (a repeated entry gets a button of its own), the
   // separators as stored. A drop-down command's button gets menuOf's menu.
+  // Docked left or right with doubleColumn on, the buttons go two to a row.
   void SetButtons(const ToolbarLayout& layout);
   std::vector<FlatButton*> Buttons() const;
 
@@ -58,11 +59,14 @@ class CFlatToolBar final : public QToolBar {
   std::function<QMenu*(CommandId)> menuOf;
   std::function<QString(CommandId)> tooltipOf;
   std::function<void(std::optional<CommandId>)> hovered;
+  std::function<bool()> doubleColumn;
   // Each button's state as the route gives it.
   void UpdateStates(const std::vector<CommandTarget*>& route);
 
  private:
+  FlatButton* MakeButton(int index, QWidget* parent);
   int toolbar_;
+  ToolbarLayout layout_;
 };
 
 class Toolbars final : public QObject {

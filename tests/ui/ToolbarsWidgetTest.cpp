@@ -10,9 +10,11 @@
 #include <QTimer>
 
 #include "app/FontSlots.h"
+#include "app/GlobalOptions.h"
 #include "app/IniFiles.h"
 #include "app/IniStore.h"
 #include "platform/StringIds.h"
+#include "platform/headless/FakeMessageBoxes.h"
 #include "platform/Strings.h"
 #include "ui/ScreenFonts.h"
 #include "ui/StatusBarWidget.h"
@@ -219,6 +221,46 @@ TEST_F(ToolbarsWidgetTest, ScreenFontCommands) {
   EXPECT_EQ(q.pixelSize(), 16);
   EXPECT_EQ(q.weight(), QFont::Bold);
   EXPECT_EQ(q.styleHint(), QFont::Serif);
+}
+
+TEST_F(ToolbarsWidgetTest, DoubleColumnBarDockedAtTheSideIsTwoButtonsWide) {
+  AppOptions().doubleColumn = true;
+  AppToolbarLayouts()[kStandardToolbar] = {2, 7, 8, -1, 9};
+  window.Bars().Relayout();
+  window.resize(700, 500);
+  window.show();
+  window.addToolBar(Qt::LeftToolBarArea, &Standard());
+  QApplication::processEvents();
+  std::vector<FlatButton*> b = Standard().Buttons();
+  ASSERT_EQ(b.size(), 4u);
+  EXPECT_EQ(b[0]->y(), b[1]->y()) << "two to a row";
+  EXPECT_LT(b[0]->x(), b[1]->x());
+  EXPECT_GT(b[2]->y(), b[0]->y());
+  EXPECT_GT(b[3]->y(), b[2]->y()) << "the separator ends the row";
+  window.addToolBar(Qt::TopToolBarArea, &Standard());
+  QApplication::processEvents();
+  b = Standard().Buttons();
+  ASSERT_EQ(b.size(), 4u);
+  EXPECT_EQ(b[0]->y(), b[3]->y()) << "one row at the top";
+  AppOptions().doubleColumn = false;
+}
+
+TEST_F(ToolbarsWidgetTest, FontCommandsAreRefusedWhileAPrintPreviewIsOpen) {
+  FakeMessageBoxes boxes;
+  Platform withBoxes = qt.platform;
+  withBoxes.boxes = &boxes;
+  ScopedPlatform scoped(withBoxes);
+  window.Fonts().printPreviewOpen = [] { return true; };
+  const std::uint32_t screen = AppFontSlots().screen;
+  const bool mirror = AppFontSlots().mirror;
+  for (int id : {33134, 33206}) {
+    boxes.Expect(ids::kPrintPreviewOpen, Answer::Ok);
+    window.RouteCommand(CommandId(id));
+  }
+  EXPECT_EQ(AppFontSlots().screen, screen);
+  EXPECT_EQ(AppFontSlots().mirror, mirror);
+  EXPECT_EQ(GetIniInt(kMainIni, u"Fonts", u"Screen", -1), -1) << "nothing written";
+  for (const std::string& f : boxes.Failures()) ADD_FAILURE() << f;
 }
 
 }  // namespace
