@@ -168,6 +168,12 @@ void CFlatToolBar::UpdateStates(const std::vector<CommandTarget*>& route) {
 Toolbars::Toolbars(MainWindow& window)
     : QObject(&window), window_(window), standard_(new CFlatToolBar(kStandardToolbar, &window)),
       user_(new CFlatToolBar(kUserToolbar, &window)) {
+  // The menu bar's own menus: File > New (menu 2026), the screen fonts (menu
+  // 2027) and the user tool groups (menu 2030), found by an entry of theirs.
+  const std::pair<CommandId, CommandId> holders[] = {
+      {kNewMenu, CommandId(57600)}, {kScreenFontMenu, kFirstScreenFontCommand}, {kToolGroupMenu, CommandId(33173)}};
+  for (const auto& [id, entry] : holders)
+    if (QAction* action = window.ActionOf(entry)) menus_[id] = MenuHolding(window.menuBar()->actions(), action);
   for (CFlatToolBar* bar : {standard_, user_}) {
     Connect(bar);
     bar->SetButtons(AppToolbarLayouts()[std::size_t(bar->Toolbar())]);
@@ -287,14 +293,8 @@ QString Toolbars::Tooltip(CommandId id) const {
 }
 
 QMenu* Toolbars::MenuOf(CommandId id) const {
-  // The menu bar's own menus: File > New (menu 2026), the screen fonts (menu
-  // 2027) and the user tool groups (menu 2030), found by an entry of theirs.
-  CommandId entry{};
-  if (id == kNewMenu) entry = CommandId(57600);
-  else if (id == kScreenFontMenu) entry = kFirstScreenFontCommand;
-  else if (id == kToolGroupMenu) entry = CommandId(33173);
-  QAction* action = entry == CommandId{} ? nullptr : window_.ActionOf(entry);
-  return action ? MenuHolding(window_.menuBar()->actions(), action) : nullptr;
+  auto it = menus_.find(id);
+  return it == menus_.end() ? nullptr : it->second;
 }
 
 void Toolbars::ShowPrompt(std::optional<CommandId> id) {

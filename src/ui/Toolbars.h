@@ -10,6 +10,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -109,6 +110,7 @@ class Toolbars final : public QObject {
   MainWindow& window_;
   CFlatToolBar* standard_;
   CFlatToolBar* user_;
+  std::map<CommandId, QMenu*> menus_;  // the drop-down commands' menus
 };
 
 }  // namespace kastrell

@@ -4,6 +4,8 @@
 // page's Apply re-laying the HTML bar of every child window, the kept
 // arrangement, and the screen-font commands with their menu labels.
 #include <QAction>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -156,6 +158,20 @@ TEST_F(ToolbarsWidgetTest, ApplyReLaysTheHtmlBarOfEveryChildWindow) {
   const int last = int(page.Model().Shown().size()) - 1;
   page.ToolbarList()->dropped(132, page.CategoryList(), 0, last + 5);
   EXPECT_EQ(page.Model().Shown()[std::size_t(last)], 132);
+  // A drop from elsewhere (another program, another dialog) is refused,
+  // even with a payload that names a button.
+  {
+    const std::u16string payload = ButtonPayload(3);
+    QMimeData data;
+    data.setData(QString::fromLatin1(kButtonMimeType),
+                 QByteArray(reinterpret_cast<const char*>(payload.data()), qsizetype(payload.size() * 2)));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page.ToolbarList()->viewport(), &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page.ToolbarList()->viewport(), &drop);
+    EXPECT_EQ(page.Model().Shown()[std::size_t(last)], 132) << "nothing inserted";
+  }
   page.ToolbarList()->setCurrentRow(0);
   page.Remove();
   ASSERT_TRUE(page.Apply());
