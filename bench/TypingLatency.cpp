@@ -2,7 +2,9 @@
 // from a key event to the end of the repaint it causes, for 1,000 keystrokes
 // (lines of words, as code is typed)
 // at the top and at the end of a 1,000,000-line C file (highlighted), with
-// word wrap off and on, and in a 10-line file beside it.
+// word wrap off and on, and in a 10-line file beside it; each case without
+// toolbars and then with the standard and user bars shown, whose buttons
+// follow the command states after every key.
 //   QT_QPA_PLATFORM=offscreen build/release/bench/typing_latency [LINES]
 // Prints the median and the 99th percentile per case, in microseconds, of
 // every key and of the keys that change one row (all but Enter, which
@@ -110,8 +112,8 @@ int main(int argc, char** argv) {
   kastrell::ScopedPlatform installed(qt.platform);
   kastrell::PrepareStart();
   kastrell::LoadWindowSettings();
-  std::printf("%-10s %-5s %-4s %12s %12s %14s %12s\n", "file", "wrap", "at", "median us", "p99 us", "text median",
-              "text p99");
+  std::printf("%-10s %-5s %-4s %-5s %12s %12s %14s %12s\n", "file", "wrap", "at", "bars", "median us", "p99 us",
+              "text median", "text p99");
   for (long lines : {bigLines, 10L}) {
     for (bool wrap : {false, true}) {
       for (bool atEnd : {false, true}) {
@@ -134,11 +136,21 @@ int main(int argc, char** argv) {
         const kastrell::TextBuffer& b = session.Doc().Buffer();
         view.SetCaretPos(atEnd ? kastrell::TextPos{b.LineCount() - 2, 0} : kastrell::TextPos{1, 0});
         QApplication::processEvents();
-        Measure(pane, 50);  // warm the caches
-        const Figures f = Measure(pane, 1000);
-        std::printf("%-10ld %-5s %-4s %12.1f %12.1f %14.1f %12.1f\n", lines, wrap ? "on" : "off", atEnd ? "end" : "top",
-                    f.median, f.p99, f.textMedian, f.textP99);
-        std::fflush(stdout);
+        // Without bars, then with both main-window bars shown.
+        window.RouteCommand(kastrell::CommandId(59392));
+        for (bool bars : {false, true}) {
+          if (bars) {
+            window.RouteCommand(kastrell::CommandId(59392));
+            window.RouteCommand(kastrell::CommandId(33043));
+            pane.setFocus();
+          }
+          QApplication::processEvents();
+          Measure(pane, 50);  // warm the caches
+          const Figures f = Measure(pane, 1000);
+          std::printf("%-10ld %-5s %-4s %-5s %12.1f %12.1f %14.1f %12.1f\n", lines, wrap ? "on" : "off",
+                      atEnd ? "end" : "top", bars ? "both" : "none", f.median, f.p99, f.textMedian, f.textP99);
+          std::fflush(stdout);
+        }
         // The window goes with its documents, asking nothing.
       }
     }

@@ -107,11 +107,7 @@ KeyboardPage::KeyboardPage(BindingTable table, std::function<bool(const BindingT
       assignedTo_(new QLabel(this)) {
   setWindowTitle(UiText(ids::kKeyboardPageTitle));
   auto* grid = new QGridLayout;
-  auto label = [this](unsigned id, QWidget* buddy) {
-    auto* l = new QLabel(UiText(id), this);
-    l->setBuddy(buddy);
-    return l;
-  };
+  auto label = [this](unsigned id, QWidget* buddy) { return BuddyLabel(id, buddy, this); };
   grid->addWidget(label(ids::kKeyCategoryLabel, category_), 0, 0);
   grid->addWidget(category_, 1, 0);
   grid->addWidget(label(ids::kKeyCommandsLabel, commands_), 2, 0);
@@ -143,14 +139,7 @@ KeyboardPage::KeyboardPage(BindingTable table, std::function<bool(const BindingT
   grid->addLayout(side, 0, 2, 8, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(grid);
-  auto* buttons = OkCancelButtons(*this);
-  QPushButton* applyButton = buttons->addButton(UiText(ids::kApplyButton), QDialogButtonBox::ApplyRole);
-  connect(applyButton, &QPushButton::clicked, this, [this] { Apply(); });
-  disconnect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-  connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-    if (Apply()) accept();
-  });
-  layout->addWidget(buttons);
+  layout->addWidget(OkCancelApplyButtons(*this, [this] { return Apply(); }));
 
   for (const KeyCategory& c : KeyCategories()) category_->addItem(UiText(c.nameId));
   connect(category_, &QComboBox::currentIndexChanged, this, &KeyboardPage::ChooseCategory);

@@ -6,7 +6,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QFontDatabase>
 #include <QInputDialog>
 #include <QStatusBar>
 #include <QMdiArea>
@@ -50,9 +49,11 @@
 #include "ui/KeyboardPage.h"
 #include "ui/KeystrokeRecordings.h"
 #include "ui/MenuLabels.h"
+#include "ui/ScreenFonts.h"
 #include "ui/SpellCheckDialog.h"
 #include "ui/StatusBarWidget.h"
 #include "ui/TemplateCommands.h"
+#include "ui/Toolbars.h"
 #include "view/EditCommands.h"
 #include "view/DocumentSession.h"
 #include "view/FontMetrics.h"
@@ -68,16 +69,6 @@ QString Text(unsigned id) {
 }
 
 QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-// The editor font until the font slots are read: a fixed-pitch face that
-// Debian always has, else the desktop's fixed font.
-QFont DefaultEditorFont() {
-  QFont f(QStringLiteral("DejaVu Sans Mono"));
-  f.setPointSize(10);
-  if (!QFontInfo(f).fixedPitch()) f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-  f.setStyleHint(QFont::Monospace);
-  return f;
-}
 
 }  // namespace
 
@@ -125,7 +116,8 @@ MainWindow::MainWindow(QWidget* parent)
     if (auto* frame = sub ? qobject_cast<ChildFrame*>(sub->widget()) : nullptr) workbench_->Activate(frame->Session());
   });
   setCentralWidget(mdi_);
-  SetEditorFont(DefaultEditorFont());
+  // The editor's font slot; the start-up reads the stored slots later.
+  SetEditorFont(QFontOf(AppFontSlots().Screen(), ScreenDpi()));
   SetAppEditDialogs(editDialogs_.get());
   templates_ = std::make_unique<TemplateCommands>(*this);
   new QtTransformDialogs(this);  // the sort, function list and pattern dialogs, owned by the window
@@ -133,6 +125,8 @@ MainWindow::MainWindow(QWidget* parent)
   keys_ = bindings_.ToKeyMap();
   tools_ = new UserTools(*this);
   BuildMenus();
+  toolbars_ = new Toolbars(*this);
+  screenFonts_ = new ScreenFonts(*this);
   UpdateTitle();
   qApp->installEventFilter(this);
   setAcceptDrops(true);
@@ -238,6 +232,7 @@ void MainWindow::UpdateCommandStates() {
   // Every entry of the menus after every key: the route is taken once.
   const std::vector<CommandTarget*> route = dispatcher_.CurrentRoute();
   for (auto& [id, action] : actions_) UpdateCommandState(Dispatcher::StateOn(route, id), action);
+  if (toolbars_) toolbars_->UpdateStates(route);
   if (recentFilesMenu_) recentFilesMenu_->menuAction()->setEnabled(!recent_.files.Entries().empty());
   RefreshStatusBar();
 }
@@ -291,7 +286,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 
 bool MainWindow::OnCommand(CommandId id) {
   if (findDialogs_->OnCommand(id) || recordings_->OnCommand(id) || RunKeyboardCommand(*this, id) ||
-      tools_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id) || templates_->OnCommand(id))
+      tools_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id) || templates_->OnCommand(id) ||
+      toolbars_->OnCommand(id) || screenFonts_->OnCommand(id))
     return true;
   ChildFrame* frame = ActiveFrame();
   if (RunSpellCommand(this, id, frame ? &frame->ActiveView() : nullptr)) return true;
@@ -339,6 +335,11 @@ std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (std::optional<CommandState> s = tools_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = HelpCommandState(id)) return s;
   if (std::optional<CommandState> s = templates_->UpdateCommand(id)) return s;
+  // The bars and fonts are made after the menus, whose first update asks too.
+  if (toolbars_)
+    if (std::optional<CommandState> s = toolbars_->UpdateCommand(id)) return s;
+  if (screenFonts_)
+    if (std::optional<CommandState> s = screenFonts_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = SpellCommandState(id, ActiveFrame() != nullptr)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {
@@ -516,6 +517,7 @@ ChildFrame* MainWindow::NewDocument() { return FrameOf(workbench_->New()); }
 void MainWindow::DocumentAdded(const std::shared_ptr<DocumentSession>& session) {
   auto* frame = new ChildFrame(session, *fonts_, AppOptions(), this);
   frames_[session.get()] = frame;
+  toolbars_->AddHtmlBar(*frame);
   ShowFrame(frame);
 }
 

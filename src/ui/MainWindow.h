@@ -50,6 +50,8 @@ class FindDialogs;
 class TemplateCommands;
 class KeystrokeRecordings;
 class UserTools;
+class Toolbars;
+class ScreenFonts;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -117,6 +119,10 @@ class MainWindow : public QMainWindow,
   FindDialogs& Search() { return *findDialogs_; }
   // The user tools and the output window.
   UserTools& Tools() { return *tools_; }
+  // The standard and user bars and the child windows' HTML bars.
+  Toolbars& Bars() { return *toolbars_; }
+  // The screen-font commands and the editor's font slot.
+  ScreenFonts& Fonts() { return *screenFonts_; }
 
   // ---- CommandTarget (the main window's own commands)
   bool OnCommand(CommandId id) override;
@@ -262,6 +268,8 @@ class MainWindow : public QMainWindow,
   std::unique_ptr<TemplateCommands> templates_;  // File > New from templates, 配置模板
   std::unique_ptr<KeystrokeRecordings> recordings_;
   UserTools* tools_ = nullptr;                // a child of the window
+  Toolbars* toolbars_ = nullptr;              // a child of the window
+  ScreenFonts* screenFonts_ = nullptr;        // a child of the window
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<CommandId, QAction*> actions_;

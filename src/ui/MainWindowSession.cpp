@@ -26,6 +26,7 @@
 #include "ui/KeystrokeRecordings.h"
 #include "ui/MainWindow.h"
 #include "ui/StatusBarWidget.h"
+#include "ui/Toolbars.h"
 #include "view/DocumentSession.h"
 #include "view/EditCommands.h"
 
@@ -221,6 +222,7 @@ CloseSettingsResult MainWindow::WriteSettingsForClose() {
   const CloseSettingsResult result = WriteCloseSettings(close, AppOptions(), AppRestoreList(), SettingsFiles::App());
   if (!AppOptions().noMru) recent_.Save(AppUserValues());
   recordings_->StoreSlots(true);
+  toolbars_->SaveState();
   return result;
 }
 
@@ -233,6 +235,7 @@ EmergencyReport MainWindow::KeepWorkForExit() {
   if (!AppOptions().noMru) recent_.Save(AppUserValues());
   // Nobody may be asked now: a slot file that cannot be written stays as it was.
   recordings_->StoreSlots(false);
+  toolbars_->SaveState();
   return report;
 }
 

@@ -116,11 +116,7 @@ SpellCheckDialog::SpellCheckDialog(QWidget* parent, SpellSession& session, CMyEd
   changeTo_->setObjectName("changeTo");
   suggestions_ = new QListWidget(this);
   suggestions_->setObjectName("suggestions");
-  auto label = [this](unsigned id, QWidget* buddy) {
-    auto* l = new QLabel(UiText(id), this);
-    l->setBuddy(buddy);
-    return l;
-  };
+  auto label = [this](unsigned id, QWidget* buddy) { return BuddyLabel(id, buddy, this); };
   auto* fields = new QGridLayout;
   fields->addWidget(label(ids::kSpellNotFound, notFound_), 0, 0);
   fields->addWidget(notFound_, 0, 1);

@@ -13,6 +13,7 @@
 #include "app/Directories.h"
 #include "app/GlobalOptions.h"
 #include "app/SearchSettingsIni.h"
+#include "app/ToolbarLayout.h"
 #include "app/Language.h"
 #include "app/RestoreList.h"
 #include "app/UserValues.h"
@@ -29,6 +30,7 @@
 #include "ui/QtTranslations.h"
 #include "ui/QuitOnFirstPaint.h"
 #include "ui/RecoveryDialog.h"
+#include "ui/ScreenFonts.h"
 #include "ui/TerminationSignal.h"
 #include "view/ColourSlots.h"
 #include "view/DocumentSession.h"
@@ -65,6 +67,8 @@ class EditorStartUp final : public StartUpHooks {
     target_.SetWindow(window_.get());
     return true;
   }
+  void LoadToolbarLayouts(const IniBuffer* ini) override { kastrell::LoadToolbarLayouts(ini); }
+  void LoadFontSlots(const IniBuffer* ini) override { window_->Fonts().Load(ini); }
   void LoadColours(const IniBuffer*) override { LoadColourSettings(); }
   void LoadFileTypes() override { kastrell::LoadFileTypes(); }
   void LoadTemplates() override { kastrell::LoadTemplates(); }

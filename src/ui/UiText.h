@@ -3,8 +3,10 @@
 #pragma once
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QString>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,28 @@ inline QDialogButtonBox* OkCancelButtons(QDialog& dialog) {
   QObject::connect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
   QObject::connect(box, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
   return box;
+}
+
+// OK, Cancel and Apply for a page that edits a copy: Apply keeps it, OK
+// keeps it and closes, and stays open when it could not be kept.
+inline QDialogButtonBox* OkCancelApplyButtons(QDialog& dialog, std::function<bool()> apply,
+                                              QPushButton** applyButton = nullptr) {
+  QDialogButtonBox* box = OkCancelButtons(dialog);
+  QPushButton* button = box->addButton(UiText(ids::kApplyButton), QDialogButtonBox::ApplyRole);
+  QObject::connect(button, &QPushButton::clicked, &dialog, [apply] { apply(); });
+  QObject::disconnect(box, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+  QObject::connect(box, &QDialogButtonBox::accepted, &dialog, [&dialog, apply] {
+    if (apply()) dialog.accept();
+  });
+  if (applyButton) *applyButton = button;
+  return box;
+}
+
+// A label whose mnemonic gives the focus to `buddy`.
+inline QLabel* BuddyLabel(unsigned id, QWidget* buddy, QWidget* parent) {
+  auto* label = new QLabel(UiText(id), parent);
+  label->setBuddy(buddy);
+  return label;
 }
 
 }  // namespace kastrell

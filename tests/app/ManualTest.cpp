@@ -193,7 +193,10 @@ std::string CommandText(std::int32_t command) {
   std::string text;
   for (const MenuEntry& e : MainMenuTable())
     if (e.kind == MenuEntry::Kind::Command && RawId(e.command) == command) text = MenuText(e);
-  if (text.empty()) text = LoadString(unsigned(command));
+  if (text.empty()) {
+    const std::string_view s = LoadString(unsigned(command));
+    text = s.substr(0, s.find('\n'));  // the menu text, not the button's short name after it
+  }
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '&') continue;
