@@ -64,7 +64,7 @@ bool IsLongYearWindowsLine(std::u16string_view line) {
          IsDigit(line[4]) && line[5] == u'-' && AllOf(line.substr(6), 4, 0) && IsBlank(line[10]);
 }
 
-bool ParseUnix(std::u16string_view line, const ListingDate& now, DirEntry& e) {
+bool ParseUnix(std::u16string_view line, const ListingDate& now, RemoteDirEntry& e) {
   std::u16string perms;
   if (ScanFields(line, "%11s", {&perms}).count != 1) return false;
   int s;
@@ -139,7 +139,7 @@ bool ParseUnix(std::u16string_view line, const ListingDate& now, DirEntry& e) {
   return true;
 }
 
-bool ParseWindows(std::u16string_view line, DirEntry& e) {
+bool ParseWindows(std::u16string_view line, RemoteDirEntry& e) {
   LineDate d;
   std::u16string marker;
   ScanFields(line, "%d-%d-%d  %d:%d%2s", {&d.month, &d.day, &d.year, &d.hour, &d.minute, &marker});
@@ -160,7 +160,7 @@ bool ParseWindows(std::u16string_view line, DirEntry& e) {
   return true;
 }
 
-bool ParseVms(std::u16string_view input, ListingState& state, DirEntry& e) {
+bool ParseVms(std::u16string_view input, ListingState& state, RemoteDirEntry& e) {
   std::u16string joined;
   std::u16string_view line = input;
   if (!state.vmsPending.empty() && !input.empty() && IsBlank(input[0])) {
@@ -198,7 +198,7 @@ bool ParseVms(std::u16string_view input, ListingState& state, DirEntry& e) {
   return true;
 }
 
-bool ParseDos(std::u16string_view line, DirEntry& e) {
+bool ParseDos(std::u16string_view line, RemoteDirEntry& e) {
   if (line.empty() || IsBlank(line[0])) return false;
   std::u16string first, second;
   ScanFields(line, "%500s", {&first});
@@ -259,9 +259,9 @@ int InferListingYear(const ListingDate& file, const ListingDate& now) {
 }
 
 bool ParseListingLine(std::u16string_view line, ListingDialect dialect, const ListingDate& now,
-                      ListingState& state, DirEntry& entry) {
+                      ListingState& state, RemoteDirEntry& entry) {
   if (line.size() > kMaxListingLine) line = line.substr(0, kMaxListingLine);
-  DirEntry e;
+  RemoteDirEntry e;
   bool ok;
   switch (dialect) {
     case ListingDialect::Windows:
@@ -290,9 +290,9 @@ bool IsSafeEntryName(std::u16string_view name) {
   return name.find_first_of(std::u16string_view(u"/\r\n\0", 4)) == std::u16string_view::npos;
 }
 
-std::vector<DirEntry> ParseListing(std::u16string_view text, ListingDialect dialect, const ListingDate& now,
+std::vector<RemoteDirEntry> ParseListing(std::u16string_view text, ListingDialect dialect, const ListingDate& now,
                                    bool directoryListing) {
-  std::vector<DirEntry> entries;
+  std::vector<RemoteDirEntry> entries;
   ListingState state;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -301,7 +301,7 @@ std::vector<DirEntry> ParseListing(std::u16string_view text, ListingDialect dial
     if (end == std::u16string_view::npos) end = text.size();
     std::u16string_view line = text.substr(start, end - start);
     if (!line.empty() && line.back() == u'\r') line.remove_suffix(1);
-    DirEntry e;
+    RemoteDirEntry e;
     if (ParseListingLine(line, dialect, now, state, e) && (!directoryListing || IsSafeEntryName(e.name))) {
       e.index = int(entries.size());
       entries.push_back(std::move(e));

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "remote/DirEntry.h"
+#include "remote/RemoteDirEntry.h"
 
 namespace kastrell {
 
@@ -28,7 +28,7 @@ struct ListingState {
 // Whether `line` (without its line break) is an entry; fills `entry` when it
 // is. `now` (UTC) gives the year of a UNIX date that shows a time instead.
 bool ParseListingLine(std::u16string_view line, ListingDialect dialect, const ListingDate& now,
-                      ListingState& state, DirEntry& entry);
+                      ListingState& state, RemoteDirEntry& entry);
 
 // Whether a name may stand in a directory listing: not "", "." or "..", and
 // no "/", CR, LF or NUL, so a hostile server cannot point a caller elsewhere.
@@ -37,7 +37,7 @@ bool IsSafeEntryName(std::u16string_view name);
 // Every entry of a whole reply. Lines end at LF (a CR before it dropped).
 // A directory listing keeps only entries with safe names; a single-file
 // listing keeps every entry (servers may echo the path asked for).
-std::vector<DirEntry> ParseListing(std::u16string_view text, ListingDialect dialect, const ListingDate& now,
+std::vector<RemoteDirEntry> ParseListing(std::u16string_view text, ListingDialect dialect, const ListingDate& now,
                                    bool directoryListing = true);
 
 // The year a "Mon DD HH:MM" date means, seen at `now` (UTC): the listed

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int d = 1; d <= 4; ++d) {
     const auto entries = ParseListing(text, ListingDialect(d), now);
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      const DirEntry& e = entries[i];
+      const RemoteDirEntry& e = entries[i];
       if (e.name.size() > kMaxEntryName || e.size < 0 || e.index != int(i) || !IsSafeEntryName(e.name))
         std::abort();
       if (e.type != 0 && e.type != kEntryDirectory && e.type != kEntryLink) std::abort();

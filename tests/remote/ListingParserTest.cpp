@@ -105,7 +105,7 @@ TEST(ListingParser, Lines) {
   for (const LineCase& c : kLines) {
     SCOPED_TRACE(c.label);
     ListingState state;
-    DirEntry e;
+    RemoteDirEntry e;
     const bool got = ParseListingLine(Utf8ToUtf16(c.line), c.dialect, kNow, state, e);
     ASSERT_EQ(got, c.entry);
     if (!got) continue;
@@ -139,9 +139,9 @@ TEST(ListingParser, YearOfADateWithATime) {
   }
 }
 
-std::vector<std::string> Names(const std::vector<DirEntry>& entries) {
+std::vector<std::string> Names(const std::vector<RemoteDirEntry>& entries) {
   std::vector<std::string> out;
-  for (const DirEntry& e : entries) out.push_back(Utf16ToUtf8(e.name));
+  for (const RemoteDirEntry& e : entries) out.push_back(Utf16ToUtf8(e.name));
   return out;
 }
 
