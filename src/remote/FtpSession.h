@@ -51,6 +51,7 @@ class FtpSession {
   void UseInteraction(Interaction& interaction, FtpPrompts& prompts);
   void SetOptions(const FtpOptions& options) { options_ = options; }
   const FtpOptions& Options() const { return options_; }
+  const FtpAccount& Account() const { return account_; }
   // Called once when the user ticks "do not show again" in the wait dialog,
   // so that "Timeout"=0 is written at once.
   void OnWarningStopped(std::function<void()> fn) { warningStopped_ = std::move(fn); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 
 #include "platform/StringIds.h"
 
@@ -18,6 +20,7 @@ struct ScriptedSocketService::State {
   std::vector<SocketAddress> connections;
   std::string pending;  // the client's unfinished command line
   std::uint16_t nextPort = 40000;
+  int silentWaitMs = 0;
 };
 
 namespace {
@@ -37,10 +40,18 @@ class ScriptedSocket final : public StreamSocket {
     }
   }
 
-  WaitResult Wait(bool forWrite, int) override {
+  WaitResult Wait(bool forWrite, int timeoutMs) override {
     if (down_) return Fail();
-    if (forWrite) return WaitResult::Ready;
-    return inbox_.empty() && !closed_ ? WaitResult::TimedOut : WaitResult::Ready;
+    if (forWrite || !inbox_.empty() || closed_) return WaitResult::Ready;
+    int block;
+    {
+      std::lock_guard<std::mutex> lock(state_->mutex);
+      block = state_->silentWaitMs;
+    }
+    if (timeoutMs >= 0) block = std::min(block, timeoutMs);
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(block), [this] { return down_.load(); });
+    return down_ ? Fail() : WaitResult::TimedOut;
   }
 
   std::int64_t Send(const void* bytes, std::size_t size) override {
@@ -75,7 +86,11 @@ class ScriptedSocket final : public StreamSocket {
   }
 
   void FinishSending() override {}
-  void Shutdown() override { down_ = true; }
+  void Shutdown() override {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    down_ = true;
+    wake_.notify_all();
+  }
   SocketAddress Local() const override { return {kClientIp, 50000}; }
   SocketAddress Peer() const override { return peer_; }
   int Error() const override { return error_; }
@@ -109,6 +124,8 @@ class ScriptedSocket final : public StreamSocket {
   std::string inbox_;
   bool closed_ = false;
   std::atomic<bool> down_{false};
+  std::mutex wakeMutex_;
+  std::condition_variable wake_;
   int error_ = -1;
 };
 
@@ -160,6 +177,11 @@ void ScriptedSocketService::AddData(std::uint16_t port, std::string toClient, bo
   peer->silent = silent;
   std::lock_guard<std::mutex> lock(state_->mutex);
   state_->data[port].push_back(std::move(peer));
+}
+
+void ScriptedSocketService::SetSilentWaitMs(int ms) {
+  std::lock_guard<std::mutex> lock(state_->mutex);
+  state_->silentWaitMs = ms;
 }
 
 void ScriptedSocketService::AddHost(std::string name, std::uint32_t ip) {

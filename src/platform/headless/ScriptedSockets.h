@@ -37,6 +37,9 @@ class ScriptedSocketService final : public SocketService {
   // A data connection the client makes to `port` (passive), or that the
   // server makes to the client's listener (port 0: active).
   void AddData(std::uint16_t port, std::string toClient, bool silent = false);
+  // How long a wait for a silent peer really blocks (a Shutdown ends it at
+  // once); 0, the default, returns TimedOut at once.
+  void SetSilentWaitMs(int ms);
   // Hosts that resolve ("ftp.example" → 10.0.0.1); dotted addresses always do.
   void AddHost(std::string name, std::uint32_t ip);
 

@@ -1,0 +1,152 @@
+// The transfer runner on its worker thread against the scripted server:
+// progress and the end reach the view on the interface thread; a cancel of a
+// stalled download ends at once with 20013; the check before an upload asks
+// 21619; a runner destroyed mid-transfer posts nothing after it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+
+#include "platform/PlatformInteraction.h"
+#include "platform/headless/ScriptedSockets.h"
+#include "remote/FtpTransfer.h"
+#include "support/PlatformTest.h"
+
+namespace kastrell {
+namespace {
+
+constexpr SocketAddress kServer{0x7F000001, 21};
+const char* const kPasv = "227 Entering Passive Mode (127,0,0,1,19,136)\r\n";
+
+std::vector<std::string> Login() {
+  return {"220 hi\r\n", "331 pw\r\n", "230 ok\r\n", "215 UNIX\r\n", "257 \"/home/joe\"\r\n"};
+}
+
+struct RecordingView final : FtpTransferView {
+  std::vector<std::string> statuses;
+  std::int64_t bytes = 0, total = -2;
+  std::optional<FtpTransferResult> result;
+  void TransferStatus(const std::string& text) override { statuses.push_back(text); }
+  void TransferProgress(std::int64_t b, std::int64_t t) override {
+    bytes = b;
+    total = t;
+  }
+  void TransferFinished(const FtpTransferResult& r) override { result = r; }
+};
+
+class FtpTransferTest : public test::PlatformTest {
+ protected:
+  FtpTransferTest() {
+    account.host = u"127.0.0.1";
+    account.login = u"joe";
+    account.password = u"secret";
+    account.ascii = false;
+  }
+  std::string Temp(const char* name) { return testing::TempDir() + name; }
+
+  ScriptedSocketService sockets;
+  FtpAccount account;
+  NoFtpPrompts prompts;
+  RecordingView view;
+};
+
+TEST_F(FtpTransferTest, DownloadReportsProgressAndTheEnd) {
+  sockets.Serve(kServer,
+                {Login()[0], Login()[1], Login()[2], Login()[3], Login()[4], "200 type\r\n", kPasv,
+                 "150 Opening (5,000 bytes)\r\n226 done\r\n"});
+  sockets.AddData(5000, std::string(5000, 'd'));
+  FtpSession session(sockets, account, FtpOptions{});
+  FtpTransferRequest request;
+  request.localPath = Temp("runner.txt");
+  request.remotePath = u"sub/file.txt";
+  request.statusSuffix = " (1/2)";
+  FtpTransferRunner runner(hp.loop, UserInteraction(), prompts, session, request, view);
+  runner.Start();
+  ASSERT_TRUE(hp.loop.RunUntil([&] { return view.result.has_value(); }));
+  runner.Join();
+  EXPECT_TRUE(view.result->ok);
+  EXPECT_EQ(sockets.Commands().back(), "RETR /home/joe/sub/file.txt");
+  ASSERT_EQ(view.statuses.size(), 1u);
+  EXPECT_EQ(view.statuses[0], "正在下载 file.txt (1/2)");
+  EXPECT_EQ(view.bytes, 5000);
+  EXPECT_EQ(view.total, 5000);
+  std::remove(request.localPath.c_str());
+}
+
+TEST_F(FtpTransferTest, CancelOfAStalledDownloadEndsAtOnce) {
+  sockets.SetSilentWaitMs(60000);
+  sockets.Serve(kServer, {Login()[0], Login()[1], Login()[2], Login()[3], Login()[4], "200 type\r\n", kPasv,
+                          "150 Opening (5000 bytes)\r\n"});
+  sockets.AddData(5000, "", true);
+  FtpSession session(sockets, account, FtpOptions{});
+  FtpTransferRequest request;
+  request.localPath = Temp("stalled.txt");
+  request.remotePath = u"/big.bin";
+  FtpTransferRunner runner(hp.loop, UserInteraction(), prompts, session, request, view);
+  runner.Start();
+  ASSERT_TRUE(hp.loop.RunUntil([&] { return sockets.Commands().size() == 7; }));
+  hp.boxes.Expect(ids::kCancelledByUser, Answer::Ok);
+  const auto began = std::chrono::steady_clock::now();
+  runner.Cancel();
+  ASSERT_TRUE(hp.loop.RunUntil([&] { return view.result.has_value(); }, 5000));
+  EXPECT_LT(std::chrono::steady_clock::now() - began, std::chrono::seconds(1));
+  EXPECT_FALSE(view.result->ok);
+  EXPECT_TRUE(view.result->cancelled);
+  EXPECT_FALSE(session.Aborted());
+  std::remove(request.localPath.c_str());
+}
+
+TEST_F(FtpTransferTest, ChangedOnServerAsksBeforeTheUpload) {
+  sockets.Serve(kServer, {Login()[0], Login()[1], Login()[2], Login()[3], Login()[4], "200 type\r\n", kPasv,
+                          "150 here\r\n226 done\r\n"});
+  sockets.AddData(5000, "-rw-r--r-- 1 a b 999 Jan 1 2001 f.txt\r\n");
+  const std::string local = Temp("upload.txt");
+  std::ofstream(local) << "text";
+  FtpSession session(sockets, account, FtpOptions{});
+  FtpTransferRequest request;
+  request.upload = true;
+  request.localPath = local;
+  request.remotePath = u"/f.txt";
+  request.ftpCheck = true;
+  request.knownSize = 4;
+  hp.boxes.Expect(ids::kChangedOnDiskSaveQuestion, Answer::No);
+  FtpTransferRunner runner(hp.loop, UserInteraction(), prompts, session, request, view);
+  runner.Start();
+  ASSERT_TRUE(hp.loop.RunUntil([&] { return view.result.has_value(); }));
+  EXPECT_FALSE(view.result->ok);
+  EXPECT_EQ(sockets.Commands().back(), "LIST /f.txt");
+  std::remove(local.c_str());
+}
+
+TEST_F(FtpTransferTest, NothingReachesAViewThatIsGone) {
+  sockets.SetSilentWaitMs(60000);
+  sockets.Serve(kServer, {Login()[0], Login()[1], Login()[2], Login()[3], Login()[4], "200 type\r\n", kPasv,
+                          "150 Opening (5000 bytes)\r\n"});
+  sockets.AddData(5000, "", true);
+  FtpSession session(sockets, account, FtpOptions{});
+  FtpTransferRequest request;
+  request.localPath = Temp("gone.txt");
+  request.remotePath = u"/big.bin";
+  {
+    FtpTransferRunner runner(hp.loop, UserInteraction(), prompts, session, request, view);
+    runner.Start();
+    ASSERT_TRUE(hp.loop.RunUntil([&] { return sockets.Commands().size() == 7; }));
+  }
+  hp.loop.RunPending();
+  EXPECT_FALSE(view.result.has_value());
+  std::remove(request.localPath.c_str());
+}
+
+TEST(FtpTransferText, PercentAndThousands) {
+  EXPECT_EQ(TransferPercent(50, 200), 25);
+  EXPECT_EQ(TransferPercent(300, 200), 100);
+  EXPECT_EQ(TransferPercent(INT64_MAX / 2, INT64_MAX), 49);
+  EXPECT_EQ(TransferPercent(5, -1), 0);
+  EXPECT_EQ(GroupThousands(0), "0");
+  EXPECT_EQ(GroupThousands(1234), "1,234");
+  EXPECT_EQ(GroupThousands(123456789), "123,456,789");
+}
+
+}  // namespace
+}  // namespace kastrell
