@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,13 +70,6 @@ bool ParseNow(const std::string& text, ListingDate& now) {
   if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || y < 1) return false;
   now = {y, mo, d, h, mi};
   return true;
-}
-
-ListingDate UtcNow() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min};
 }
 
 // SIGINT aborts the session from a thread of its own: the handler of a
@@ -142,7 +134,7 @@ const char* const kListingUsage =
 int RunListing(int argc, char** argv) {
   long dialect = 0;
   bool utf8 = false;
-  ListingDate now = UtcNow();
+  ListingDate now = UtcListingNow();
   std::vector<std::string> files;
   for (int i = 0; i < argc; ++i) {
     const std::string_view a = argv[i];

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
 #include "platform/AnsiText.h"
 #include "platform/CodePages.h"
@@ -59,13 +58,6 @@ bool EqualsNoCase(std::u16string_view a, std::u16string_view b) {
     if (x != y) return false;
   }
   return true;
-}
-
-ListingDate UtcNow() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  gmtime_r(&t, &tm);
-  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min};
 }
 
 std::u16string JoinPath(std::u16string_view dir, std::u16string_view name) {
@@ -136,7 +128,7 @@ class FtpSession::BusyGuard {
 };
 
 FtpSession::FtpSession(SocketService& sockets, const FtpAccount& account, FtpOptions options)
-    : sockets_(sockets), account_(account), options_(options), prompts_(&noPrompts_), clock_(UtcNow) {}
+    : sockets_(sockets), account_(account), options_(options), prompts_(&noPrompts_), clock_(UtcListingNow) {}
 
 FtpSession::~FtpSession() { CloseSockets(); }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <ctime>
 #include <limits>
 #include <tuple>
 
@@ -240,6 +241,13 @@ int MonthNumber(std::u16string_view name) {
   for (std::size_t i = 0; i < kMonths.size(); ++i)
     if (StartsWithNoCase(name, kMonths[i])) return int(i) + 1;
   return 0;
+}
+
+ListingDate UtcListingNow() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min};
 }
 
 int InferListingYear(const ListingDate& file, const ListingDate& now) {

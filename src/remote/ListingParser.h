@@ -40,6 +40,9 @@ bool IsSafeEntryName(std::u16string_view name);
 std::vector<RemoteDirEntry> ParseListing(std::u16string_view text, ListingDialect dialect, const ListingDate& now,
                                    bool directoryListing = true);
 
+// The present moment in UTC, for the year inference.
+ListingDate UtcListingNow();
+
 // The year a "Mon DD HH:MM" date means, seen at `now` (UTC): the listed
 // date lies within six months of now.
 int InferListingYear(const ListingDate& file, const ListingDate& now);

@@ -11,13 +11,16 @@
 #include "platform/headless/ScriptedSockets.h"
 #include "remote/FtpSession.h"
 #include "platform/PlatformInteraction.h"
+#include "remote/FtpTestSupport.h"
 #include "support/PlatformTest.h"
 
 namespace kastrell {
 namespace {
 
-constexpr SocketAddress kServer{0x7F000001, 21};
-const char* const kPasv = "227 Entering Passive Mode (127,0,0,1,19,136)\r\n";  // port 5000
+using test::LoginReplies;
+using test::Plus;
+constexpr SocketAddress kServer = test::kFtpServer;
+const char* const kPasv = test::kPasvReply;
 
 // Prompts answered from fields; every question counted.
 struct ScriptedPrompts final : FtpPrompts {
@@ -42,25 +45,10 @@ struct ScriptedPrompts final : FtpPrompts {
   }
 };
 
-std::vector<std::string> LoginReplies(const char* syst = "215 UNIX Type: L8\r\n") {
-  return {"220 welcome\r\n", "331 password please\r\n", "230 logged in\r\n", syst, "257 \"/home/joe\" is current\r\n"};
-}
-
-std::vector<std::string> Plus(std::vector<std::string> a, const std::vector<std::string>& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
-}
-
 const std::vector<std::string> kLoginCommands = {"USER joe", "PASS secret", "SYST", "PWD"};
 
 class FtpSessionTest : public test::PlatformTest {
  protected:
-  FtpSessionTest() {
-    account.host = u"127.0.0.1";
-    account.login = u"joe";
-    account.password = u"secret";
-    account.port = 21;
-  }
   FtpSession& Session() {
     if (!session) {
       session = std::make_unique<FtpSession>(sockets, account, options);
@@ -75,7 +63,7 @@ class FtpSessionTest : public test::PlatformTest {
   }
 
   ScriptedSocketService sockets;
-  FtpAccount account;
+  FtpAccount account = test::TestAccount();
   FtpOptions options;
   ScriptedPrompts prompts;
   std::unique_ptr<FtpSession> session;

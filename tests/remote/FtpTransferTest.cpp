@@ -11,17 +11,16 @@
 #include "platform/PlatformInteraction.h"
 #include "platform/headless/ScriptedSockets.h"
 #include "remote/FtpTransfer.h"
+#include "remote/FtpTestSupport.h"
 #include "support/PlatformTest.h"
 
 namespace kastrell {
 namespace {
 
-constexpr SocketAddress kServer{0x7F000001, 21};
-const char* const kPasv = "227 Entering Passive Mode (127,0,0,1,19,136)\r\n";
-
-std::vector<std::string> Login() {
-  return {"220 hi\r\n", "331 pw\r\n", "230 ok\r\n", "215 UNIX\r\n", "257 \"/home/joe\"\r\n"};
-}
+using test::LoginReplies;
+using test::Plus;
+constexpr SocketAddress kServer = test::kFtpServer;
+const char* const kPasv = test::kPasvReply;
 
 struct RecordingView final : FtpTransferView {
   std::vector<std::string> statuses;
@@ -37,27 +36,29 @@ struct RecordingView final : FtpTransferView {
 
 class FtpTransferTest : public test::PlatformTest {
  protected:
-  FtpTransferTest() {
-    account.host = u"127.0.0.1";
-    account.login = u"joe";
-    account.password = u"secret";
-    account.ascii = false;
-  }
+  FtpTransferTest() { account.ascii = false; }
   std::string Temp(const char* name) { return testing::TempDir() + name; }
+  // A download whose data never comes; the worker blocks until a cancel.
+  void ServeStalledDownload() {
+    sockets.SetSilentWaitMs(60000);
+    sockets.Serve(kServer, Plus(LoginReplies(), {"200 type\r\n", kPasv, "150 Opening (5000 bytes)\r\n"}));
+    sockets.AddData(5000, "", true);
+    request.localPath = Temp("stalled.txt");
+    request.remotePath = u"/big.bin";
+  }
 
   ScriptedSocketService sockets;
-  FtpAccount account;
+  FtpAccount account = test::TestAccount();
   NoFtpPrompts prompts;
   RecordingView view;
+  FtpTransferRequest request;
 };
 
 TEST_F(FtpTransferTest, DownloadReportsProgressAndTheEnd) {
   sockets.Serve(kServer,
-                {Login()[0], Login()[1], Login()[2], Login()[3], Login()[4], "200 type\r\n", kPasv,
-                 "150 Opening (5,000 bytes)\r\n226 done\r\n"});
+                Plus(LoginReplies(), {"200 type\r\n", kPasv, "150 Opening (5,000 bytes)\r\n226 done\r\n"}));
   sockets.AddData(5000, std::string(5000, 'd'));
   FtpSession session(sockets, account, FtpOptions{});
-  FtpTransferRequest request;
   request.localPath = Temp("runner.txt");
   request.remotePath = u"sub/file.txt";
   request.statusSuffix = " (1/2)";
@@ -75,14 +76,8 @@ TEST_F(FtpTransferTest, DownloadReportsProgressAndTheEnd) {
 }
 
 TEST_F(FtpTransferTest, CancelOfAStalledDownloadEndsAtOnce) {
-  sockets.SetSilentWaitMs(60000);
-  sockets.Serve(kServer, {Login()[0], Login()[1], Login()[2], Login()[3], Login()[4], "200 type\r\n", kPasv,
-                          "150 Opening (5000 bytes)\r\n"});
-  sockets.AddData(5000, "", true);
+  ServeStalledDownload();
   FtpSession session(sockets, account, FtpOptions{});
-  FtpTransferRequest request;
-  request.localPath = Temp("stalled.txt");
-  request.remotePath = u"/big.bin";
   FtpTransferRunner runner(hp.loop, UserInteraction(), prompts, session, request, view);
   runner.Start();
   ASSERT_TRUE(hp.loop.RunUntil([&] { return sockets.Commands().size() == 7; }));
@@ -98,13 +93,11 @@ TEST_F(FtpTransferTest, CancelOfAStalledDownloadEndsAtOnce) {
 }
 
 TEST_F(FtpTransferTest, ChangedOnServerAsksBeforeTheUpload) {
-  sockets.Serve(kServer, {Login()[0], Login()[1], Login()[2], Login()[3], Login()[4], "200 type\r\n", kPasv,
-                          "150 here\r\n226 done\r\n"});
+  sockets.Serve(kServer, Plus(LoginReplies(), {"200 type\r\n", kPasv, "150 here\r\n226 done\r\n"}));
   sockets.AddData(5000, "-rw-r--r-- 1 a b 999 Jan 1 2001 f.txt\r\n");
   const std::string local = Temp("upload.txt");
   std::ofstream(local) << "text";
   FtpSession session(sockets, account, FtpOptions{});
-  FtpTransferRequest request;
   request.upload = true;
   request.localPath = local;
   request.remotePath = u"/f.txt";
@@ -120,14 +113,8 @@ TEST_F(FtpTransferTest, ChangedOnServerAsksBeforeTheUpload) {
 }
 
 TEST_F(FtpTransferTest, NothingReachesAViewThatIsGone) {
-  sockets.SetSilentWaitMs(60000);
-  sockets.Serve(kServer, {Login()[0], Login()[1], Login()[2], Login()[3], Login()[4], "200 type\r\n", kPasv,
-                          "150 Opening (5000 bytes)\r\n"});
-  sockets.AddData(5000, "", true);
+  ServeStalledDownload();
   FtpSession session(sockets, account, FtpOptions{});
-  FtpTransferRequest request;
-  request.localPath = Temp("gone.txt");
-  request.remotePath = u"/big.bin";
   {
     FtpTransferRunner runner(hp.loop, UserInteraction(), prompts, session, request, view);
     runner.Start();

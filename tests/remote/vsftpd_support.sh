@@ -51,8 +51,8 @@ CONF
 }
 
 vsftpd_stop() {
-  if [ -n "$vsftpd_pid" ]; then kill "$vsftpd_pid" 2>/dev/null; wait "$vsftpd_pid" 2>/dev/null; fi
+  if [ -n "$vsftpd_pid" ]; then kill "$vsftpd_pid" 2>/dev/null; wait "$vsftpd_pid" 2>/dev/null || true; fi
   vsftpd_pid=""
-  if [ -n "$VSFTPD_USER" ]; then userdel "$VSFTPD_USER" 2>/dev/null; fi
+  if [ -n "$VSFTPD_USER" ]; then userdel "$VSFTPD_USER" 2>/dev/null || true; fi
   VSFTPD_USER=""
 }

@@ -16,13 +16,12 @@
 #include "app/GlobalOptions.h"
 #include "platform/PlatformInteraction.h"
 #include "platform/headless/ScriptedSockets.h"
+#include "remote/FtpTestSupport.h"
 #include "ui/FtpDialogs.h"
 #include "ui/WindowTestSupport.h"
 
 namespace kastrell {
 namespace {
-
-constexpr SocketAddress kServer{0x7F000001, 21};
 
 // Runs `step` on every modal widget that shows until the callback says done.
 void WhileModal(const std::function<bool(QWidget*)>& step) {
@@ -36,19 +35,15 @@ void WhileModal(const std::function<bool(QWidget*)>& step) {
 class FtpDialogsTest : public test::WindowTest {
  protected:
   FtpDialogsTest() {
-    account.host = u"127.0.0.1";
-    account.login = u"joe";
-    account.password = u"secret";
     sockets.SetSilentWaitMs(60000);
-    sockets.Serve(kServer, {"220 hi\r\n", "331 pw\r\n", "230 ok\r\n", "215 UNIX\r\n", "257 \"/\"\r\n",
-                            "200 type\r\n", "227 Entering Passive Mode (127,0,0,1,19,136)\r\n",
-                            "150 Opening (100000 bytes)\r\n"});
+    sockets.Serve(test::kFtpServer, test::Plus(test::LoginReplies(), {"200 type\r\n", test::kPasvReply,
+                                                                      "150 Opening (100000 bytes)\r\n"}));
     sockets.AddData(5000, "", true);  // the download stalls
     request.localPath = home / "stalled.bin";
     request.remotePath = u"/big.bin";
   }
   ScriptedSocketService sockets;
-  FtpAccount account;
+  FtpAccount account = test::TestAccount();
   FtpTransferRequest request;
   QtFtpPrompts prompts{nullptr};
 };
