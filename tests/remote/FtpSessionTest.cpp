@@ -10,6 +10,7 @@
 #include "platform/Utf.h"
 #include "platform/headless/ScriptedSockets.h"
 #include "remote/FtpSession.h"
+#include "remote/FtpSessions.h"
 #include "platform/PlatformInteraction.h"
 #include "remote/FtpTestSupport.h"
 #include "support/PlatformTest.h"
@@ -423,6 +424,26 @@ TEST_F(FtpSessionTest, SingleFileListingTakesTheEntryAsked) {
   ASSERT_TRUE(Session().RemoteTimeAndSize(u"/pub/target", date, size));
   EXPECT_EQ(size, 77);
   EXPECT_EQ(date, (ListingDate{2020, 3, 3, 0, 0}));
+}
+
+TEST_F(FtpSessionTest, OneSessionPerAccountAndTheWarningStopsForAll) {
+  FtpAccount other = account;
+  other.login = u"ann";
+  FtpSessions sessions(sockets);
+  sessions.Rebuild({account, other}, options);
+  ASSERT_EQ(sessions.Count(), 2);
+  EXPECT_EQ(sessions.Session(1)->Account().login, u"ann");
+  EXPECT_EQ(sessions.Session(2), nullptr);
+  EXPECT_EQ(sessions.Session(-1), nullptr);
+  int told = 0;
+  sessions.OnWarningStopped([&] { ++told; });
+  sockets.Serve(kServer, {ScriptedSocketService::kSilence});
+  prompts.waits = {WaitAnswer::StopWarning};
+  FtpSession& first = *sessions.Session(0);
+  first.UseInteraction(UserInteraction(), prompts);
+  EXPECT_FALSE(first.Connect());
+  EXPECT_EQ(told, 1);
+  EXPECT_FALSE(sessions.Session(1)->Options().timeoutWarning);
 }
 
 }  // namespace
