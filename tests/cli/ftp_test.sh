@@ -74,6 +74,9 @@ check "put exit" 0 "$?"
 check "put: every byte value" same "$(cmp -s "$dir/root/bytes.bin" "$dir/root/sub/up.bin" && echo same)"
 "$cli" ftp put --active "$dir/got.bin" "$url/~/up2.bin"
 check "put --active to the login folder" same "$(cmp -s "$dir/root/bytes.bin" "$dir/root/up2.bin" && echo same)"
+printf 'one\ntwo\n' > "$dir/root/lines.txt"
+"$cli" ftp get --ascii "$url/lines.txt" "$dir/lines.txt"
+check "get --ascii: the server's line ends" "$(printf 'one\r\ntwo\r\n' | od -c)" "$(od -c < "$dir/lines.txt")"
 check "no temporary files left" "" "$(ls "$dir" | grep kastrell-)"
 
 printf 'keep me\n' > "$dir/keep.txt"
@@ -133,6 +136,7 @@ start endless --root "$dir/root" --endless-list
 begin=$(date +%s)
 "$cli" ftp ls "ftp://joe@127.0.0.1:$port/" > /dev/null 2> "$dir/err.txt"
 check "endless LIST: exit 1" 1 "$?"
+check "endless LIST: 21594" yes "$(grep -q '无法接收目录列表' "$dir/err.txt" && echo yes)"
 check "endless LIST: stopped within 30 s" yes "$([ $(( $(date +%s) - begin )) -lt 30 ] && echo yes)"
 
 start greeting --raw endless-greeting
