@@ -4,7 +4,9 @@
 // answers; the silent-server warning writes "Timeout"=0 when its box is ticked.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -121,6 +123,17 @@ TEST_F(FtpDialogsTest, TickingTheWarningBoxWritesTimeoutAtOnce) {
   EXPECT_EQ(prompts.NotResponding(10), WaitAnswer::StopWarning);
   EXPECT_TRUE(written);
   EXPECT_FALSE(AppOptions().timeout);
+}
+
+TEST_F(FtpDialogsTest, ProgressAsPercentOrAsBytes) {
+  FtpSession session(sockets, account, FtpOptions{});
+  FtpTransferDialog dialog(&window, session, request, UserInteraction(), prompts);
+  dialog.TransferProgress(1234567, -1);
+  EXPECT_EQ(dialog.findChild<QLabel*>("bytes")->text().toStdString(), "1,234,567 bytes received.");
+  dialog.TransferProgress(1234900, -1);  // less than 1024 bytes more: not redrawn
+  EXPECT_EQ(dialog.findChild<QLabel*>("bytes")->text().toStdString(), "1,234,567 bytes received.");
+  dialog.TransferProgress(50, 200);
+  EXPECT_EQ(dialog.findChild<QProgressBar*>()->value(), 25);
 }
 
 }  // namespace
