@@ -41,7 +41,6 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
 
   int fd() const { return fd_; }
-  bool ok() const { return fd_ >= 0 && wake_ >= 0; }
   bool down() const { return down_.load(std::memory_order_acquire); }
 
   void Shutdown() {
