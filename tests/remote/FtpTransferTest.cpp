@@ -125,6 +125,49 @@ TEST_F(FtpTransferTest, NothingReachesAViewThatIsGone) {
   std::remove(request.localPath.c_str());
 }
 
+// Answers on the interface thread only; notes where it was asked.
+struct ThreadCheckingPrompts final : FtpPrompts {
+  explicit ThreadCheckingPrompts(EventLoop& loop) : loop(loop) {}
+  EventLoop& loop;
+  int asked = 0, offThread = 0;
+  void Note() {
+    ++asked;
+    if (!loop.OnInterfaceThread()) ++offThread;
+  }
+  std::optional<std::u16string> AskUserName() override {
+    Note();
+    return u"joe";
+  }
+  std::optional<PasswordAnswer> AskPassword(bool) override {
+    Note();
+    return PasswordAnswer{u"typed", false};
+  }
+  WaitAnswer NotResponding(int) override {
+    Note();
+    return WaitAnswer::Cancel;
+  }
+};
+
+TEST_F(FtpTransferTest, TheWorkersPromptsAreAskedOnTheInterfaceThread) {
+  account.login.clear();
+  account.password.clear();
+  sockets.Serve(kServer, Plus(LoginReplies(), {"200 type\r\n", kPasv, "150 go\r\n226 done\r\n"}));
+  sockets.AddData(5000, "x");
+  FtpSession session(sockets, account, FtpOptions{});
+  ThreadCheckingPrompts asking(hp.loop);
+  request.localPath = Temp("prompted.txt");
+  request.remotePath = u"/x";
+  FtpTransferRunner runner(hp.loop, UserInteraction(), asking, session, request, view);
+  runner.Start();
+  ASSERT_TRUE(hp.loop.RunUntil([&] { return view.result.has_value(); }));
+  EXPECT_TRUE(view.result->ok);
+  EXPECT_EQ(asking.asked, 2);
+  EXPECT_EQ(asking.offThread, 0);
+  EXPECT_EQ(sockets.Commands()[0], "USER joe");
+  EXPECT_EQ(sockets.Commands()[1], "PASS typed");
+  std::remove(request.localPath.c_str());
+}
+
 TEST(FtpTransferText, PercentAndThousands) {
   EXPECT_EQ(TransferPercent(50, 200), 25);
   EXPECT_EQ(TransferPercent(300, 200), 100);
