@@ -74,6 +74,32 @@ TEST_F(FtpDialogsTest, CancelOfAStalledTransferEndsWithin1Second) {
   EXPECT_FALSE(session.Aborted());
 }
 
+TEST_F(FtpDialogsTest, ShiftCancelOnlyMinimisesTheMainWindow) {
+  window.show();
+  FtpSession session(sockets, account, FtpOptions{});
+  FtpTransferDialog dialog(&window, session, request, UserInteraction(), prompts);
+  bool shifted = false, minimised = false;
+  WhileModal([&](QWidget* modal) {
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      box->accept();
+      return true;
+    }
+    if (modal != &dialog || sockets.Commands().size() != 7) return false;
+    QPushButton* cancel = dialog.findChild<QPushButton*>("cancel");
+    if (!shifted) {
+      shifted = true;
+      QTest::mouseClick(cancel, Qt::LeftButton, Qt::ShiftModifier);
+    } else if (!minimised) {
+      minimised = window.isMinimized();
+      if (minimised) QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+    return false;
+  });
+  EXPECT_EQ(dialog.exec(), 2);
+  EXPECT_TRUE(minimised);
+  EXPECT_TRUE(dialog.Result().cancelled);
+}
+
 TEST_F(FtpDialogsTest, NothingIsPostedToAClosedDialog) {
   FtpSession session(sockets, account, FtpOptions{});
   {
