@@ -42,6 +42,8 @@ constexpr const char* kUsage =
     "  transform OP [options] FILE   sort, reformat, align or convert tabs over the file; print the result\n"
     "  functions [options] FILE      print the function list of the file (line, text)\n"
     "  spell [--lang us|uk] [--html] FILE   print each word the spell check does not accept\n"
+    "  ftp ls|get|put [options] ...   list, download or upload over FTP\n"
+    "  listing --dialect 1-4 FILE     print the entries of a saved FTP directory listing\n"
     "\n"
     "Options:\n"
     "  --version   print the version and exit\n"
@@ -113,6 +115,8 @@ int Dispatch(int argc, char** argv) {
   if (command == "transform") return RunTransform(argc - 2, argv + 2);
   if (command == "functions") return RunFunctions(argc - 2, argv + 2);
   if (command == "spell") return RunSpell(argc - 2, argv + 2);
+  if (command == "ftp") return RunFtp(argc - 2, argv + 2);
+  if (command == "listing") return RunListing(argc - 2, argv + 2);
   std::fprintf(stderr, "kastrell-cli: unknown command '%s'\n\n%s", argv[1], kUsage);
   return 2;
 }

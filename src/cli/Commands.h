@@ -18,6 +18,8 @@ int RunReplace(int argc, char** argv);    // replace [options] PATTERN REPLACEME
 int RunTransform(int argc, char** argv);  // transform OP [options] FILE
 int RunFunctions(int argc, char** argv);  // functions [options] FILE
 int RunSpell(int argc, char** argv);      // spell [--lang us|uk] [--html] FILE
+int RunFtp(int argc, char** argv);        // ftp ls|get|put [options] ...
+int RunListing(int argc, char** argv);    // listing --dialect 1-4 [--utf8] [--now T] FILE
 
 // The usage texts, for the command's --help and the main --help.
 extern const char* const kDecodeUsage;
@@ -31,5 +33,7 @@ extern const char* const kReplaceUsage;
 extern const char* const kTransformUsage;
 extern const char* const kFunctionsUsage;
 extern const char* const kSpellUsage;
+extern const char* const kFtpUsage;
+extern const char* const kListingUsage;
 
 }  // namespace kastrell::cli
