@@ -18,6 +18,7 @@ int RunReplace(int argc, char** argv);    // replace [options] PATTERN REPLACEME
 int RunTransform(int argc, char** argv);  // transform OP [options] FILE
 int RunFunctions(int argc, char** argv);  // functions [options] FILE
 int RunSpell(int argc, char** argv);      // spell [--lang us|uk] [--html] FILE
+int RunFind(int argc, char** argv);       // find [options] TEXT FOLDER
 
 // The usage texts, for the command's --help and the main --help.
 extern const char* const kDecodeUsage;
@@ -31,5 +32,6 @@ extern const char* const kReplaceUsage;
 extern const char* const kTransformUsage;
 extern const char* const kFunctionsUsage;
 extern const char* const kSpellUsage;
+extern const char* const kFindUsage;
 
 }  // namespace kastrell::cli
