@@ -74,6 +74,7 @@ constexpr KeyChord kFixed32972[] = {{0x08, 0}};
 constexpr KeyChord kFixed32973[] = {{0x22, 12}};
 constexpr KeyChord kFixed32974[] = {{0x21, 12}};
 constexpr KeyChord kKeys32977[] = {{0x71, 0}};
+constexpr KeyChord kKeys32832[] = {{0x46, 12}};
 constexpr KeyChord kKeys33003[] = {{0x4D, 8}};
 constexpr KeyChord kKeys33020[] = {{0x4A, 12}};
 constexpr KeyChord kKeys33061[] = {{0x43, 16}};
@@ -290,7 +291,7 @@ constexpr auto kCommands = std::to_array<CommandInfo>({
     C(32821, "file.delete-file", 32821, CommandScope::Workbench, 0, {}, {}),
     C(32830, "view.command-32830", 0, CommandScope::Application, 0, {}, {}),
     C(32831, "edit.enter-without-indent", 32831, CommandScope::Pane, kRecordable | kChangesText | kNeedsDocument, {}, {}),
-    C(32832, "search.find-in-files", 32832, CommandScope::Pane, kNeedsDocument, {}, {}),
+    C(32832, "search.find-in-files", 32832, CommandScope::Application, 0, kKeys32832, {}),
     C(32833, "view.html-toolbar", 32833, CommandScope::Application, 0, {}, {}),
     C(32834, "html.bold", 32834, CommandScope::Pane, kRecordable | kChangesText | kNeedsDocument, {}, {}),
     C(32835, "html.italic", 32835, CommandScope::Pane, kRecordable | kChangesText | kNeedsDocument, {}, {}),
