@@ -313,7 +313,7 @@ void FindInFilesDialog::Submit() {
     UserInteraction().Beep(BeepKind::Information);
     return;
   }
-  if (s.range == FindInFilesRange::Folder && s.fileTypes.empty()) {
+  if ((s.range == FindInFilesRange::Folder || s.range == FindInFilesRange::DocumentFolder) && s.fileTypes.empty()) {
     UserInteraction().Message(ids::kEnterFileType, Buttons::Ok, Icon::Information);
     return;
   }
