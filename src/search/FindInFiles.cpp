@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "platform/Path.h"
 #include "platform/StringIds.h"
@@ -70,29 +71,46 @@ void AppendNumber(std::u16string& out, std::int64_t v) {
 
 // Rewrites lone CR, lone LF and CR CR LF as CR LF and U+0000 as a space, as
 // the loader repairs a text, over a stream of pieces: up to two CRs at the end
-// of a piece wait for the next one.
+// of a piece wait for the next one. Runs without such units are copied whole.
 class BreakNormalizer {
  public:
   void Push(const char16_t* u, std::size_t n, bool final, std::u16string& out) {
-    held_.append(u, n);
-    const std::size_t size = held_.size();
-    std::size_t i = 0;
-    out.reserve(out.size() + size + 8);
-    for (; i < size; ++i) {
-      const char16_t c = held_[i];
-      if (c == kCR) {
-        // Wait for the units that decide what this CR is.
-        if (!final && (i + 1 == size || (i + 2 == size && held_[i + 1] == kCR))) break;
-        if (i + 1 < size && held_[i + 1] == kLF) ++i;
-        else if (i + 2 < size && held_[i + 1] == kCR && held_[i + 2] == kLF) i += 2;
-        out += u"\r\n";
-      } else if (c == kLF) {
-        out += u"\r\n";
-      } else {
-        out += c == 0 ? u' ' : c;
-      }
+    std::u16string joined;
+    if (!held_.empty()) {
+      joined = held_;
+      joined.append(u, n);
+      held_.clear();
+      u = joined.data();
+      n = joined.size();
     }
-    held_.erase(0, i);
+    static constexpr char16_t kSpecial[] = {kCR, kLF, 0};
+    out.reserve(out.size() + n + 16);
+    std::size_t i = 0;
+    while (i < n) {
+      const std::size_t k = i + FindAnyUnit(u + i, n - i, kSpecial, 3);
+      out.append(u + i, k - i);
+      if (k == n) break;
+      if (u[k] == 0) {
+        std::size_t end = k + 1;
+        while (end < n && u[end] == 0) ++end;
+        out.append(end - k, u' ');
+        i = end;
+        continue;
+      }
+      if (u[k] == kCR) {
+        // Wait for the units that decide what this CR is.
+        if (!final && (k + 1 == n || (k + 2 == n && u[k + 1] == kCR))) {
+          held_.assign(u + k, n - k);
+          return;
+        }
+        if (k + 1 < n && u[k + 1] == kLF) i = k + 2;
+        else if (k + 2 < n && u[k + 1] == kCR && u[k + 2] == kLF) i = k + 3;
+        else i = k + 1;
+      } else {
+        i = k + 1;
+      }
+      out += u"\r\n";
+    }
   }
 
  private:
@@ -161,14 +179,24 @@ class FindInFiles::TextSearch {
   bool Feed(std::u16string_view units) {
     if (ended_) return false;
     win_.append(units);
+    return Fed();
+  }
+  // Decoded units, their line breaks repaired on the way into the window.
+  bool Feed(BreakNormalizer& normalizer, std::u16string_view units, bool last) {
+    if (ended_) return false;
+    normalizer.Push(units.data(), units.size(), last, win_);
+    return Fed();
+  }
+  bool Finish() { return !ended_ && Run(true); }
+
+ private:
+  bool Fed() {
     if (win_.size() < pos_ + owner_.pieceUnits_ + owner_.overlap_) return true;
     if (!Run(false)) return false;
     Compact();
     return true;
   }
-  bool Finish() { return !ended_ && Run(true); }
 
- private:
   static SearchQuery Query(const FindInFilesSettings& s, std::u16string_view delimiters) {
     SearchQuery q;
     q.text = s.text;
@@ -516,7 +544,10 @@ void FindInFiles::SearchFile(const std::string& path) {
   std::u16string delimiters = delimitersOf_ ? delimitersOf_(path) : std::u16string();
   TextSearch search(*this, Utf8ToUtf16(path), path, std::move(delimiters));
   BreakNormalizer normalizer;
-  std::u16string units, text;
+  // The decoded units of a piece: never more than its bytes (a byte that
+  // does not decode becomes one U+FFFD).
+  if (!units_) units_ = std::make_unique<char16_t[]>(kReadBytes + 1);
+  char16_t* units = units_.get();
   bool first = true;
   std::size_t n = got;
   std::size_t offset = 0;
@@ -525,13 +556,13 @@ void FindInFiles::SearchFile(const std::string& path) {
     const char* p = buf + offset;
     const std::size_t avail = n - offset;
     std::size_t used = avail;
-    units.clear();
+    std::size_t count = 0;
     switch (decoder) {
       case Decoder::Utf16Le:
       case Decoder::Utf16Be: {
         used = avail & ~std::size_t(1);  // an odd last byte waits (or is ignored at the end)
-        units.resize(used / 2);
-        for (std::size_t i = 0; i < used / 2; ++i) {
+        count = used / 2;
+        for (std::size_t i = 0; i < count; ++i) {
           const auto lo = static_cast<unsigned char>(p[2 * i]), hi = static_cast<unsigned char>(p[2 * i + 1]);
           units[i] = decoder == Decoder::Utf16Le ? char16_t(lo | hi << 8) : char16_t(hi | lo << 8);
         }
@@ -539,44 +570,36 @@ void FindInFiles::SearchFile(const std::string& path) {
       }
       case Decoder::Utf8: {
         if (!last) used = Utf8Boundary(p, avail);
-        units.resize(used);
-        std::size_t written = 0;
-        Utf8ToUtf16(p, used, units.data(), false, written);
-        units.resize(written);
+        Utf8ToUtf16(p, used, units, false, count);
         break;
       }
       case Decoder::CodePage: {
         // Cut after a line feed, where no multi-byte character can be cut.
         if (!last) {
-          const void* lf = nullptr;
-          for (std::size_t k = avail; k > 0 && !lf; --k)
-            if (p[k - 1] == '\n') lf = p + k;
-          if (lf) used = std::size_t(static_cast<const char*>(lf) - p);
+          const void* lf = memrchr(p, '\n', avail);
+          if (lf) used = std::size_t(static_cast<const char*>(lf) - p) + 1;
         }
         if (decoding_.codePages) {
-          units.resize(used + 1);
           const ConvertResult r =
-              decoding_.codePages->ToUtf16(codePage, p, used, DecodeMode::Lenient, units.data(), units.size());
-          units.resize(r.ok ? r.length : 0);
+              decoding_.codePages->ToUtf16(codePage, p, used, DecodeMode::Lenient, units, kReadBytes + 1);
           if (!r.ok && used > 0) {
             ErrorLine(path);
             return;
           }
+          count = r.ok ? r.length : 0;
         } else {
-          units.assign(p, p + used);
           for (std::size_t i = 0; i < used; ++i) units[i] = static_cast<unsigned char>(p[i]);
+          count = used;
         }
         break;
       }
     }
     // A signature (FF FE, FE FF, EF BB BF) is no part of the text, so the
     // columns of line 1 stay right.
-    std::u16string_view view = units;
+    std::u16string_view view(units, count);
     if (first && !view.empty() && view.front() == 0xFEFF) view.remove_prefix(1);
     first = false;
-    text.clear();
-    normalizer.Push(view.data(), view.size(), last, text);
-    if (!search.Feed(text)) return;
+    if (!search.Feed(normalizer, view, last)) return;
     if (last) break;
     if (sink_.Cancelled()) return;
     // The bytes not decoded yet move to the front; the next piece follows them.

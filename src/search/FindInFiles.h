@@ -146,6 +146,7 @@ class FindInFiles {
   std::size_t pieceUnits_ = std::size_t(4) << 20;
   std::size_t overlap_ = kFindInFilesOverlap;
   std::vector<char> bytes_;  // the read buffer, kept from file to file
+  std::unique_ptr<char16_t[]> units_;  // a piece's decoded units, kept too
   bool prepared_ = false, usable_ = false;
 };
 
