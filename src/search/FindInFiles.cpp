@@ -364,6 +364,22 @@ bool FindInFiles::Prepare() {
   if (settings_.text.empty()) return usable_ = false;
   if (settings_.regex && !RegexCompile(program_, settings_.text, true)) return usable_ = false;
   for (auto& item : SplitFindInFilesList(settings_.exclude)) excludes_.push_back(std::move(item));
+  // A plain ASCII find text can be looked for in the bytes first: a file
+  // whose bytes lack it cannot match. Not when a unit could come from
+  // something else (a space from NUL, a line break from another break) or,
+  // ignoring case, when a letter has a case twin beyond ASCII.
+  if (!settings_.regex) {
+    const char16_t* upper = UpperCaseTable();
+    bool ok = true;
+    for (char16_t u : settings_.text) {
+      if (u >= 0x80 || u == u' ' || u == kCR || u == kLF) ok = false;
+      for (std::uint32_t v = 0x80; ok && !settings_.matchCase && v < 0x10000; ++v)
+        if (upper[v] == upper[u]) ok = false;
+      if (!ok) break;
+      byteNeedle_ += char(u);
+    }
+    if (!ok) byteNeedle_.clear();
+  }
   return usable_ = true;
 }
 
@@ -439,7 +455,29 @@ FileError ReadFull(File& file, char* buffer, std::size_t size, std::size_t& got)
   return {};
 }
 
-enum class Decoder { Utf16Le, Utf16Be, Utf8, CodePage };
+enum class Decoder { Utf16Le, Utf16Be, Utf8, CodePage, Ascii };
+
+// Whether bytes may hold an ASCII needle (as bytes, ignoring ASCII case unless
+// matchCase).
+bool BytesMayHold(const char* bytes, std::size_t n, std::string_view needle, bool matchCase) {
+  if (needle.size() > n) return false;
+  if (matchCase) return memmem(bytes, n, needle.data(), needle.size()) != nullptr;
+  auto fold = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); };
+  const char first = fold(static_cast<unsigned char>(needle[0]));
+  const char firstUpper = first >= 'a' && first <= 'z' ? char(first - 32) : first;
+  const char* end = bytes + n - needle.size() + 1;
+  for (const char* p = bytes; p < end;) {
+    const void* a = std::memchr(p, first, std::size_t(end - p));
+    const void* b = first == firstUpper ? nullptr : std::memchr(p, firstUpper, std::size_t(end - p));
+    const char* q = static_cast<const char*>(!a ? b : !b ? a : std::min(a, b));
+    if (!q) return false;
+    std::size_t k = 1;
+    while (k < needle.size() && fold(static_cast<unsigned char>(q[k])) == fold(static_cast<unsigned char>(needle[k]))) ++k;
+    if (k == needle.size()) return true;
+    p = q + 1;
+  }
+  return false;
+}
 
 // The length of the part of bytes[0, n) that ends on a UTF-8 character
 // boundary (a cut sequence waits for the next piece).
@@ -541,7 +579,16 @@ void FindInFiles::SearchFile(const std::string& path) {
     }
   }
 
-  std::u16string delimiters = delimitersOf_ ? delimitersOf_(path) : std::u16string();
+  // Bytes below 0x80 are ASCII in the ANSI code pages and UTF-8 alike.
+  const bool asciiCompatible =
+      decoder == Decoder::Utf8 || (decoder == Decoder::CodePage && codePage == decoding_.ansiCodePage);
+  if (whole && asciiCompatible && !byteNeedle_.empty() && !BytesMayHold(buf, got, byteNeedle_, settings_.matchCase))
+    return;
+  if (decoder == Decoder::CodePage && codePage == decoding_.ansiCodePage && whole && AsciiPrefixLength(buf, got) == got)
+    decoder = Decoder::Ascii;
+  // Only a whole-word search needs the file's type.
+  std::u16string delimiters =
+      delimitersOf_ && settings_.wholeWord && !settings_.regex ? delimitersOf_(path) : std::u16string();
   TextSearch search(*this, Utf8ToUtf16(path), path, std::move(delimiters));
   BreakNormalizer normalizer;
   // The decoded units of a piece: never more than its bytes (a byte that
@@ -571,6 +618,11 @@ void FindInFiles::SearchFile(const std::string& path) {
       case Decoder::Utf8: {
         if (!last) used = Utf8Boundary(p, avail);
         Utf8ToUtf16(p, used, units, false, count);
+        break;
+      }
+      case Decoder::Ascii: {
+        for (std::size_t i = 0; i < used; ++i) units[i] = char16_t(static_cast<unsigned char>(p[i]));
+        count = used;
         break;
       }
       case Decoder::CodePage: {

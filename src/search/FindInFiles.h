@@ -147,6 +147,7 @@ class FindInFiles {
   std::size_t overlap_ = kFindInFilesOverlap;
   std::vector<char> bytes_;  // the read buffer, kept from file to file
   std::unique_ptr<char16_t[]> units_;  // a piece's decoded units, kept too
+  std::string byteNeedle_;  // the find text as ASCII bytes, when files may be skipped by it
   bool prepared_ = false, usable_ = false;
 };
 
