@@ -455,6 +455,17 @@ FileError ReadFull(File& file, char* buffer, std::size_t size, std::size_t& got)
   return {};
 }
 
+// Moves the bytes [from, end) of the read buffer to its front and fills the
+// rest from the file; n is then the bytes in the buffer.
+FileError Refill(File& file, char* buf, std::size_t from, std::size_t end, std::size_t& n) {
+  const std::size_t carry = end - from;
+  std::copy(buf + from, buf + end, buf);
+  std::size_t more = 0;
+  FileError e = ReadFull(file, buf + carry, kReadBytes - carry, more);
+  n = carry + more;
+  return e;
+}
+
 enum class Decoder { Utf16Le, Utf16Be, Utf8, CodePage, Ascii };
 
 // Whether bytes may hold an ASCII needle (as bytes, ignoring ASCII case unless
@@ -544,20 +555,16 @@ void FindInFiles::SearchFile(const std::string& path) {
     } else {
       // A large file: one pass over all of it decides, as the loader would.
       Utf8Scan scan;
-      std::size_t carry = 0, n = got;
+      std::size_t n = got;
       for (;;) {
         const bool last = n < kReadBytes;
         const std::size_t cut = last ? n : Utf8Boundary(buf, n);
         scan.Piece(buf, cut);
         if (last || !scan.valid || sink_.Cancelled()) break;
-        carry = n - cut;
-        std::copy(buf + cut, buf + n, buf);
-        std::size_t more = 0;
-        if (ReadFull(*file, buf + carry, kReadBytes - carry, more)) {
+        if (Refill(*file, buf, cut, n, n)) {
           ErrorLine(path);
           return;
         }
-        n = carry + more;
       }
       utf8 = scan.valid && scan.sawSequence;
       ascii = scan.valid && scan.ascii;
@@ -654,15 +661,10 @@ void FindInFiles::SearchFile(const std::string& path) {
     if (!search.Feed(normalizer, view, last)) return;
     if (last) break;
     if (sink_.Cancelled()) return;
-    // The bytes not decoded yet move to the front; the next piece follows them.
-    const std::size_t carry = avail - used;
-    std::copy(p + used, p + avail, buf);
-    std::size_t more = 0;
-    if (ReadFull(*file, buf + carry, kReadBytes - carry, more)) {
+    if (Refill(*file, buf, offset + used, n, n)) {
       ErrorLine(path);
       return;
     }
-    n = carry + more;
     offset = 0;
   }
   search.Finish();

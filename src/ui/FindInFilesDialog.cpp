@@ -57,13 +57,6 @@ bool& MultiLine() {
   return multiLine;
 }
 
-template <typename Widget>
-Widget* Named(QWidget* parent, unsigned textId, const char* name) {
-  auto* w = new Widget(UiText(textId), parent);
-  w->setObjectName(QLatin1String(name));
-  return w;
-}
-
 QComboBox* HistoryCombo(QWidget* parent, const char* name, const ComboHistory& history, std::u16string_view text) {
   auto* combo = new QComboBox(parent);
   combo->setObjectName(QLatin1String(name));
@@ -129,7 +122,7 @@ void FindInFilesDialog::Build(const FindInFilesSettings& s) {
   findEdit_->setTabChangesFocus(true);
   findEdit_->setFixedHeight(findEdit_->fontMetrics().lineSpacing() * 4 + 12);
   findEdit_->setPlainText(ToQ(s.text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
-  auto* helper = Named<QPushButton>(this, ids::kHelperButton, "findHelper");
+  auto* helper = NamedWidget<QPushButton>(this, ids::kHelperButton, "findHelper");
   helper->setToolTip(UiText(ids::kHelperButtonTip));
   helper->setAutoDefault(false);
   connect(helper, &QPushButton::clicked, this, [this] { ShowHelperMenu(); });
@@ -140,7 +133,7 @@ void FindInFilesDialog::Build(const FindInFilesSettings& s) {
   exclude_ = HistoryCombo(this, "excludeCombo", histories_.exclude, s.exclude);
   addRow(3, ids::kFindInFilesExcludeLabel, exclude_, nullptr);
   folder_ = HistoryCombo(this, "folderCombo", histories_.folder, s.folder);
-  browse_ = Named<QPushButton>(this, ids::kFindInFilesBrowseButton, "browseButton");
+  browse_ = NamedWidget<QPushButton>(this, ids::kFindInFilesBrowseButton, "browseButton");
   browse_->setAutoDefault(false);
   connect(browse_, &QPushButton::clicked, this, [this] { Browse(); });
   addRow(4, ids::kFindInFilesFolderLabel, folder_, browse_);
@@ -154,7 +147,7 @@ void FindInFilesDialog::Build(const FindInFilesSettings& s) {
       {ids::kFindInFilesRangeDocumentFolder, "rangeDocumentFolder"},
       {ids::kFindInFilesRangeProject, "rangeProject"}};
   for (int i = 0; i < 4; ++i) {
-    ranges_[i] = Named<QCheckBox>(rangeBox, kRanges[i].first, kRanges[i].second);
+    ranges_[i] = NamedWidget<QCheckBox>(rangeBox, kRanges[i].first, kRanges[i].second);
     rangeLayout->addWidget(ranges_[i]);
     connect(ranges_[i], &QCheckBox::toggled, this, [this, i](bool on) {
       // Checking one unchecks the others; unchecking leaves none (a folder).
@@ -163,12 +156,12 @@ void FindInFilesDialog::Build(const FindInFilesSettings& s) {
   }
   auto* options = new QGroupBox(UiText(ids::kOptionsGroup), this);
   auto* optionsLayout = new QVBoxLayout(options);
-  matchCase_ = Named<QCheckBox>(options, ids::kMatchCaseBox, "matchCase");
-  wholeWord_ = Named<QCheckBox>(options, ids::kWholeWordBox, "wholeWord");
-  regex_ = Named<QCheckBox>(options, ids::kRegexBox, "regex");
-  subfolders_ = Named<QCheckBox>(options, ids::kFindInFilesSubfolders, "subfolders");
-  saveOpenFiles_ = Named<QCheckBox>(options, ids::kToolSaveFirstLabel, "saveOpenFiles");
-  duplicates_ = Named<QCheckBox>(options, ids::kFindInFilesDuplicates, "duplicates");
+  matchCase_ = NamedWidget<QCheckBox>(options, ids::kMatchCaseBox, "matchCase");
+  wholeWord_ = NamedWidget<QCheckBox>(options, ids::kWholeWordBox, "wholeWord");
+  regex_ = NamedWidget<QCheckBox>(options, ids::kRegexBox, "regex");
+  subfolders_ = NamedWidget<QCheckBox>(options, ids::kFindInFilesSubfolders, "subfolders");
+  saveOpenFiles_ = NamedWidget<QCheckBox>(options, ids::kToolSaveFirstLabel, "saveOpenFiles");
+  duplicates_ = NamedWidget<QCheckBox>(options, ids::kFindInFilesDuplicates, "duplicates");
   for (QCheckBox* b : {matchCase_, wholeWord_, regex_, subfolders_, saveOpenFiles_, duplicates_})
     optionsLayout->addWidget(b);
   matchCase_->setChecked(s.matchCase);
@@ -190,13 +183,13 @@ void FindInFilesDialog::Build(const FindInFilesSettings& s) {
   SetRange(s.range);
 
   auto* buttons = new QVBoxLayout;
-  auto* findButton = Named<QPushButton>(this, ids::kFindButton, "findButton");
+  auto* findButton = NamedWidget<QPushButton>(this, ids::kFindButton, "findButton");
   findButton->setDefault(true);
   connect(findButton, &QPushButton::clicked, this, [this] { Submit(); });
-  auto* cancel = Named<QPushButton>(this, ids::kCancelButton, "cancelButton");
+  auto* cancel = NamedWidget<QPushButton>(this, ids::kCancelButton, "cancelButton");
   cancel->setAutoDefault(false);
   connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* help = Named<QPushButton>(this, ids::kHelpButton, "helpButton");
+  auto* help = NamedWidget<QPushButton>(this, ids::kHelpButton, "helpButton");
   help->setAutoDefault(false);
   connect(help, &QPushButton::clicked, this, [] { OpenManualPage(kManualSearchPage); });
   toggle_ = new QPushButton(this);
