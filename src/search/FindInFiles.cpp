@@ -541,12 +541,13 @@ void FindInFiles::SearchFile(const std::string& path) {
   const bool whole = got < kReadBytes;
   Decoder decoder = Decoder::CodePage;
   int codePage = decoding_.ansiCodePage;
+  bool ascii = false;  // every byte below 0x80
   if (got >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
     decoder = Decoder::Utf16Le;
   } else if (got >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
     decoder = Decoder::Utf16Be;
   } else {
-    bool utf8 = false, ascii = false;
+    bool utf8 = false;
     if (got > 2 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
       utf8 = true;
     } else if (whole) {
@@ -591,8 +592,7 @@ void FindInFiles::SearchFile(const std::string& path) {
       decoder == Decoder::Utf8 || (decoder == Decoder::CodePage && codePage == decoding_.ansiCodePage);
   if (whole && asciiCompatible && !byteNeedle_.empty() && !BytesMayHold(buf, got, byteNeedle_, settings_.matchCase))
     return;
-  if (decoder == Decoder::CodePage && codePage == decoding_.ansiCodePage && whole && AsciiPrefixLength(buf, got) == got)
-    decoder = Decoder::Ascii;
+  if (decoder == Decoder::CodePage && codePage == decoding_.ansiCodePage && ascii) decoder = Decoder::Ascii;
   // Only a whole-word search needs the file's type.
   std::u16string delimiters =
       delimitersOf_ && settings_.wholeWord && !settings_.regex ? delimitersOf_(path) : std::u16string();

@@ -90,21 +90,24 @@ FindInFilesDialog::FindInFilesDialog(FindInFilesCommands& owner, const FindInFil
   SetMultiLine(MultiLine());
 }
 
-FindInFilesDialog::~FindInFilesDialog() { done(QDialog::Rejected); }
+FindInFilesDialog::~FindInFilesDialog() { SaveOnce(); }
 
 void FindInFilesDialog::done(int result) {
-  if (!saved_) {
-    saved_ = true;
-    for (const ComboHistory* h : {&histories_.find, &histories_.types, &histories_.folder, &histories_.exclude})
-      SaveComboHistory(*h);
-    // [Options] "Subfolder" is written when the dialog closes with a changed value.
-    const bool subfolders = subfolders_->isChecked();
-    if (subfolders != initialSubfolders_) {
-      AppOptions().subfolder = subfolders;
-      IniStore::WriteInt(IniPath(kMainIni), u"Options", u"Subfolder", subfolders ? 1 : 0);
-    }
-  }
+  SaveOnce();
   QDialog::done(result);
+}
+
+void FindInFilesDialog::SaveOnce() {
+  if (saved_) return;
+  saved_ = true;
+  for (const ComboHistory* h : {&histories_.find, &histories_.types, &histories_.folder, &histories_.exclude})
+    SaveComboHistory(*h);
+  // [Options] "Subfolder" is written when the dialog closes with a changed value.
+  const bool subfolders = subfolders_->isChecked();
+  if (subfolders != initialSubfolders_) {
+    AppOptions().subfolder = subfolders;
+    IniStore::WriteInt(IniPath(kMainIni), u"Options", u"Subfolder", subfolders ? 1 : 0);
+  }
 }
 
 void FindInFilesDialog::Build(const FindInFilesSettings& s) {

@@ -40,6 +40,8 @@ class FindInFilesDialog final : public QDialog {
     ComboHistory find, types, folder, exclude;
   };
   void Build(const FindInFilesSettings& settings);
+  // The histories and the "Subfolder" option go back to their files.
+  void SaveOnce();
   void SetRange(FindInFilesRange range);
   FindInFilesRange Range() const;
   void SyncEnabled();

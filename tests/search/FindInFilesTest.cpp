@@ -257,6 +257,16 @@ TEST_F(FindInFilesTest, HostileEntriesAreSkipped) {
   dir.Write("real.txt", "hit\n");
   std::filesystem::create_symlink(dir / "real.txt", dir / "link.txt");
   EXPECT_EQ(Run(Settings(u"hit")), (Lines{"\"link.txt\"(1,1):hit", "\"real.txt\"(1,1):hit"}));
+  // The chosen folder may itself be a link.
+  TempDir other;
+  std::filesystem::create_directory_symlink(dir.Path(), other / "via");
+  FindInFilesSettings s = Settings(u"hit");
+  s.folder = Utf8ToUtf16(other / "via");
+  CollectingSink sink;
+  FindInFiles f(s, Decoding(), {}, sink, hp.files);
+  f.SearchFolderTree();
+  EXPECT_EQ(sink.Texts(), (Lines{"\"" + other.File("via/link.txt") + "\"(1,1):hit",
+                                 "\"" + other.File("via/real.txt") + "\"(1,1):hit"}));
 }
 
 TEST_F(FindInFilesTest, EndLines) {

@@ -145,6 +145,15 @@ TEST_F(FindInFilesDialogTest, EnterSearchesTheFolderAndCtrlF5LandsOnTheMatch) {
   EXPECT_EQ(Child<QComboBox>("typesCombo")->currentText(), QStringLiteral("*.c;*.txt"));
 }
 
+TEST_F(FindInFilesDialogTest, TheDirectoryWindowOpensItOnAFolder) {
+  window.FindInFiles().ShowFindInFilesAt(Utf8ToUtf16(tree));
+  QApplication::processEvents();
+  ASSERT_NE(Dialog(), nullptr);
+  EXPECT_EQ(Child<QComboBox>("folderCombo")->currentText(), QString::fromStdString(tree));
+  for (const char* r : {"rangeOpen", "rangeActive", "rangeDocumentFolder", "rangeProject"}) EXPECT_FALSE(Checked(r));
+  EXPECT_TRUE(Enabled("folderCombo"));
+}
+
 TEST_F(FindInFilesDialogTest, AnEmptyFindTextBeepsAndKeepsTheDialog) {
   Open();
   Type("folderCombo", QString::fromStdString(tree));
