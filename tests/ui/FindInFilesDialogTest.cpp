@@ -154,6 +154,26 @@ TEST_F(FindInFilesDialogTest, TheDirectoryWindowOpensItOnAFolder) {
   EXPECT_TRUE(Enabled("folderCombo"));
 }
 
+TEST_F(FindInFilesDialogTest, AnUntitledDocumentShowsItsTitle) {
+  ChildFrame* frame = window.NewDocument();
+  ASSERT_NE(frame, nullptr);
+  QTest::keyClicks(&frame->ActivePane(), QStringLiteral("a needle"));
+  FindInFilesSettings s;
+  s.text = u"needle";
+  s.range = FindInFilesRange::ActiveDocument;
+  ASSERT_TRUE(window.FindInFiles().Start(s));
+  const std::string title = OutputDocumentName(frame->Session().Doc());
+  EXPECT_TRUE(frame->Session().Doc().PathName().empty());
+  EXPECT_FALSE(title.empty());
+  const std::vector<std::string> want = {"---------- 在文件中查找 ----------", "\"" + title + "\"(1,3):a needle",
+                                         "共找到 1 处。"};
+  EXPECT_EQ(OutputLines(), want);
+  // The folder of an untitled document: nothing is searched.
+  s.range = FindInFilesRange::DocumentFolder;
+  s.fileTypes = u"*.*";
+  EXPECT_FALSE(window.FindInFiles().Start(s));
+}
+
 TEST_F(FindInFilesDialogTest, AnEmptyFindTextBeepsAndKeepsTheDialog) {
   Open();
   Type("folderCombo", QString::fromStdString(tree));
