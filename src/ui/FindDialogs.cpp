@@ -65,7 +65,6 @@ QPushButton* Button(QWidget* parent, unsigned textId, const char* name) {
   return b;
 }
 
-
 }  // namespace
 
 // ---------------------------------------------------------------- the dialog
