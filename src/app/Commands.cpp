@@ -18,6 +18,7 @@ constexpr KeyChord kKeys12794[] = {{0x57, 12}};
 constexpr KeyChord kKeys12798[] = {{0x53, 12}};
 constexpr KeyChord kKeys32818[] = {{0x47, 8}};
 constexpr KeyChord kKeys32820[] = {{0x72, 4}};
+constexpr KeyChord kKeys32832[] = {{0x46, 12}};
 constexpr KeyChord kKeys32907[] = {{0x78, 0}};
 constexpr KeyChord kKeys32908[] = {{0x73, 0}};
 constexpr KeyChord kKeys32909[] = {{0x73, 4}};
@@ -290,7 +291,7 @@ constexpr auto kCommands = std::to_array<CommandInfo>({
     C(32821, "file.delete-file", 32821, CommandScope::Workbench, 0, {}, {}),
     C(32830, "view.command-32830", 0, CommandScope::Application, 0, {}, {}),
     C(32831, "edit.enter-without-indent", 32831, CommandScope::Pane, kRecordable | kChangesText | kNeedsDocument, {}, {}),
-    C(32832, "search.find-in-files", 32832, CommandScope::Pane, kNeedsDocument, {}, {}),
+    C(32832, "search.find-in-files", 32832, CommandScope::Application, 0, kKeys32832, {}),
     C(32833, "view.html-toolbar", 32833, CommandScope::Application, 0, {}, {}),
     C(32834, "html.bold", 32834, CommandScope::Pane, kRecordable | kChangesText | kNeedsDocument, {}, {}),
     C(32835, "html.italic", 32835, CommandScope::Pane, kRecordable | kChangesText | kNeedsDocument, {}, {}),

@@ -44,6 +44,8 @@ constexpr const char* kUsage =
     "  spell [--lang us|uk] [--html] FILE   print each word the spell check does not accept\n"
     "  ftp ls|get|put [options] ...   list, download or upload over FTP\n"
     "  listing --dialect 1-4 FILE     print the entries of a saved FTP directory listing\n"
+    "  find [-r] [-c] [-w] [-s] [--duplicates] [--types LIST] [--exclude LIST] TEXT FOLDER\n"
+    "                          find in files over the folder; print the output window's lines\n"
     "\n"
     "Options:\n"
     "  --version   print the version and exit\n"
@@ -54,11 +56,11 @@ constexpr const char* kUsage =
     "                 without a converter are refused\n"
     "\n"
     "Exit status:\n"
-    "  0   done (match, replace: something matched)\n"
+    "  0   done (match, replace, find: something matched)\n"
     "  1   a file could not be read or written, or the output could not be written\n"
-    "      (match, replace: nothing matched)\n"
+    "      (match, replace, find: nothing matched)\n"
     "  2   a wrong command line, not enough memory (after the message on standard error),\n"
-    "      or any other error of match and replace\n";
+    "      or any other error of match, replace and find\n";
 
 // A closed standard stream would lend its number to the next file opened,
 // and output or messages meant for it would land in that file (a save's
@@ -98,10 +100,11 @@ int Dispatch(int argc, char** argv) {
     return FinishOutput("--version") ? 0 : 1;
   }
   if (command == "--help" || command == "-h") {
-    PrintOutput("%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n"
+    PrintOutput("%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n"
                 "Options of decode, info, convert, highlight, replace, transform, functions and spell:\n%s",
                 kUsage, kDecodeUsage, kInfoUsage, kMatchUsage, kConvertUsage, kTypeUsage, kSyntaxUsage,
-                kHighlightUsage, kReplaceUsage, kTransformUsage, kFunctionsUsage, kSpellUsage, kLoadOptionsHelp);
+                kHighlightUsage, kReplaceUsage, kTransformUsage, kFunctionsUsage, kSpellUsage, kFindUsage,
+                kLoadOptionsHelp);
     return FinishOutput("--help") ? 0 : 1;
   }
   if (command == "decode") return RunDecode(argc - 2, argv + 2);
@@ -117,6 +120,7 @@ int Dispatch(int argc, char** argv) {
   if (command == "spell") return RunSpell(argc - 2, argv + 2);
   if (command == "ftp") return RunFtp(argc - 2, argv + 2);
   if (command == "listing") return RunListing(argc - 2, argv + 2);
+  if (command == "find") return RunFind(argc - 2, argv + 2);
   std::fprintf(stderr, "kastrell-cli: unknown command '%s'\n\n%s", argv[1], kUsage);
   return 2;
 }

@@ -20,6 +20,7 @@ int RunFunctions(int argc, char** argv);  // functions [options] FILE
 int RunSpell(int argc, char** argv);      // spell [--lang us|uk] [--html] FILE
 int RunFtp(int argc, char** argv);        // ftp ls|get|put [options] ...
 int RunListing(int argc, char** argv);    // listing --dialect 1-4 [--utf8] [--now T] FILE
+int RunFind(int argc, char** argv);       // find [options] TEXT FOLDER
 
 // The usage texts, for the command's --help and the main --help.
 extern const char* const kDecodeUsage;
@@ -35,5 +36,6 @@ extern const char* const kFunctionsUsage;
 extern const char* const kSpellUsage;
 extern const char* const kFtpUsage;
 extern const char* const kListingUsage;
+extern const char* const kFindUsage;
 
 }  // namespace kastrell::cli

@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include "search/RegexProgram.h"
+#include "search/TextMatcher.h"
 #include "text/TextBuffer.h"
 #include "text/TextPos.h"
 
@@ -34,19 +35,6 @@ class SearchProgress {
   virtual bool Continue(double done) = 0;
 };
 
-struct SearchQuery {
-  std::u16string_view text;  // the find text, line breaks as CR LF
-  bool matchCase = false;
-  bool wholeWord = false;  // plain text only
-  bool regex = false;
-  // The units besides the blanks (tab, LF, CR, space) that end a word for
-  // the whole-word test; empty: only the blanks.
-  std::u16string_view delimiters;
-  // Told how far a search got, and asked whether it goes on; null: a search
-  // runs to its end.
-  SearchProgress* progress = nullptr;
-};
-
 struct DocMatch {
   TextPos start, end;  // [start, end)
   // The empty match of a trailing "$" before a line break: start is the end
@@ -54,10 +42,6 @@ struct DocMatch {
   bool lineEnd = false;
   bool Empty() const { return start == end; }
 };
-
-// OutOfMemory: the text of a window or of the range could not be taken out.
-// Stopped: SearchProgress::Continue said stop.
-enum class SearchStatus { Found, NotFound, BadPattern, TooComplex, OutOfMemory, Stopped };
 
 // One search operation over one buffer. Every regular-expression match it
 // tries draws from one step budget (RegexBudget), so an operation of many
@@ -87,12 +71,7 @@ class DocumentSearch {
   bool Spanning();
 
  private:
-  struct Hit {
-    SearchStatus status = SearchStatus::NotFound;
-    std::size_t start = 0;
-    std::size_t length = 0;
-    bool lineEnd = false;
-  };
+  using Hit = TextHit;
   // Lines first..last joined with CR LF, and the line break after the last
   // line when another line follows.
   struct Window {
@@ -106,20 +85,13 @@ class DocumentSearch {
   // `last`), never beyond `bound`.
   std::int32_t WindowEnd(std::int32_t first, std::int32_t bound);
   std::int32_t WindowStart(std::int32_t last, std::int32_t bound);
-  Hit FindIn(std::u16string_view text, std::size_t from, std::size_t limit);
-  Hit FindLastIn(std::u16string_view text, std::size_t from, std::size_t limit);
-  RegexBudget& Budget();
   // Whether the search goes on, the line it reached telling how far it got
   // in [first, last] (backwards when `down` is false).
   bool KeepGoing(std::int32_t line);
-  // Plain text.
-  bool MatchesAt(std::u16string_view text, std::size_t p) const;
-  bool IsBlankOrDelimiter(char16_t u) const;
 
   const TextBuffer& buf_;
   SearchQuery query_;
-  RegexProgram& program_;
-  std::optional<RegexBudget> budget_;
+  TextMatcher matcher_;
   double done_ = 0;  // the share reported last
   std::int32_t rangeFirst_ = 0, rangeLast_ = 0;
   bool down_ = true;
@@ -127,16 +99,8 @@ class DocumentSearch {
   bool usable_ = false;
   bool spanning_ = false;
   ExtractedText window_;
-  // Plain text: the units that upper-case like the first (the last) unit of
-  // the find text, up to four each for the SSE2 scan; 0 when there are more.
-  char16_t firsts_[4] = {};
-  int firstCount_ = 0;
-  char16_t lasts_[4] = {};
-  int lastCount_ = 0;
   // Plain text without a line break is searched in the lines themselves.
   bool lineByLine_ = false;
-  std::size_t FindPlain(std::u16string_view text, std::size_t from, std::size_t limit) const;
-  std::uint64_t delimiterBits_[4] = {};
 };
 
 }  // namespace kastrell

@@ -102,4 +102,56 @@ std::optional<SearchRecord> ParseReplaceAllRecord(std::u16string_view in) {
   return r;
 }
 
+namespace {
+
+constexpr std::size_t kMaxRecordedLength = 0xFFFFFFFFu;
+
+bool ReadText(std::u16string_view& in, std::size_t length, std::u16string& out) {
+  if (length > in.size()) return false;
+  out.assign(in.substr(0, length));
+  in.remove_prefix(length);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::u16string> FindInFilesRecordParameter(const FindInFilesSettings& s) {
+  for (const std::u16string* t : {&s.text, &s.fileTypes, &s.folder, &s.exclude})
+    if (t->size() > kMaxRecordedLength) return std::nullopt;
+  std::u16string out;
+  for (bool on : {s.matchCase, s.wholeWord, s.regex, s.duplicates, s.saveOpenFiles, s.subfolders}) out += Digit(on);
+  out += char16_t(u'0' + static_cast<int>(s.range));
+  AppendHex8(out, s.text.size());
+  AppendHex8(out, s.fileTypes.size());
+  AppendHex8(out, s.folder.size());
+  out += s.text;
+  out += s.fileTypes;
+  out += s.folder;
+  AppendHex8(out, s.exclude.size());
+  out += s.exclude;
+  return out;
+}
+
+std::optional<FindInFilesSettings> ParseFindInFilesRecord(std::u16string_view in) {
+  FindInFilesSettings s;
+  int d[7];
+  for (int i = 0; i < 7; ++i)
+    if (!ReadDigit(in, i == 6 ? 4 : 1, d[i])) return std::nullopt;
+  std::size_t textLength = 0, typesLength = 0, folderLength = 0, excludeLength = 0;
+  if (!ReadHex8(in, textLength) || !ReadHex8(in, typesLength) || !ReadHex8(in, folderLength) ||
+      !ReadText(in, textLength, s.text) || !ReadText(in, typesLength, s.fileTypes) ||
+      !ReadText(in, folderLength, s.folder) || !ReadHex8(in, excludeLength) || excludeLength != in.size()) {
+    return std::nullopt;
+  }
+  s.exclude.assign(in);
+  s.matchCase = d[0] != 0;
+  s.wholeWord = d[1] != 0;
+  s.regex = d[2] != 0;
+  s.duplicates = d[3] != 0;
+  s.saveOpenFiles = d[4] != 0;
+  s.subfolders = d[5] != 0;
+  s.range = static_cast<FindInFilesRange>(d[6]);
+  return s;
+}
+
 }  // namespace kastrell

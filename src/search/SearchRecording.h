@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "search/FindInFiles.h"
 #include "search/SearchSettings.h"
 
 namespace kastrell {
@@ -19,6 +20,7 @@ inline constexpr unsigned kCmdFindNextWord = 33093;      // "查找下一个单�
 inline constexpr unsigned kCmdFindPreviousWord = 33094;  // "查找上一个单词"
 inline constexpr unsigned kCmdNextFunction = 33396;      // "下一个函数(&X)"
 inline constexpr unsigned kCmdPreviousFunction = 33397;  // "上一个函数(&V)"
+inline constexpr unsigned kCmdFindInFiles = 32832;       // "在文件中查找(&I)..."
 
 // Receives the records of searches while a keystroke recording runs.
 class SearchRecorder {
@@ -47,5 +49,13 @@ struct SearchRecord {
 // length that is not eight hex digits or does not fit the texts).
 std::optional<SearchRecord> ParseFindRecord(std::u16string_view parameter);
 std::optional<SearchRecord> ParseReplaceAllRecord(std::u16string_view parameter);
+
+// A find in files: seven option digits (match case, whole word, regular
+// expression, show duplicate lines, save open files, include subfolders, the
+// range 0-4), the lengths of find text, file types and folder, the three
+// texts, the length of the exclude text and that text. Nothing when a text is
+// too long for its eight hex digits.
+std::optional<std::u16string> FindInFilesRecordParameter(const FindInFilesSettings& settings);
+std::optional<FindInFilesSettings> ParseFindInFilesRecord(std::u16string_view parameter);
 
 }  // namespace kastrell

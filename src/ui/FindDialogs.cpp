@@ -28,6 +28,7 @@
 #include "ui/KeystrokeRecordings.h"
 #include "ui/MainWindow.h"
 #include "ui/SearchProgressPump.h"
+#include "ui/UiText.h"
 #include "view/DocumentSession.h"
 
 namespace kastrell {
@@ -61,13 +62,6 @@ QPushButton* Button(QWidget* parent, unsigned textId, const char* name) {
   // Enter always finds (the find button is the default); a focused Replace
   // All button must not take Enter over.
   b->setAutoDefault(false);
-  return b;
-}
-
-template <typename Box>
-Box* Named(QWidget* parent, unsigned textId, const char* name) {
-  auto* b = new Box(Text(textId), parent);
-  b->setObjectName(QLatin1String(name));
   return b;
 }
 
@@ -146,10 +140,10 @@ void SearchDialog::Build() {
   // The options.
   auto* options = new QGroupBox(Text(ids::kOptionsGroup), this);
   auto* optionsLayout = new QVBoxLayout(options);
-  matchCase_ = Named<QCheckBox>(options, ids::kMatchCaseBox, "matchCase");
-  wholeWord_ = Named<QCheckBox>(options, ids::kWholeWordBox, "wholeWord");
-  regex_ = Named<QCheckBox>(options, ids::kRegexBox, "regex");
-  wrap_ = Named<QCheckBox>(options, replace ? ids::kWrapFindReplaceBox : ids::kWrapFindBox, "wrap");
+  matchCase_ = NamedWidget<QCheckBox>(options, ids::kMatchCaseBox, "matchCase");
+  wholeWord_ = NamedWidget<QCheckBox>(options, ids::kWholeWordBox, "wholeWord");
+  regex_ = NamedWidget<QCheckBox>(options, ids::kRegexBox, "regex");
+  wrap_ = NamedWidget<QCheckBox>(options, replace ? ids::kWrapFindReplaceBox : ids::kWrapFindBox, "wrap");
   for (QCheckBox* b : {matchCase_, wholeWord_, regex_, wrap_}) optionsLayout->addWidget(b);
   SearchSettings& settings = AppSearchSettings();
   connect(matchCase_, &QCheckBox::toggled, this, [&settings](bool on) { settings.matchCase = on; });
@@ -169,8 +163,8 @@ void SearchDialog::Build() {
     SearchDialogSession& session = AppSearchDialogSession();
     auto* direction = new QGroupBox(Text(ids::kDirectionGroup), this);
     auto* directionLayout = new QVBoxLayout(direction);
-    up_ = Named<QRadioButton>(direction, ids::kDirectionUp, "up");
-    down_ = Named<QRadioButton>(direction, ids::kDirectionDown, "down");
+    up_ = NamedWidget<QRadioButton>(direction, ids::kDirectionUp, "up");
+    down_ = NamedWidget<QRadioButton>(direction, ids::kDirectionDown, "down");
     directionLayout->addWidget(up_);
     directionLayout->addWidget(down_);
     directionLayout->addStretch();
@@ -180,9 +174,9 @@ void SearchDialog::Build() {
     });
     auto* scope = new QGroupBox(Text(ids::kReplaceAllScopeGroup), this);
     auto* scopeLayout = new QVBoxLayout(scope);
-    scopeDocument_ = Named<QRadioButton>(scope, ids::kScopeDocument, "scopeDocument");
-    scopeSelection_ = Named<QRadioButton>(scope, ids::kScopeSelection, "scopeSelection");
-    scopeAll_ = Named<QRadioButton>(scope, ids::kScopeAllDocuments, "scopeAll");
+    scopeDocument_ = NamedWidget<QRadioButton>(scope, ids::kScopeDocument, "scopeDocument");
+    scopeSelection_ = NamedWidget<QRadioButton>(scope, ids::kScopeSelection, "scopeSelection");
+    scopeAll_ = NamedWidget<QRadioButton>(scope, ids::kScopeAllDocuments, "scopeAll");
     const std::pair<QRadioButton*, ReplaceScope> scopes[] = {{scopeDocument_, ReplaceScope::Document},
                                                              {scopeSelection_, ReplaceScope::Selection},
                                                              {scopeAll_, ReplaceScope::AllDocuments}};

@@ -43,6 +43,7 @@
 #include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
 #include "ui/FindDialogs.h"
+#include "ui/FindInFilesDialog.h"
 #include "ui/UserTools.h"
 #include "ui/HelpCommands.h"
 #include "ui/KeyCodes.h"
@@ -124,6 +125,7 @@ MainWindow::MainWindow(QWidget* parent)
   bindings_ = LoadStartBindings(*CurrentPlatform().files, DefaultKeyFilePath());
   keys_ = bindings_.ToKeyMap();
   tools_ = new UserTools(*this);
+  findInFiles_ = std::make_unique<FindInFilesCommands>(*this);
   BuildMenus();
   toolbars_ = new Toolbars(*this);
   screenFonts_ = new ScreenFonts(*this);
@@ -285,9 +287,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool MainWindow::OnCommand(CommandId id) {
-  if (findDialogs_->OnCommand(id) || recordings_->OnCommand(id) || RunKeyboardCommand(*this, id) ||
-      tools_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id) || templates_->OnCommand(id) ||
-      toolbars_->OnCommand(id) || screenFonts_->OnCommand(id))
+  if (findDialogs_->OnCommand(id) || findInFiles_->OnCommand(id) || recordings_->OnCommand(id) ||
+      RunKeyboardCommand(*this, id) || tools_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id) ||
+      templates_->OnCommand(id) || toolbars_->OnCommand(id) || screenFonts_->OnCommand(id))
     return true;
   ChildFrame* frame = ActiveFrame();
   if (RunSpellCommand(this, id, frame ? &frame->ActiveView() : nullptr)) return true;
@@ -330,6 +332,7 @@ bool MainWindow::OnCommand(CommandId id) {
 
 std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;
+  if (std::optional<CommandState> s = findInFiles_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = recordings_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = KeyboardCommandState(id)) return s;
   if (std::optional<CommandState> s = tools_->UpdateCommand(id)) return s;
@@ -562,6 +565,7 @@ bool MainWindow::QueryCloseFrame(ChildFrame& frame) {
 
 void MainWindow::closeEvent(QCloseEvent* e) {
   if (terminating_) {
+    findInFiles_->Close();
     tools_->MayClose(false);
     e->accept();
     return;
@@ -573,7 +577,9 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   // The settings are written first, so that they stay written when a save
   // question cancels the exit.
   WriteSettingsForClose();
-  // A running tool is stopped only when the user agrees.
+  // A running search is cancelled; a running tool is stopped only when the
+  // user agrees.
+  findInFiles_->Close();
   if (!tools_->MayClose(true)) {
     e->ignore();
     return;

@@ -47,6 +47,7 @@ class QtSaveAsDialog;
 class QtEditDialogs;
 class StatusBarWidget;
 class FindDialogs;
+class FindInFilesCommands;
 class TemplateCommands;
 class KeystrokeRecordings;
 class UserTools;
@@ -123,6 +124,7 @@ class MainWindow : public QMainWindow,
   Toolbars& Bars() { return *toolbars_; }
   // The screen-font commands and the editor's font slot.
   ScreenFonts& Fonts() { return *screenFonts_; }
+  FindInFilesCommands& FindInFiles() { return *findInFiles_; }
 
   // ---- CommandTarget (the main window's own commands)
   bool OnCommand(CommandId id) override;
@@ -294,6 +296,9 @@ class MainWindow : public QMainWindow,
   bool outsideCheckPending_ = false;
   bool addToRecent_ = true;
   QString title_;  // the window title UpdateTitle chose
+  // Find in files (32832); last, so that it goes first and its worker stops
+  // before the output window goes.
+  std::unique_ptr<FindInFilesCommands> findInFiles_;
 };
 
 }  // namespace kastrell

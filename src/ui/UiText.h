@@ -20,6 +20,14 @@ inline QString UiText(unsigned id) {
   return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
+// A widget with a text of the table and an object name (tests find it by name).
+template <typename Widget>
+Widget* NamedWidget(QWidget* parent, unsigned textId, const char* name) {
+  auto* w = new Widget(UiText(textId), parent);
+  w->setObjectName(QLatin1String(name));
+  return w;
+}
+
 inline QString ToQString(std::string_view s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // OK and Cancel with the program's texts; Escape cancels, as in every dialog.

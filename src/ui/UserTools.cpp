@@ -64,15 +64,6 @@ std::string CurrentDirectory() {
   return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
 }
 
-// The name a document is known by in output and macros: its path, or the
-// title of an untitled one.
-std::string DocumentName(const CMyEditDoc& doc) {
-  if (!doc.PathName().empty()) return doc.PathName();
-  std::string title = doc.Title();
-  if (title.size() >= 2 && title.compare(title.size() - 2, 2, " *") == 0) title.resize(title.size() - 2);
-  return title;
-}
-
 std::u16string WholeText(const TextBuffer& b) {
   std::u16string text;
   for (std::int32_t i = 0; i < b.LineCount(); ++i) {
@@ -173,7 +164,7 @@ class DocumentToolHost final : public ToolRunHost {
     dialog.setWindowTitle(Q(LoadString(ids::kMenuItemWindowList)).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
     auto* list = new QListWidget(&dialog);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (CMyEditDoc* d : window_.Documents()) list->addItem(Q(DocumentName(*d)));
+    for (CMyEditDoc* d : window_.Documents()) list->addItem(Q(OutputDocumentName(*d)));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -313,6 +304,13 @@ void UserTools::FillToolsMenu() {
   }
 }
 
+std::string OutputDocumentName(const CMyEditDoc& doc) {
+  if (!doc.PathName().empty()) return doc.PathName();
+  std::string title = doc.Title();
+  if (title.size() >= 2 && title.compare(title.size() - 2, 2, " *") == 0) title.resize(title.size() - 2);
+  return title;
+}
+
 bool UserTools::OnCommand(CommandId id) {
   const int raw = int(RawId(id));
   if (raw >= kFirstTool && raw < kFirstTool + kMenuTools) {
@@ -394,10 +392,10 @@ void UserTools::ShowOutputWindow(bool show) {
 OutputJumpContext UserTools::JumpContext() {
   OutputJumpContext c;
   c.parse.currentDirectory = CurrentDirectory();
-  if (CMyEditDoc* doc = window_.Active()) c.parse.activeDocument = DocumentName(*doc);
+  if (CMyEditDoc* doc = window_.Active()) c.parse.activeDocument = OutputDocumentName(*doc);
   c.reachable = [this](const std::string& file) {
     for (CMyEditDoc* d : window_.Documents())
-      if (DocumentName(*d) == file) return true;
+      if (OutputDocumentName(*d) == file) return true;
     FileInfo info;
     return !CurrentPlatform().files->Stat(file, info) && info.kind == FileKind::Regular;
   };
@@ -429,7 +427,7 @@ bool UserTools::OpenAtLocation(const OutputLocation& location) {
   if (location.file.empty() || location.file.size() >= PATH_MAX) return false;
   CMyEditDoc* target = nullptr;
   for (CMyEditDoc* d : window_.Documents())
-    if (DocumentName(*d) == location.file || (!d->PathName().empty() && path::Same(d->PathName(), location.file)))
+    if (OutputDocumentName(*d) == location.file || (!d->PathName().empty() && path::Same(d->PathName(), location.file)))
       target = d;
   if (target) window_.Activate(target);
   else if (!window_.OpenDocumentFile(location.file)) return false;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/CommandTarget.h"
 #include "app/Commands.h"
@@ -24,6 +25,10 @@ namespace kastrell {
 class MainWindow;
 class OutputDock;
 class CMyEditDoc;
+
+// The name a document is known by in output and macros: its path, or the
+// title of an untitled one.
+std::string OutputDocumentName(const CMyEditDoc& doc);
 
 class UserTools final : public QObject {
  public:
