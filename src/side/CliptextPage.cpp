@@ -31,7 +31,7 @@ bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
 CliptextPage::DiskStamp CliptextPage::StampOf(const std::string& path) const {
   DiskStamp s;
   FileInfo info;
-  if (path.empty() || Files().Stat(path, info) || info.kind == FileKind::Missing) return s;
+  if (path.empty() || Files().Stat(path, info) || info.kind != FileKind::Regular) return s;
   s.exists = true;
   s.mtimeNs = info.mtimeNs;
   s.size = info.size;

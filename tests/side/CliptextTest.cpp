@@ -291,20 +291,22 @@ TEST_F(CliptextPageTest, ChangedOnDiskIsNeverOverwrittenUnasked) {
 }
 
 TEST_F(CliptextPageTest, FailedAutomaticSaveKeepsTheModifiedLibrary) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-  user.Write("a.ctl", "#TITLE=A\r\n#T=a\r\n#");
-  user.Write("b.ctl", "#TITLE=B\r\n#T=b\r\n#");
+  // The shipped library is written to the user's folder, where a folder of
+  // its name is in the way (root too cannot write a file there).
+  shipped.Write("a.ctl", "#TITLE=A\r\n#T=a\r\n#");
+  shipped.Write("b.ctl", "#TITLE=B\r\n#T=b\r\n#");
+  ASSERT_EQ(::mkdir(user.File("a.ctl").c_str(), 0700), 0);
   page.Start(0);
   std::size_t pos = 0;
   ASSERT_EQ(page.Add(u"new", u"N", std::nullopt, pos), CliptextEdit::Done);
-  ::chmod(user.File("a.ctl").c_str(), 0444);
-  ::chmod(user.Path().c_str(), 0555);
   hp.boxes.Expect(ids::kFileOperationFailed, Answer::Ok);
   EXPECT_FALSE(page.Select(1));
-  ::chmod(user.Path().c_str(), 0755);
   EXPECT_EQ(page.Selected(), 0);
   EXPECT_TRUE(page.Modified());
   EXPECT_EQ(page.Titles(), Titles({"a", "new"}));
+  ASSERT_EQ(::rmdir(user.File("a.ctl").c_str()), 0);
+  EXPECT_TRUE(page.SaveIfModified());
+  EXPECT_EQ(TempDir::Read(user.File("a.ctl")), "#TITLE=A\r\n#SORT=y\r\n\r\n#T=a\r\na\r\n#T=new\r\nN\r\n#");
 }
 
 TEST_F(CliptextPageTest, NewLibraryRefusalsAndUnicodeTitle) {
