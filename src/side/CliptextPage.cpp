@@ -213,6 +213,22 @@ void CliptextPage::ToggleSort() {
   modified_ = true;
 }
 
+bool CliptextPage::ChangedOnDisk(const std::string& target) const {
+  const DiskStamp now = StampOf(target);
+  return target == readPath_ ? now != stamp_ : now.exists;
+}
+
+FileError CliptextPage::WriteTo(const std::string& target) {
+  const std::string bytes = WriteCliptext(library_);
+  FileReplaceOptions options;
+  options.newFileMode = Files().NewFileMode();
+  if (FileError err = ReplaceFileContents(Files(), target, bytes.data(), bytes.size(), options)) return err;
+  readPath_ = target;
+  stamp_ = StampOf(target);
+  modified_ = false;
+  return {};
+}
+
 bool CliptextPage::Save() {
   if (!loaded_) return true;
   const std::string target = SyntaxFileToWrite(name_);
@@ -222,26 +238,35 @@ bool CliptextPage::Save() {
   }
   // Someone changed the file since it was read (33006 edits it as a document):
   // overwrite it only when the user says so; No takes the file's version.
-  const DiskStamp now = StampOf(target);
-  const bool changed = target == readPath_ ? now != stamp_ : now.exists;
-  if (changed) {
+  if (ChangedOnDisk(target)) {
     const std::string text = FormatString(LoadString(ids::kChangedOnDiskSaveQuestion), {target});
     if (ui_.Message(ids::kChangedOnDiskSaveQuestion, text, Buttons::YesNo, Icon::Question).answer != Answer::Yes) {
       Load(false);
       return true;
     }
   }
-  const std::string bytes = WriteCliptext(library_);
-  FileReplaceOptions options;
-  options.newFileMode = Files().NewFileMode();
-  if (FileError err = ReplaceFileContents(Files(), target, bytes.data(), bytes.size(), options)) {
+  if (FileError err = WriteTo(target)) {
     ReportSideError(ui_, ids::kFileOperationFailed, target, err);
     return false;
   }
-  readPath_ = target;
-  stamp_ = StampOf(target);
-  modified_ = false;
   return true;
+}
+
+bool CliptextPage::SaveUnasked() {
+  if (!loaded_ || !modified_) return true;
+  const std::string target = SyntaxFileToWrite(name_);
+  if (target.empty()) return false;
+  if (!ChangedOnDisk(target)) return !WriteTo(target);
+  // The changed file stays; the library goes beside it as "name.2.ctl", ...
+  for (int n = 2; n < 100; ++n) {
+    const std::string copy = NumberedName(target, n);
+    if (FileError err = Files().CreateNew(copy)) {
+      if (err.code == EEXIST) continue;
+      return false;
+    }
+    return !WriteTo(copy);
+  }
+  return false;
 }
 
 bool CliptextPage::SaveIfModified() { return !loaded_ || !modified_ || Save(); }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "side/CliptextFormat.h"
 
 namespace kastrell {
@@ -64,8 +65,12 @@ class CliptextPage {
   void ToggleSort();
   // Writes the library; false when it stays modified (the error was shown).
   bool Save();
-  // Saves a modified library (exit, a signal); true when nothing is lost.
+  // Saves a modified library; true when nothing is lost.
   bool SaveIfModified();
+  // The same without asking or showing anything (a termination signal): a
+  // library whose file changed on disk is written beside it under a
+  // numbered name ("name.2.ctl"), never over the change.
+  bool SaveUnasked();
 
   // Dialog 218: StayInDialog with 20091, 20092, 21515 or 20048 shown.
   CliptextEdit NewLibrary(std::u16string_view fileName, std::u16string_view title, bool sort);
@@ -87,6 +92,8 @@ class CliptextPage {
   bool Load(bool keepSortFlag);
   void Unload();
   DiskStamp StampOf(const std::string& path) const;
+  bool ChangedOnDisk(const std::string& target) const;
+  FileError WriteTo(const std::string& target);
   // The item's texts as units of the library, converting the library to
   // UTF-16 when the user agrees; nullopt: back to the dialog.
   std::optional<CliptextItem> ItemFromDialog(std::u16string_view title, std::u16string_view body);

@@ -340,6 +340,11 @@ bool DirectoryLister::Pending() const {
   return shared_->delivered != shared_->latest;
 }
 
+std::string& AppDirectoryWindowFolder() {
+  static std::string folder;
+  return folder;
+}
+
 // ---- File operations ----
 
 bool DirectoryOperations::Create(const std::string& folder, const std::string& name, bool asFolder) {

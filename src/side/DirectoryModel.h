@@ -108,6 +108,10 @@ class DirectoryLister {
   std::shared_ptr<Shared> shared_;
 };
 
+// The folder the directory page shows: the user tools' $(DirWin); empty
+// while the page shows none.
+std::string& AppDirectoryWindowFolder();
+
 // ---- File operations ----
 
 class DirectoryOperations {

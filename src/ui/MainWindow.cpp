@@ -44,6 +44,7 @@
 #include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
 #include "ui/FindDialogs.h"
+#include "ui/SideWindow.h"
 #include "ui/UserTools.h"
 #include "ui/HelpCommands.h"
 #include "ui/KeyCodes.h"
@@ -132,6 +133,7 @@ MainWindow::MainWindow(QWidget* parent)
   bindings_ = LoadStartBindings(*CurrentPlatform().files, DefaultKeyFilePath());
   keys_ = bindings_.ToKeyMap();
   tools_ = new UserTools(*this);
+  side_ = new SideWindow(*this);
   BuildMenus();
   UpdateTitle();
   qApp->installEventFilter(this);
@@ -291,7 +293,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 
 bool MainWindow::OnCommand(CommandId id) {
   if (findDialogs_->OnCommand(id) || recordings_->OnCommand(id) || RunKeyboardCommand(*this, id) ||
-      tools_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id) || templates_->OnCommand(id))
+      tools_->OnCommand(id) || side_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id) || templates_->OnCommand(id))
     return true;
   ChildFrame* frame = ActiveFrame();
   if (RunSpellCommand(this, id, frame ? &frame->ActiveView() : nullptr)) return true;
@@ -337,6 +339,7 @@ std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (std::optional<CommandState> s = recordings_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = KeyboardCommandState(id)) return s;
   if (std::optional<CommandState> s = tools_->UpdateCommand(id)) return s;
+  if (std::optional<CommandState> s = side_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = HelpCommandState(id)) return s;
   if (std::optional<CommandState> s = templates_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = SpellCommandState(id, ActiveFrame() != nullptr)) return s;

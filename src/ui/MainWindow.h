@@ -50,6 +50,7 @@ class FindDialogs;
 class TemplateCommands;
 class KeystrokeRecordings;
 class UserTools;
+class SideWindow;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -117,6 +118,7 @@ class MainWindow : public QMainWindow,
   FindDialogs& Search() { return *findDialogs_; }
   // The user tools and the output window.
   UserTools& Tools() { return *tools_; }
+  SideWindow& Side() { return *side_; }
 
   // ---- CommandTarget (the main window's own commands)
   bool OnCommand(CommandId id) override;
@@ -262,6 +264,7 @@ class MainWindow : public QMainWindow,
   std::unique_ptr<TemplateCommands> templates_;  // File > New from templates, 配置模板
   std::unique_ptr<KeystrokeRecordings> recordings_;
   UserTools* tools_ = nullptr;                // a child of the window
+  SideWindow* side_ = nullptr;                // a child of the window
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<CommandId, QAction*> actions_;

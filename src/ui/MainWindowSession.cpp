@@ -22,6 +22,7 @@
 #include "platform/Strings.h"
 #include "text/DocumentEnvironment.h"
 #include "text/OutsideChangeCheck.h"
+#include "ui/SideWindow.h"
 #include "ui/ChildFrame.h"
 #include "ui/KeystrokeRecordings.h"
 #include "ui/MainWindow.h"
@@ -221,6 +222,7 @@ CloseSettingsResult MainWindow::WriteSettingsForClose() {
   const CloseSettingsResult result = WriteCloseSettings(close, AppOptions(), AppRestoreList(), SettingsFiles::App());
   if (!AppOptions().noMru) recent_.Save(AppUserValues());
   recordings_->StoreSlots(true);
+  side_->SaveAtExit(true);
   return result;
 }
 
@@ -233,6 +235,7 @@ EmergencyReport MainWindow::KeepWorkForExit() {
   if (!AppOptions().noMru) recent_.Save(AppUserValues());
   // Nobody may be asked now: a slot file that cannot be written stays as it was.
   recordings_->StoreSlots(false);
+  side_->SaveAtExit(false);
   return report;
 }
 
