@@ -296,7 +296,7 @@ FolderListing ListFolder(FileSystem& fs, const std::string& folder, const FileFi
 }
 
 struct DirectoryLister::Shared {
-  FileSystem* fs = nullptr;
+  std::shared_ptr<FileSystem> fs;
   EventLoop* loop = nullptr;
   mutable std::mutex mutex;
   std::uint64_t latest = 0;     // the newest request's number
@@ -304,8 +304,8 @@ struct DirectoryLister::Shared {
   bool alive = true;
 };
 
-DirectoryLister::DirectoryLister(FileSystem& fs, EventLoop& loop) : shared_(std::make_shared<Shared>()) {
-  shared_->fs = &fs;
+DirectoryLister::DirectoryLister(std::shared_ptr<FileSystem> fs, EventLoop& loop) : shared_(std::make_shared<Shared>()) {
+  shared_->fs = std::move(fs);
   shared_->loop = &loop;
 }
 

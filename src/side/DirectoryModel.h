@@ -95,7 +95,9 @@ FolderListing ListFolder(FileSystem& fs, const std::string& folder, const FileFi
 class DirectoryLister {
  public:
   using Done = std::function<void(FolderListing)>;
-  DirectoryLister(FileSystem& fs, EventLoop& loop);
+  // fs is shared with the listing threads, which may outlive the lister
+  // (a hung one is left behind, never waited for).
+  DirectoryLister(std::shared_ptr<FileSystem> fs, EventLoop& loop);
   ~DirectoryLister();
   DirectoryLister(const DirectoryLister&) = delete;
   DirectoryLister& operator=(const DirectoryLister&) = delete;

@@ -32,6 +32,7 @@
 #include "platform/PlatformInteraction.h"
 #include "platform/Utf.h"
 #include "platform/posix/FreedesktopTrash.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "html/ImageTag.h"
 #include "remote/RemoteFolders.h"
 #include "ui/ChildFrame.h"
@@ -183,7 +184,7 @@ SideWindow::SideWindow(MainWindow& window)
       trash_(std::make_unique<FreedesktopTrash>(FreedesktopTrash::HomeTrashFromEnvironment())),
       cliptext_(std::make_unique<CliptextPage>(ui_, *trash_)),
       operations_(std::make_unique<DirectoryOperations>(ui_, *trash_)),
-      lister_(std::make_unique<DirectoryLister>(*CurrentPlatform().files, *CurrentPlatform().loop)) {
+      lister_(std::make_unique<DirectoryLister>(std::make_shared<PosixFileSystem>(), *CurrentPlatform().loop)) {
   read_ = ReadSideWindowSettings();
   dock_ = new QDockWidget(CommandLabel(32858).remove(QLatin1Char('&')), &window);
   dock_->setObjectName(QStringLiteral("Cliptext Window"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 #include <sys/stat.h>
 
@@ -109,6 +110,23 @@ TEST_F(CliptextFormatTest, RoundTripsFixturesByteForByte) {
   ASSERT_TRUE(ParseCliptext(Utf16File(u"#TITLE=中文\n#T=上\n一\n二\n#"), lib));
   EXPECT_EQ(lib.form, CliptextForm::Utf16);
   EXPECT_EQ(lib.items[0].body, u"一\r\n二");  // the bare LF read as CR LF
+}
+
+// The libraries we ship are libraries, with items, and come back byte for byte.
+TEST_F(CliptextFormatTest, ShippedLibrariesRoundTrip) {
+  int seen = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(KASTRELL_SOURCE_DATA_DIR)) {
+    if (entry.path().extension() != ".ctl") continue;
+    SCOPED_TRACE(entry.path().string());
+    ++seen;
+    const std::string bytes = TempDir::Read(entry.path().string());
+    CliptextLibrary lib;
+    ASSERT_TRUE(ParseCliptext(bytes, lib));
+    EXPECT_GE(lib.items.size(), 3u);
+    EXPECT_EQ(WriteCliptext(lib), bytes);
+    for (const CliptextItem& item : lib.items) EXPECT_EQ(CliptextBodyDirectiveLine(item.body), std::nullopt);
+  }
+  EXPECT_GE(seen, 2);
 }
 
 TEST_F(CliptextFormatTest, RewritesHeaderlessSortAndFinalMarkAndCrLf) {

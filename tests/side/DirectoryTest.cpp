@@ -125,7 +125,7 @@ TEST_F(DirectoryTest, ListerDeliversOnlyTheNewestListing) {
   dir.Write("one/a.txt", "");
   std::vector<std::string> delivered;
   {
-    DirectoryLister lister(hp.files, hp.loop);
+    DirectoryLister lister(std::make_shared<PosixFileSystem>(), hp.loop);
     lister.Request(dir.File("one"), AllFiles(), [&](FolderListing l) { delivered.push_back(l.folder); });
     lister.Request(dir.Path(), AllFiles(), [&](FolderListing l) { delivered.push_back(l.folder); });
     ASSERT_TRUE(hp.loop.RunUntil([&] { return !lister.Pending(); }));
