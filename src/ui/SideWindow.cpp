@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "app/Commands.h"
+#include "app/Directories.h"
 #include "app/GlobalOptions.h"
 #include "app/RecentLists.h"
 #include "lang/FileTypes.h"
@@ -198,6 +199,13 @@ SideWindow::SideWindow(MainWindow& window)
   tabs_->addTab(cliptextPage, UiText(ids::kCategoryCliptext));
   tabs_->addTab(directoryPage, UiText(ids::kCategoryDirectory));
   dock_->setWidget(tabs_);
+  // Long library titles and filter labels must not widen the bar: the
+  // boxes shrink to a few characters and show the rest in their drop-down.
+  for (QComboBox* box : {libraryBox_, locationBox_, filterBox_}) {
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(6);
+  }
+  for (SideList* list : {items_, folders_, files_}) list->setMinimumWidth(kMinBarSize);
   const Qt::DockWidgetArea area = AppOptions().rightCliptext ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea;
   window.addDockWidget(area, dock_);
 
@@ -219,6 +227,23 @@ SideWindow::SideWindow(MainWindow& window)
 }
 
 SideWindow::~SideWindow() = default;
+
+void SideWindow::Refresh() {
+  const Qt::DockWidgetArea area = AppOptions().rightCliptext ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea;
+  if (window_.dockWidgetArea(dock_) != area) window_.addDockWidget(area, dock_);
+  const int filter = settings_.filterIndex;
+  FillFilters();
+  filling_ = true;
+  filterBox_->setCurrentIndex(int(ClampFilterIndex(filter, filters_.size())));
+  filling_ = false;
+  cliptext_->Refresh();
+  FillLibraries();
+  FillLocations();
+  // The window has its size now.
+  settings_.barSize = ClampSideWindowSettings(read_, 0, 0, 400, std::max(window_.width(), 200)).barSize;
+  window_.resizeDocks({dock_}, {settings_.barSize}, Qt::Horizontal);
+  ShowFolder(AppDirectories().current.empty() ? HomeFolder() : AppDirectories().current);
+}
 
 void SideWindow::SaveAtExit(bool ask) {
   if (ask) cliptext_->SaveIfModified();
@@ -673,6 +698,8 @@ std::vector<std::string> SideWindow::SelectedFiles() const {
   std::vector<std::string> names;
   for (int i = 0; i < files_->count(); ++i)
     if (files_->item(i)->isSelected()) names.push_back(U8(files_->item(i)->text()));
+  // The list got the focus without a click: its current file is the one meant.
+  if (names.empty() && files_->currentItem()) names.push_back(U8(files_->currentItem()->text()));
   return names;
 }
 

@@ -64,6 +64,9 @@ class SideWindow final : public QObject {
   bool OnCommand(CommandId id);
   std::optional<CommandState> UpdateCommand(CommandId id) const;
   QDockWidget* Dock() const { return dock_; }
+  // Once the settings and file types are read at start: the side the dock
+  // is on, the filters, the libraries and the current folder.
+  void Refresh();
   // Shows the side window at the directory page with folder (the -d switch,
   // a recent folder).
   void ShowDirectory(const std::string& folder);

@@ -29,6 +29,7 @@
 #include "ui/QtTranslations.h"
 #include "ui/QuitOnFirstPaint.h"
 #include "ui/RecoveryDialog.h"
+#include "ui/SideWindow.h"
 #include "ui/TerminationSignal.h"
 #include "view/ColourSlots.h"
 #include "view/DocumentSession.h"
@@ -77,6 +78,8 @@ class EditorStartUp final : public StartUpHooks {
   void RestoreWindowPlacement() override { window_->RestorePlacement(); }
   void ShowMainWindow() override { window_->show(); }
   void RestoreWorkspace() override { window_->RestoreSavedWorkspace(); }
+  void RefreshDirectoryWindow() override { window_->Side().Refresh(); }
+  void ShowDirectory(const std::string& folder) override { window_->Side().ShowDirectory(folder); }
   void BetweenSteps() override { server_.Receive(); }
   MainWindow* Window() const { return window_.get(); }
 
