@@ -230,14 +230,35 @@ std::string FolderForMount(FileSystem& fs, const std::string& mountPoint, const 
 
 // ---- Folders ----
 
+namespace {
+
+// The key names are ordered by: the UTF-16 units upper-cased.
+std::u16string FolderSortKey(std::string_view name) {
+  std::u16string key = Utf8ToUtf16(name);
+  for (char16_t& u : key) u = PlatformCharUpper(u);
+  return key;
+}
+
+// Sorts names by FolderNameLess, each key made once (not once per comparison).
+void SortFolderNames(std::vector<std::string>& names) {
+  std::vector<std::pair<std::u16string, std::size_t>> keys;
+  keys.reserve(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) keys.emplace_back(FolderSortKey(names[i]), i);
+  std::sort(keys.begin(), keys.end(), [&](const auto& x, const auto& y) {
+    if (x.first != y.first) return x.first < y.first;
+    return names[x.second] < names[y.second];
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(names.size());
+  for (const auto& k : keys) sorted.push_back(std::move(names[k.second]));
+  names = std::move(sorted);
+}
+
+}  // namespace
+
 bool FolderNameLess(std::string_view a, std::string_view b) {
-  const std::u16string x = Utf8ToUtf16(a), y = Utf8ToUtf16(b);
-  const std::size_t n = std::min(x.size(), y.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const char16_t p = PlatformCharUpper(x[i]), q = PlatformCharUpper(y[i]);
-    if (p != q) return p < q;
-  }
-  if (x.size() != y.size()) return x.size() < y.size();
+  const std::u16string x = FolderSortKey(a), y = FolderSortKey(b);
+  if (x != y) return x < y;
   return a < b;
 }
 
@@ -290,8 +311,8 @@ FolderListing ListFolder(FileSystem& fs, const std::string& folder, const FileFi
       listing.files.push_back(std::move(e.name));
     }
   }
-  std::sort(listing.subfolders.begin(), listing.subfolders.end(), FolderNameLess);
-  std::sort(listing.files.begin(), listing.files.end(), FolderNameLess);
+  SortFolderNames(listing.subfolders);
+  SortFolderNames(listing.files);
   return listing;
 }
 

@@ -205,7 +205,10 @@ SideWindow::SideWindow(MainWindow& window)
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(6);
   }
-  for (SideList* list : {items_, folders_, files_}) list->setMinimumWidth(kMinBarSize);
+  for (SideList* list : {items_, folders_, files_}) {
+    list->setMinimumWidth(kMinBarSize);
+    list->setUniformItemSizes(true);  // no measuring of every row of a long list
+  }
   const Qt::DockWidgetArea area = AppOptions().rightCliptext ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea;
   window.addDockWidget(area, dock_);
 
@@ -336,7 +339,8 @@ bool SideWindow::OnCommand(CommandId id) {
 std::optional<CommandState> SideWindow::UpdateCommand(CommandId id) const {
   const bool item = SelectedItem().has_value();
   const bool loaded = cliptext_->Loaded();
-  const bool files = !SelectedFiles().empty();
+  // Asked for every command of the menus: no walk over a long file list.
+  const bool files = files_->currentItem() != nullptr || files_->selectionModel()->hasSelection();
   const bool visible = dock_->isVisible();
   switch (int(id)) {
     case 32858: return CommandState{true, visible && tabs_->currentIndex() == kCliptextPage};
@@ -347,7 +351,7 @@ std::optional<CommandState> SideWindow::UpdateCommand(CommandId id) const {
     case 32985: return CommandState{loaded, loaded && cliptext_->Library().sort};
     case 32988: case 32989: case 33248: case 33352: case 33315: return CommandState{true, false};
     case 33233: case 33255: return CommandState{files, false};
-    case 33254: return CommandState{SelectedFiles().size() == 1, false};
+    case 33254: return CommandState{files && files_->selectionModel()->selectedIndexes().size() <= 1, false};
     case 33281: return CommandState{files && !CurrentPlatform().processes->FindProgram("xdg-open").empty(), false};
     case 33234: return CommandState{files && window_.ActiveFrame() != nullptr, false};
     case 33330: return CommandState{true, AppOptions().driveNames};
@@ -654,6 +658,9 @@ void SideWindow::ListingArrived(FolderListing listing) {
     return;
   }
   shown_ = std::move(listing);
+  // One repaint for the whole listing, however many entries it has.
+  folders_->setUpdatesEnabled(false);
+  files_->setUpdatesEnabled(false);
   folders_->clear();
   files_->clear();
   const int indent = 4;
@@ -669,7 +676,12 @@ void SideWindow::ListingArrived(FolderListing listing) {
     item->setData(Qt::UserRole, -1);
     item->setData(Qt::UserRole + 1, indent * int(shown_.ancestors.size()) + 20);
   }
-  for (const std::string& file : shown_.files) new QListWidgetItem(Q8(file), files_);
+  QStringList names;
+  names.reserve(qsizetype(shown_.files.size()));
+  for (const std::string& file : shown_.files) names.push_back(Q8(file));
+  files_->addItems(names);
+  folders_->setUpdatesEnabled(true);
+  files_->setUpdatesEnabled(true);
   // The folder the tools' $(DirWin) names.
   AppDirectoryWindowFolder() = shown_.folder;
   window_.RequestCommandUpdate();
