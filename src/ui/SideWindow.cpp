@@ -40,6 +40,7 @@
 #include "ui/MainWindow.h"
 #include "ui/UiText.h"
 #include "view/CMyEditView.h"
+#include "view/CliptextLookup.h"
 
 namespace kastrell {
 namespace {
@@ -226,10 +227,16 @@ SideWindow::SideWindow(MainWindow& window)
   window.resizeDocks({dock_}, {settings_.barSize}, Qt::Horizontal);
   if (settings_.directoryList > 0) splitter_->setSizes({settings_.directoryList, 400});
   connect(tabs_, &QTabWidget::currentChanged, this, [this](int page) { settings_.tabIndex = page; });
+  AppCliptextSource() = [this] {
+    std::vector<CliptextEntry> entries;
+    const std::vector<std::u16string> titles = cliptext_->Titles();
+    for (std::size_t i = 0; i < titles.size(); ++i) entries.push_back({titles[i], cliptext_->Body(i)});
+    return entries;
+  };
   ShowFolder(HomeFolder());
 }
 
-SideWindow::~SideWindow() = default;
+SideWindow::~SideWindow() { AppCliptextSource() = nullptr; }
 
 void SideWindow::Refresh() {
   const Qt::DockWidgetArea area = AppOptions().rightCliptext ? Qt::RightDockWidgetArea : Qt::LeftDockWidgetArea;

@@ -94,6 +94,16 @@ TEST_F(SideWindowTest, EnterInsertsAroundTheCaretMarkerAndFocusesTheView) {
   EXPECT_EQ(AllText(frame->Session().Doc()), u"<b>\n  x<ul>\n  <li>\n  </ul></b>");
 }
 
+TEST_F(SideWindowTest, F2ExpandsTheWordFromTheTitles) {
+  EditorWidget& pane = Open("x bo", "f2.txt");
+  CMyEditView& view = pane.View();
+  view.SetCaretPos({0, 4});
+  ASSERT_TRUE(window.CommandStateOf(CommandId(32977)).enabled);
+  ASSERT_TRUE(window.RouteCommand(CommandId(32977)));
+  EXPECT_EQ(AllText(view.Doc()), u"x <b></b>");
+  EXPECT_EQ(view.CaretPos(), (TextPos{0, 5}));
+}
+
 TEST_F(SideWindowTest, DroppedTextOpensAddWithItsBodyAndDeleteRemoves) {
   QMimeData data;
   data.setText(QStringLiteral("dropped\nbody"));
