@@ -125,6 +125,15 @@ std::u16string CliptextPage::Body(std::size_t item) const {
   return item < library_.items.size() ? CliptextUnitsToText(library_.form, library_.items[item].body) : u"";
 }
 
+bool CliptextPage::ConvertToUtf16WhenAllowed() {
+  const std::string title = Utf16ToUtf8(CliptextUnitsToText(library_.form, library_.title));
+  const std::string text = FormatString(LoadString(ids::kCliptextNeedsUnicode), {title});
+  if (ui_.Message(ids::kCliptextNeedsUnicode, text, Buttons::YesNo, Icon::Question).answer != Answer::Yes) return false;
+  ConvertCliptextToUtf16(library_);
+  modified_ = true;
+  return true;
+}
+
 std::optional<CliptextItem> CliptextPage::ItemFromDialog(std::u16string_view typedTitle, std::u16string_view typedBody) {
   const std::u16string title = CliptextTitle(typedTitle);
   const std::u16string body = CliptextBody(typedBody);
@@ -137,13 +146,7 @@ std::optional<CliptextItem> CliptextPage::ItemFromDialog(std::u16string_view typ
   std::optional<std::u16string> t = CliptextTextToUnits(library_.form, title);
   std::optional<std::u16string> b = CliptextTextToUnits(library_.form, body);
   if (!t || !b) {
-    const MessageResult r = ui_.Message(
-        ids::kCliptextNeedsUnicode,
-        FormatString(LoadString(ids::kCliptextNeedsUnicode), {Utf16ToUtf8(CliptextUnitsToText(library_.form, library_.title))}),
-        Buttons::YesNo, Icon::Question);
-    if (r.answer != Answer::Yes) return std::nullopt;
-    ConvertCliptextToUtf16(library_);
-    modified_ = true;
+    if (!ConvertToUtf16WhenAllowed()) return std::nullopt;
     t = title;
     b = body;
   }
@@ -334,12 +337,7 @@ CliptextEdit CliptextPage::RenameLibrary(std::u16string_view typedTitle) {
   }
   std::optional<std::u16string> units = CliptextTextToUnits(library_.form, title);
   if (!units) {
-    const MessageResult r = ui_.Message(
-        ids::kCliptextNeedsUnicode,
-        FormatString(LoadString(ids::kCliptextNeedsUnicode), {Utf16ToUtf8(CliptextUnitsToText(library_.form, library_.title))}),
-        Buttons::YesNo, Icon::Question);
-    if (r.answer != Answer::Yes) return CliptextEdit::StayInDialog;
-    ConvertCliptextToUtf16(library_);
+    if (!ConvertToUtf16WhenAllowed()) return CliptextEdit::StayInDialog;
     units = title;
   }
   library_.title = *units;

@@ -96,6 +96,8 @@ class CliptextPage {
   FileError WriteTo(const std::string& target);
   // The item's texts as units of the library, converting the library to
   // UTF-16 when the user agrees; nullopt: back to the dialog.
+  // Asks whether the ANSI library may become UTF-16 and converts it on Yes.
+  bool ConvertToUtf16WhenAllowed();
   std::optional<CliptextItem> ItemFromDialog(std::u16string_view title, std::u16string_view body);
 
   Interaction& ui_;

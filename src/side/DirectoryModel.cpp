@@ -42,6 +42,18 @@ std::string Unescape(std::string_view field) {
 
 bool StartsWith(std::string_view s, std::string_view prefix) { return s.substr(0, prefix.size()) == prefix; }
 
+std::vector<std::string_view> LinesOf(std::string_view text) {
+  std::vector<std::string_view> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == text.npos) end = text.size();
+    lines.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
 bool UnderFolder(std::string_view path, std::string_view folder) {
   if (folder == "/") return StartsWith(path, "/");
   return path == folder || (StartsWith(path, folder) && path.size() > folder.size() && path[folder.size()] == '/');
@@ -81,12 +93,7 @@ std::string UnescapeLabel(std::string_view name) {
 
 std::vector<MountEntry> ParseMountTable(std::string_view text) {
   std::vector<MountEntry> mounts;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == text.npos) end = text.size();
-    std::string_view line = text.substr(start, end - start);
-    start = end + 1;
+  for (std::string_view line : LinesOf(text)) {
     std::vector<std::string_view> fields;
     std::size_t i = 0;
     while (i < line.size() && fields.size() < 3) {
@@ -156,12 +163,7 @@ std::vector<DirectoryLocation> BuildLocations(const LocationSources& s) {
 }
 
 std::string XdgUserDir(std::string_view userDirs, std::string_view key, const std::string& home) {
-  std::size_t start = 0;
-  while (start < userDirs.size()) {
-    std::size_t end = userDirs.find('\n', start);
-    if (end == userDirs.npos) end = userDirs.size();
-    std::string_view line = userDirs.substr(start, end - start);
-    start = end + 1;
+  for (std::string_view line : LinesOf(userDirs)) {
     if (!StartsWith(line, key) || line.substr(key.size(), 1) != "=") continue;
     std::string_view value = line.substr(key.size() + 1);
     if (value.size() < 2 || value.front() != '"' || value.back() != '"') return {};
