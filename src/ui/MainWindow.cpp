@@ -165,9 +165,8 @@ void MainWindow::BuildMenus() {
     if (e.kind == MenuEntry::Kind::Menu) {
       QMenu* menu = level == 0 ? menuBar()->addMenu(Text(e.textId)) : open.at(level - 1)->addMenu(Text(e.textId));
       connect(menu, &QMenu::aboutToShow, this, &MainWindow::UpdateCommandStates);
-      // Choosing a recent folder shows it in the directory window, which
-      // does not exist yet.
-      if (e.textId == ids::kMenuRecentDirectories) menu->menuAction()->setEnabled(false);
+      // Choosing a recent folder shows it in the directory window.
+      if (e.textId == ids::kMenuRecentDirectories) side_->AttachRecentDirectoriesMenu(menu);
       if (e.textId == ids::kMenuNew) templates_->AttachNewMenu(menu);
       if (e.textId == ids::kMenuBarTools) tools_->AttachToolsMenu(menu);
       if (e.textId == ids::kMenuRecentFiles) {

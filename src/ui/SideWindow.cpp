@@ -260,14 +260,21 @@ void SideWindow::SaveAtExit(bool ask) {
   else cliptext_->SaveUnasked();
   if (cliptext_->Selected() >= 0) settings_.cliptext = cliptext_->Selected();
   settings_.filterIndex = filterBox_->currentIndex() < 0 ? 0 : filterBox_->currentIndex();
-  const QList<int> sizes = splitter_->sizes();
-  if (!sizes.isEmpty() && sizes.front() > 0 && sizes.front() != read_.directoryList &&
-      settings_.directoryList != 0) {
-    settings_.directoryList = sizes.front();
-  }
   if (dock_->isVisible()) settings_.barSize = dock_->width();
   WriteSideWindowSettings(settings_, read_);
   read_ = settings_;
+}
+
+void SideWindow::AttachRecentDirectoriesMenu(QMenu* menu) {
+  connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+    menu->clear();
+    const RecentList& dirs = window_.Recent().dirs;
+    for (std::size_t i = 0; i < dirs.Entries().size(); ++i) {
+      const std::string folder = dirs.Entries()[i];
+      QAction* a = menu->addAction(Q8(dirs.MenuLabel(i, 30)));
+      connect(a, &QAction::triggered, this, [this, folder] { ShowDirectory(folder); });
+    }
+  });
 }
 
 // ---------------------------------------------------------------- commands
@@ -462,10 +469,7 @@ void SideWindow::FillItems(std::optional<std::size_t> select) {
 
 std::optional<std::size_t> SideWindow::SelectedItem() const {
   const int row = items_->currentRow();
-  if (row < 0 || !items_->currentItem() || !items_->currentItem()->isSelected()) {
-    return row >= 0 ? std::optional<std::size_t>(std::size_t(row)) : std::nullopt;
-  }
-  return std::size_t(row);
+  return row >= 0 ? std::optional<std::size_t>(std::size_t(row)) : std::nullopt;
 }
 
 void SideWindow::InsertItem() {

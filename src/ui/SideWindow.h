@@ -22,6 +22,7 @@
 #include "side/SideWindowSettings.h"
 
 class QComboBox;
+class QMenu;
 class QSplitter;
 class QTabWidget;
 
@@ -70,6 +71,9 @@ class SideWindow final : public QObject {
   // Shows the side window at the directory page with folder (the -d switch,
   // a recent folder).
   void ShowDirectory(const std::string& folder);
+  // The main menu's recent folders: filled when it opens; a choice shows
+  // that folder on the directory page.
+  void AttachRecentDirectoriesMenu(QMenu* menu);
   // The end of the program: a modified library is saved and the settings
   // that changed are written. ask false (a termination signal): nobody is
   // asked, see CliptextPage::SaveUnasked.
