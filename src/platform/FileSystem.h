@@ -122,6 +122,13 @@ class FileSystem {
     return FileError{ENOSYS, "not supported"};
   }
   virtual FileError Remove(const std::string& path) = 0;
+  // Renames from to a name that nothing has: EEXIST when to names anything
+  // (a link, a folder, a file), never replacing it as rename(2) would.
+  virtual FileError RenameNoReplace(const std::string& /*from*/, const std::string& /*to*/) {
+    return FileError{ENOSYS, "not supported"};
+  }
+  // Creates one directory; EEXIST when the name is taken.
+  virtual FileError MakeDirectory(const std::string& /*path*/) { return FileError{ENOSYS, "not supported"}; }
   virtual FileError SetMode(const std::string& path, std::uint32_t mode) = 0;
   // Creates the directory and any missing parents; an existing directory is success.
   virtual FileError MakeDirectories(const std::string& path) = 0;

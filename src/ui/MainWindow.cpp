@@ -31,6 +31,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
+#include "platform/Utf.h"
 #include "platform/qt/QtCanvas.h"
 #include "platform/qt/QtFontMeasurer.h"
 #include "text/DocumentEnvironment.h"
@@ -44,6 +45,7 @@
 #include "ui/FileDialogs.h"
 #include "ui/FindDialogs.h"
 #include "ui/FindInFilesDialog.h"
+#include "ui/SideWindow.h"
 #include "ui/UserTools.h"
 #include "ui/HelpCommands.h"
 #include "ui/KeyCodes.h"
@@ -126,6 +128,8 @@ MainWindow::MainWindow(QWidget* parent)
   keys_ = bindings_.ToKeyMap();
   tools_ = new UserTools(*this);
   findInFiles_ = std::make_unique<FindInFilesCommands>(*this);
+  side_ = new SideWindow(*this);
+  side_->findInFolder = [this](const std::string& folder) { findInFiles_->ShowFindInFilesAt(Utf8ToUtf16(folder)); };
   BuildMenus();
   toolbars_ = new Toolbars(*this);
   screenFonts_ = new ScreenFonts(*this);
@@ -159,9 +163,8 @@ void MainWindow::BuildMenus() {
     if (e.kind == MenuEntry::Kind::Menu) {
       QMenu* menu = level == 0 ? menuBar()->addMenu(Text(e.textId)) : open.at(level - 1)->addMenu(Text(e.textId));
       connect(menu, &QMenu::aboutToShow, this, &MainWindow::UpdateCommandStates);
-      // Choosing a recent folder shows it in the directory window, which
-      // does not exist yet.
-      if (e.textId == ids::kMenuRecentDirectories) menu->menuAction()->setEnabled(false);
+      // Choosing a recent folder shows it in the directory window.
+      if (e.textId == ids::kMenuRecentDirectories) side_->AttachRecentDirectoriesMenu(menu);
       if (e.textId == ids::kMenuNew) templates_->AttachNewMenu(menu);
       if (e.textId == ids::kMenuBarTools) tools_->AttachToolsMenu(menu);
       if (e.textId == ids::kMenuRecentFiles) {
@@ -288,8 +291,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 
 bool MainWindow::OnCommand(CommandId id) {
   if (findDialogs_->OnCommand(id) || findInFiles_->OnCommand(id) || recordings_->OnCommand(id) ||
-      RunKeyboardCommand(*this, id) || tools_->OnCommand(id) || RunHelpCommand(this, id) || OnDocumentCommand(id) ||
-      templates_->OnCommand(id) || toolbars_->OnCommand(id) || screenFonts_->OnCommand(id))
+      RunKeyboardCommand(*this, id) || tools_->OnCommand(id) || side_->OnCommand(id) || RunHelpCommand(this, id) ||
+      OnDocumentCommand(id) || templates_->OnCommand(id) || toolbars_->OnCommand(id) || screenFonts_->OnCommand(id))
     return true;
   ChildFrame* frame = ActiveFrame();
   if (RunSpellCommand(this, id, frame ? &frame->ActiveView() : nullptr)) return true;
@@ -336,6 +339,7 @@ std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (std::optional<CommandState> s = recordings_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = KeyboardCommandState(id)) return s;
   if (std::optional<CommandState> s = tools_->UpdateCommand(id)) return s;
+  if (std::optional<CommandState> s = side_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = HelpCommandState(id)) return s;
   if (std::optional<CommandState> s = templates_->UpdateCommand(id)) return s;
   // The bars and fonts are made after the menus, whose first update asks too.

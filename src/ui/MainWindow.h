@@ -53,6 +53,7 @@ class KeystrokeRecordings;
 class UserTools;
 class Toolbars;
 class ScreenFonts;
+class SideWindow;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -125,6 +126,7 @@ class MainWindow : public QMainWindow,
   // The screen-font commands and the editor's font slot.
   ScreenFonts& Fonts() { return *screenFonts_; }
   FindInFilesCommands& FindInFiles() { return *findInFiles_; }
+  SideWindow& Side() { return *side_; }
 
   // ---- CommandTarget (the main window's own commands)
   bool OnCommand(CommandId id) override;
@@ -272,6 +274,7 @@ class MainWindow : public QMainWindow,
   UserTools* tools_ = nullptr;                // a child of the window
   Toolbars* toolbars_ = nullptr;              // a child of the window
   ScreenFonts* screenFonts_ = nullptr;        // a child of the window
+  SideWindow* side_ = nullptr;                // a child of the window
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<CommandId, QAction*> actions_;

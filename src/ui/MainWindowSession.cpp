@@ -22,6 +22,7 @@
 #include "platform/Strings.h"
 #include "text/DocumentEnvironment.h"
 #include "text/OutsideChangeCheck.h"
+#include "ui/SideWindow.h"
 #include "ui/ChildFrame.h"
 #include "ui/KeystrokeRecordings.h"
 #include "ui/MainWindow.h"
@@ -223,6 +224,7 @@ CloseSettingsResult MainWindow::WriteSettingsForClose() {
   if (!AppOptions().noMru) recent_.Save(AppUserValues());
   recordings_->StoreSlots(true);
   toolbars_->SaveState();
+  side_->SaveAtExit(true);
   return result;
 }
 
@@ -236,6 +238,7 @@ EmergencyReport MainWindow::KeepWorkForExit() {
   // Nobody may be asked now: a slot file that cannot be written stays as it was.
   recordings_->StoreSlots(false);
   toolbars_->SaveState();
+  side_->SaveAtExit(false);
   return report;
 }
 

@@ -31,6 +31,7 @@
 #include "ui/QuitOnFirstPaint.h"
 #include "ui/RecoveryDialog.h"
 #include "ui/ScreenFonts.h"
+#include "ui/SideWindow.h"
 #include "ui/TerminationSignal.h"
 #include "view/ColourSlots.h"
 #include "view/DocumentSession.h"
@@ -81,6 +82,8 @@ class EditorStartUp final : public StartUpHooks {
   void RestoreWindowPlacement() override { window_->RestorePlacement(); }
   void ShowMainWindow() override { window_->show(); }
   void RestoreWorkspace() override { window_->RestoreSavedWorkspace(); }
+  void RefreshDirectoryWindow() override { window_->Side().Refresh(); }
+  void ShowDirectory(const std::string& folder) override { window_->Side().ShowDirectory(folder); }
   void BetweenSteps() override { server_.Receive(); }
   MainWindow* Window() const { return window_.get(); }
 

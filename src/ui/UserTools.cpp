@@ -36,6 +36,7 @@
 #include "text/DocumentSave.h"
 #include "ui/ChildFrame.h"
 #include "ui/MainWindow.h"
+#include "side/DirectoryModel.h"
 #include "ui/OutputDock.h"
 #include "ui/ToolsPage.h"
 #include "view/DocumentSession.h"
@@ -158,7 +159,7 @@ class DocumentToolHost final : public ToolRunHost {
       return set.projects.at(std::size_t(set.settings.index)).name;
     });
   }
-  std::string DirWin() override { return {}; }  // there is no directory window yet
+  std::string DirWin() override { return AppDirectoryWindowFolder(); }
   std::optional<std::vector<std::string>> ChooseWindows() override {
     QDialog dialog(&window_);
     dialog.setWindowTitle(Q(LoadString(ids::kMenuItemWindowList)).remove(QLatin1Char('&')).remove(QStringLiteral("...")));

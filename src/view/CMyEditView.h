@@ -294,6 +294,9 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   void ShowCharacterCode();
   void InsertFile();
   void ExpandWord(bool allDocuments);
+  void ExpandFromCliptext();
+  // The word at the caret or just before it, on the caret's line (empty: none).
+  TextRange WordAtCaret() const;
   void TabSettingsDialog();
   void UndoRedo(bool undo);
   // Inserts a whole string (date, file, word) at the caret or over the

@@ -19,6 +19,7 @@
 #include "text/FileLoader.h"
 #include "view/BraceMatch.h"
 #include "view/CMyEditView.h"
+#include "view/CliptextLookup.h"
 #include "view/DateText.h"
 #include "view/DocumentSession.h"
 #include "view/EditCommands.h"
@@ -105,8 +106,7 @@ std::optional<CommandState> CMyEditView::UpdateEditCommand(CommandId id) const {
     case cmd::kSplitLines: return CommandState{Layout().WordWrap(), false};
     case cmd::kUndo: return CommandState{doc.UndoEnabled(), false};
     case cmd::kRedo: return CommandState{doc.RedoEnabled(), false};
-    // Needs the cliptext window and template insertion.
-    case cmd::kExpandFromCliptext: return CommandState{false, false};
+    case cmd::kExpandFromCliptext: return CommandState{bool(AppCliptextSource()), false};
     case cmd::kFillLines: case cmd::kInsertFile: case cmd::kDateFormats: case cmd::kTabSettings:
     case cmd::kExpandFromAllDocuments: return CommandState{AppEditDialogs() != nullptr, false};
     default: return CommandState{true, false};
@@ -177,7 +177,7 @@ bool CMyEditView::EditCommand(CommandId id) {
     case cmd::kInsertFile: InsertFile(); return true;
     case cmd::kExpandFromDocument: ExpandWord(false); return true;
     case cmd::kExpandFromAllDocuments: ExpandWord(true); return true;
-    case cmd::kExpandFromCliptext: return true;
+    case cmd::kExpandFromCliptext: ExpandFromCliptext(); return true;
     case cmd::kUndo: UndoRedo(true); return true;
     case cmd::kRedo: UndoRedo(false); return true;
     case cmd::kTabSettings: TabSettingsDialog(); return true;
@@ -1089,16 +1089,51 @@ void CMyEditView::InsertFile() {
   InsertString(*text);
 }
 
-void CMyEditView::ExpandWord(bool allDocuments) {
-  TextBuffer& b = Doc().Buffer();
+TextRange CMyEditView::WordAtCaret() const {
   const std::u16string_view delimiters = WordDelimiters();
-  const std::u16string_view line = b.LineView(caret_.line);
+  const std::u16string_view line = session_.Doc().Buffer().LineView(caret_.line);
   const std::int32_t n = std::int32_t(line.size());
   const std::int32_t c = caret_.column;
   UnitRange w = WordBounds(line, c, delimiters);
   if ((c >= n || !IsWordUnit(line[std::size_t(c)], delimiters)) && c > 0 && c <= n &&
       IsWordUnit(line[std::size_t(c - 1)], delimiters))
     w = WordBounds(line, c - 1, delimiters);
+  return TextRange{TextPos{caret_.line, w.start}, TextPos{caret_.line, w.end}};
+}
+
+// The word before the caret replaced by the body of the cliptext item its
+// title names (dialog 283 when several titles begin with it).
+void CMyEditView::ExpandFromCliptext() {
+  if (Doc().Buffer().CheckEditable() || !AppCliptextSource()) return;
+  const TextRange word = WordAtCaret();
+  const std::u16string_view line = Doc().Buffer().LineView(caret_.line);
+  const std::int32_t start = word.start.column, end = word.end.column;
+  const std::vector<CliptextEntry> items = AppCliptextSource()();
+  const std::vector<std::size_t> found =
+      start < end ? MatchCliptextTitles(items, line.substr(std::size_t(start), std::size_t(end - start)))
+                  : std::vector<std::size_t>();
+  if (found.empty()) {
+    Beep();
+    return;
+  }
+  std::size_t chosen = found.front();
+  if (found.size() > 1) {
+    std::vector<std::u16string> titles;
+    for (std::size_t i : found) titles.push_back(items[i].title);
+    EditDialogs* dialogs = AppEditDialogs();
+    const std::optional<std::size_t> pick = dialogs ? dialogs->ChooseWord(titles) : std::nullopt;
+    if (!pick || *pick >= found.size()) return;
+    chosen = found[*pick];
+  }
+  InsertTemplate(items[chosen].body, &word, 0, false);
+}
+
+void CMyEditView::ExpandWord(bool allDocuments) {
+  TextBuffer& b = Doc().Buffer();
+  const std::u16string_view delimiters = WordDelimiters();
+  const std::u16string_view line = b.LineView(caret_.line);
+  const TextRange word = WordAtCaret();
+  const UnitRange w{word.start.column, word.end.column};
   if (w.start >= w.end) return;
   EditDone(caret_);
   const std::u16string key(line.substr(std::size_t(w.start), std::size_t(w.end - w.start)));

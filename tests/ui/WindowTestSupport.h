@@ -15,6 +15,7 @@
 #include "ui/ChildFrame.h"
 #include "ui/EditorWidget.h"
 #include "ui/MainWindow.h"
+#include "ui/SideWindow.h"
 #include "ui/StartUp.h"
 
 namespace kastrell::test {
@@ -45,6 +46,8 @@ class WindowTest : public ::testing::Test {
     const std::string path = home / fileName;
     std::ofstream(path, std::ios::binary) << text;
     window.resize(700, 420);
+    // The editor tests measure the document area at this size: without the side window.
+    window.Side().Dock()->hide();
     window.show();
     EXPECT_TRUE(window.OpenDocumentFile(path));
     QApplication::processEvents();

@@ -355,6 +355,26 @@ FileError PosixFileSystem::MakeDirectories(const std::string& path) {
   return {};
 }
 
+FileError PosixFileSystem::RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    SyncDirectoryOf(to);
+    return {};
+  }
+  if (errno != EINVAL && errno != ENOSYS) return LastFileError();
+  // A file system without RENAME_NOREPLACE: refuse a taken name first; the
+  // window between the check and the rename is the file system's to close.
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) return ErrorOf(EEXIST);
+  if (::rename(from.c_str(), to.c_str()) != 0) return LastFileError();
+  SyncDirectoryOf(to);
+  return {};
+}
+
+FileError PosixFileSystem::MakeDirectory(const std::string& path) {
+  if (::mkdir(path.c_str(), 0777) != 0) return LastFileError();
+  return {};
+}
+
 FileError PosixFileSystem::ListDirectory(const std::string& path, std::vector<DirEntry>& entries) {
   entries.clear();
   DIR* d = ::opendir(path.c_str());

@@ -27,6 +27,8 @@ class PosixFileSystem final : public FileSystem {
   FileError Remove(const std::string& path) override;
   FileError SetMode(const std::string& path, std::uint32_t mode) override;
   FileError MakeDirectories(const std::string& path) override;
+  FileError RenameNoReplace(const std::string& from, const std::string& to) override;
+  FileError MakeDirectory(const std::string& path) override;
   FileError ListDirectory(const std::string& path, std::vector<DirEntry>& entries) override;
   FileError CheckDirectoryAccess(const std::string& path) override;
   std::string ResolveLinks(const std::string& path) override;

@@ -1,0 +1,19 @@
+#TITLE=Markdown
+#SORT=n
+
+#T=Heading
+^!
+=======
+#T=Link
+[^!]()
+#T=Code block
+```
+^!
+```
+#T=Table
+| ^! |  |
+|---|---|
+|  |  |
+#T=Task
+- [ ] ^!
+#
