@@ -25,6 +25,7 @@
 #include "text/FileErrors.h"
 #include "ui/ChildFrame.h"
 #include "ui/FindDialogs.h"
+#include "ui/FindInFilesDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/UiText.h"
 #include "view/DocumentSession.h"
@@ -332,5 +333,9 @@ bool KeystrokeRecordings::FindWord(SearchDirection direction) {
 }
 
 void KeystrokeRecordings::AutoComplete() { window_.RouteCommand(kAutoCompleteCommand); }
+
+bool KeystrokeRecordings::FindInFiles(std::u16string_view parameter) {
+  return window_.FindInFiles().PlayRecord(parameter);
+}
 
 }  // namespace kastrell

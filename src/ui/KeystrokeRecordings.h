@@ -68,6 +68,7 @@ class KeystrokeRecordings final : public PlaybackTarget {
   bool RepeatSearch(SearchDirection direction) override;
   bool FindWord(SearchDirection direction) override;
   void AutoComplete() override;
+  bool FindInFiles(std::u16string_view parameter) override;
 
  private:
   std::optional<int> ChooseSlot();
