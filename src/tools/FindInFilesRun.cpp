@@ -25,7 +25,7 @@ OutputPattern FindInFilesOutputPattern() {
 
 // What the run and its worker share: the output run, the lines not handed
 // over yet, and whether the end line was written.
-struct FindInFilesRun::State : FindInFilesSink {
+struct FindInFilesRun::State : FindInFilesSink, std::enable_shared_from_this<FindInFilesRun::State> {
   OutputWindow& output;
   Hooks& hooks;
   OutputRun run;
@@ -52,7 +52,11 @@ struct FindInFilesRun::State : FindInFilesSink {
     if (now - lastProgress < kProgressEveryMs) return;
     lastProgress = now;
     Flush();
-    hooks.post([progress = hooks.progress, folder, files] { progress(folder, files); });
+    // Shown only while the search goes on: a progress handled after the end
+    // line would leave "searching" in the status bar.
+    hooks.post([progress = hooks.progress, folder, files, self = weak_from_this()] {
+      if (std::shared_ptr<State> state = self.lock(); state && !state->ended) progress(folder, files);
+    });
   }
   void Flush() {
     if (!batch.empty()) output.AddLines(run, std::move(batch));

@@ -11,7 +11,6 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "app/FileSettings.h"
@@ -336,7 +335,7 @@ FindInFilesCommands::FindInFilesCommands(MainWindow& window) : window_(window) {
         FormatString(LoadString(ids::kFindInFilesProgress), {folder, std::to_string(files)}));
   };
   hooks.finished = [this] {
-    window_.statusBar()->clearMessage();
+    window_.StatusMessage(std::string());  // back to the idle text
     window_.RequestCommandUpdate();
   };
   run_ = std::make_unique<FindInFilesRun>(window_.Tools().Output(), std::move(hooks));

@@ -87,6 +87,26 @@ TEST_F(FindInFilesRunTest, WorkerLinesCarryLocationsAndTheEndLineFollows) {
   EXPECT_EQ(output.pattern(), FindInFilesOutputPattern());
 }
 
+// A search on the interface thread posts its progress and ends before the
+// posted work runs: the progress of an ended search must not be shown after
+// its end (the status bar would keep saying "searching").
+TEST_F(FindInFilesRunTest, NoProgressIsShownAfterTheEnd) {
+  FindInFilesRun::Hooks h = Hooks();
+  std::int64_t now = 0;
+  h.nowMs = [&] { return now += 1000; };
+  int shownAfterEnd = 0, shown = 0;
+  h.progress = [&](const std::string&, std::uint64_t) { ++(finished ? shownAfterEnd : shown); };
+  FindInFilesRun run(output, std::move(h));
+  ASSERT_TRUE(run.Start(Settings(), {}, {}, hp.files, [](FindInFiles& f) { f.SearchFolderTree(); }, false));
+  EXPECT_TRUE(finished);
+  queue.RunUntil([&] {
+    std::lock_guard lock(queue.mutex);
+    return queue.work.empty();
+  });
+  EXPECT_EQ(shownAfterEnd, 0);
+  EXPECT_EQ(shown, 0);
+}
+
 TEST_F(FindInFilesRunTest, StopEndsWithTheCancelledLine) {
   FindInFilesRun run(output, Hooks());
   std::mutex gate;
