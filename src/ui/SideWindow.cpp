@@ -193,6 +193,10 @@ SideWindow::SideWindow(MainWindow& window)
   tabs_ = new QTabWidget(dock_);
   tabs_->setObjectName(QStringLiteral("sideTabs"));
   tabs_->setTabPosition(QTabWidget::South);
+  // Both pages stay one click away however narrow the bar: the labels are
+  // shortened rather than scrolled out of sight.
+  tabs_->setUsesScrollButtons(false);
+  tabs_->setElideMode(Qt::ElideRight);
   auto* cliptextPage = new QWidget(tabs_);
   auto* directoryPage = new QWidget(tabs_);
   BuildCliptextPage(cliptextPage);
