@@ -10,6 +10,7 @@
 #include <set>
 #include <thread>
 
+#include "app/Projects.h"
 #include "platform/CharCase.h"
 #include "platform/EventLoop.h"
 #include "platform/Interaction.h"
@@ -366,6 +367,17 @@ bool DirectoryLister::Pending() const {
 std::string& AppDirectoryWindowFolder() {
   static std::string folder;
   return folder;
+}
+
+// ---- Project mode ----
+
+ProjectListing ListProjects(const Projects& projects) {
+  ProjectListing out;
+  const std::int32_t count = std::max(projects.Settings().count, 1);
+  for (std::int32_t n = 0; n < count; ++n) out.projects.push_back(projects.Name(n));
+  out.current = std::size_t(std::clamp(projects.Settings().index, 0, count - 1));
+  out.files = projects.FilesToOpen();
+  return out;
 }
 
 // ---- File operations ----

@@ -18,6 +18,7 @@ namespace kastrell {
 
 class EventLoop;
 class Interaction;
+class Projects;
 class Trash;
 
 // ---- Locations ----
@@ -113,6 +114,17 @@ class DirectoryLister {
 // The folder the directory page shows: the user tools' $(DirWin); empty
 // while the page shows none.
 std::string& AppDirectoryWindowFolder();
+
+// ---- Project mode ----
+
+// What the page shows in project mode: the projects in the folder list (the
+// current one marked), the current project's files in the file list.
+struct ProjectListing {
+  std::vector<std::string> projects;  // names shown, the default project first
+  std::size_t current = 0;
+  std::vector<std::string> files;     // full paths, in item order
+};
+ProjectListing ListProjects(const Projects& projects);
 
 // ---- File operations ----
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/ChildProcess.h"
 #include "platform/CodePages.h"
@@ -102,17 +103,51 @@ bool DeleteFileCommand(CMyEditDoc& doc, DocumentEnvironment& env, Trash& trash, 
 // ---- Properties
 
 std::optional<FileProperties> PropertiesCommand(const CMyEditDoc& doc, const DocumentEnvironment& env) {
+  // A remote document's path names no file here.
+  return PathProperties(doc.remote ? std::string() : doc.PathName(), env.interaction);
+}
+
+std::optional<FileProperties> PathProperties(const std::string& path, Interaction* interaction) {
   FileSystem& fs = *CurrentPlatform().files;
   FileProperties p;
-  if (doc.remote || doc.PathName().empty() || fs.Stat(doc.PathName(), p.info) || p.info.kind == FileKind::Missing) {
-    InteractionOrUser(env.interaction)->Message(ids::kNotLocalFile, Buttons::Ok, Icon::Information);
+  if (path.empty() || fs.Stat(path, p.info) || p.info.kind == FileKind::Missing) {
+    InteractionOrUser(interaction)->Message(ids::kNotLocalFile, Buttons::Ok, Icon::Information);
     return std::nullopt;
   }
-  p.path = doc.PathName();
+  p.path = path;
   p.name = path::FileName(p.path);
   p.folder = path::DirName(p.path);
   p.writable = !fs.CheckWritable(p.path);
   return p;
+}
+
+std::string PermissionText(std::uint32_t mode) {
+  std::string t = "rwxrwxrwx";
+  for (int i = 0; i < 9; ++i)
+    if (!(mode & (0400u >> i))) t[std::size_t(i)] = '-';
+  const auto special = [&](std::uint32_t bit, std::size_t at, char set) {
+    if (mode & bit) t[at] = t[at] == 'x' ? set : char(set - 'a' + 'A');
+  };
+  special(04000, 2, 's');
+  special(02000, 5, 's');
+  special(01000, 8, 't');
+  return t;
+}
+
+std::vector<PropertyRow> PropertyRows(const FileProperties& p) {
+  std::vector<PropertyRow> rows;
+  rows.push_back({ids::kPropertiesName, p.name});
+  rows.push_back({ids::kPropertiesFolder, p.folder});
+  const bool folder = p.info.kind == FileKind::Directory;
+  rows.push_back({ids::kPropertiesType, std::string(LoadString(folder ? ids::kPropertiesKindFolder : ids::kPropertiesKindFile))});
+  if (!folder) rows.push_back({ids::kPropertiesSize, FormatString(LoadString(ids::kPropertiesBytes), {std::to_string(p.info.size)})});
+  const std::time_t seconds = std::time_t(p.info.mtimeNs / 1000000000);
+  std::tm local{};
+  char when[32] = "";
+  if (localtime_r(&seconds, &local)) std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &local);
+  rows.push_back({ids::kPropertiesModified, when});
+  rows.push_back({ids::kPropertiesPermissions, PermissionText(p.info.mode)});
+  return rows;
 }
 
 // ---- Statistics

@@ -40,6 +40,18 @@ struct FileProperties {
   bool writable = false;
 };
 std::optional<FileProperties> PropertiesCommand(const CMyEditDoc& doc, const DocumentEnvironment& env);
+// The same for any path (a file or a folder): 23459 when it does not exist.
+std::optional<FileProperties> PathProperties(const std::string& path, Interaction* interaction);
+// The rows of the properties dialog, label string and value: name, folder,
+// kind, size in bytes (files), last modified (local time), permissions.
+struct PropertyRow {
+  unsigned label = 0;
+  std::string value;
+  friend bool operator==(const PropertyRow&, const PropertyRow&) = default;
+};
+std::vector<PropertyRow> PropertyRows(const FileProperties& p);
+// "rwxr-x---" of the permission bits; setuid, setgid and sticky as s, s, t.
+std::string PermissionText(std::uint32_t mode);
 
 // ---- Statistics (33207)
 struct TextStatistics {

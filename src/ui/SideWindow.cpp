@@ -25,6 +25,8 @@
 #include "app/Commands.h"
 #include "app/Directories.h"
 #include "app/GlobalOptions.h"
+#include "app/IniFiles.h"
+#include "app/Projects.h"
 #include "app/RecentLists.h"
 #include "lang/FileTypes.h"
 #include "platform/ChildProcess.h"
@@ -37,6 +39,8 @@
 #include "html/ImageTag.h"
 #include "remote/RemoteFolders.h"
 #include "ui/ChildFrame.h"
+#include "ui/EncodingDialogs.h"
+#include "ui/FilePropertiesDialog.h"
 #include "ui/MainWindow.h"
 #include "ui/UiText.h"
 #include "view/CMyEditView.h"
@@ -237,7 +241,8 @@ SideWindow::SideWindow(MainWindow& window)
     for (std::size_t i = 0; i < titles.size(); ++i) entries.push_back({titles[i], cliptext_->Body(i)});
     return entries;
   };
-  ShowFolder(HomeFolder());
+  if (settings_.project) ShowProject();
+  else ShowFolder(HomeFolder());
 }
 
 SideWindow::~SideWindow() { AppCliptextSource() = nullptr; }
@@ -309,7 +314,8 @@ bool SideWindow::OnCommand(CommandId id) {
     case 32988:
       if (directory) {
         FillLocations();
-        ShowFolder(folder_);
+        if (settings_.project) ShowProject();
+        else ShowFolder(folder_);
       } else {
         cliptext_->Refresh();
         FillLibraries();
@@ -326,7 +332,8 @@ bool SideWindow::OnCommand(CommandId id) {
       FillLibraries();
       return true;
     // The directory page (2033).
-    case 33233: OpenSelectedFiles(); return true;
+    case 33233: OpenSelectedFiles(false); return true;
+    case 33257: OpenSelectedFiles(true); return true;
     case 33281: OpenWithAssociatedProgram(); return true;
     case 33234: InsertAsTag(); return true;
     case 33330:
@@ -348,7 +355,7 @@ bool SideWindow::OnCommand(CommandId id) {
     case 33255: DeleteEntries(false); return true;
     case 33316: DeleteEntries(true); return true;
     case 33363:
-      if (findInFolder) findInFolder(folder_);
+      if (findInFolder && !settings_.project) findInFolder(folder_);
       return true;
     default: return false;
   }
@@ -367,9 +374,13 @@ std::optional<CommandState> SideWindow::UpdateCommand(CommandId id) const {
     case 32986: case 32981: case 33265: case 32983: return CommandState{item, false};
     case 32980: case 32982: case 32984: case 32990: case 32991: case 33006: return CommandState{loaded, false};
     case 32985: return CommandState{loaded, loaded && cliptext_->Library().sort};
-    case 32988: case 32989: case 33248: case 33352: case 33315: return CommandState{true, false};
-    case 33233: case 33255: return CommandState{files, false};
-    case 33254: return CommandState{files && files_->selectionModel()->selectedIndexes().size() <= 1, false};
+    case 32988: case 32989: case 33248: return CommandState{true, false};
+    // Making, renaming and deleting work on a folder, which project mode does not show.
+    case 33352: case 33315: return CommandState{!settings_.project, false};
+    case 33233: case 33257: return CommandState{files, false};
+    case 33255: return CommandState{files && !settings_.project, false};
+    case 33254:
+      return CommandState{files && !settings_.project && files_->selectionModel()->selectedIndexes().size() <= 1, false};
     case 33281: return CommandState{files && !CurrentPlatform().processes->FindProgram("xdg-open").empty(), false};
     case 33234: return CommandState{files && window_.ActiveFrame() != nullptr, false};
     case 33330: return CommandState{true, AppOptions().driveNames};
@@ -379,9 +390,9 @@ std::optional<CommandState> SideWindow::UpdateCommand(CommandId id) const {
       return CommandState{doc && !doc->PathName().empty(), false};
     }
     case 33318: case 33316: return CommandState{SelectedSubfolder().has_value(), false};
-    case 33363: return CommandState{bool(findInFolder), false};
-    // Waiting for the encoding chooser here, the browser preview, FTP and the preferences page.
-    case 33257: case 33313: case 33264: case 33249: return CommandState{false, false};
+    case 33363: return CommandState{bool(findInFolder) && !settings_.project, false};
+    // Waiting for the browser preview, FTP and the preferences page.
+    case 33313: case 33264: case 33249: return CommandState{false, false};
     default: return std::nullopt;
   }
 }
@@ -592,7 +603,8 @@ void SideWindow::BuildDirectoryPage(QWidget* page) {
   connect(filterBox_, &QComboBox::currentIndexChanged, this, [this](int index) {
     if (filling_) return;
     settings_.filterIndex = std::max(index, 0);
-    ShowFolder(folder_);
+    // The project's files are listed whatever the filter.
+    if (!settings_.project) ShowFolder(folder_);
   });
   connect(splitter_, &QSplitter::splitterMoved, this, [this](int pos, int) { settings_.directoryList = pos; });
   for (SideList* list : {folders_, files_}) {
@@ -601,8 +613,8 @@ void SideWindow::BuildDirectoryPage(QWidget* page) {
   }
   connect(folders_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) { FolderActivated(folders_->row(item)); });
   folders_->enter = [this] { FolderActivated(folders_->currentRow()); };
-  connect(files_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { OpenSelectedFiles(); });
-  files_->enter = [this] { OpenSelectedFiles(); };
+  connect(files_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { OpenSelectedFiles(false); });
+  files_->enter = [this] { OpenSelectedFiles(false); };
   files_->remove = [this] { DeleteEntries(false); };
   folders_->remove = [this] { DeleteEntries(true); };
 }
@@ -639,8 +651,8 @@ void SideWindow::ChooseLocation(int index) {
     case LocationKind::Home:
     case LocationKind::Desktop:
     case LocationKind::Documents: ShowFolder(l.path); return;
-    case LocationKind::Project:
-    case LocationKind::Ftp: return;  // project mode and FTP folders come with their own issues
+    case LocationKind::Project: ShowProject(); return;
+    case LocationKind::Ftp: return;  // FTP folders come with their own issue
   }
 }
 
@@ -659,6 +671,7 @@ void SideWindow::ShowFolder(const std::string& folder) {
     }
   }
   folder_ = folder;
+  settings_.project = false;
   const int f = filterBox_->currentIndex();
   const FileFilter filter = f >= 0 && f < int(filters_.size()) ? filters_[std::size_t(f)] : FileFilter{"", {"*.*"}, 0};
   lister_->Request(folder, filter, [this](FolderListing listing) { ListingArrived(std::move(listing)); });
@@ -673,6 +686,8 @@ void SideWindow::ListingArrived(FolderListing listing) {
     return;
   }
   shown_ = std::move(listing);
+  // The project was chosen while the folder was being listed.
+  if (settings_.project) return;
   // One repaint for the whole listing, however many entries it has.
   folders_->setUpdatesEnabled(false);
   files_->setUpdatesEnabled(false);
@@ -710,8 +725,51 @@ bool SideWindow::WaitForListing(int limitMs) {
   return !lister_->Pending();
 }
 
+void SideWindow::ShowProject() {
+  settings_.project = true;
+  Projects projects(IniPath(kProjectIni));
+  projects.Load();
+  project_ = ListProjects(projects);
+  filling_ = true;
+  for (std::size_t i = 0; i < locations_.size(); ++i)
+    if (locations_[i].kind == LocationKind::Project) locationBox_->setCurrentIndex(int(i));
+  filling_ = false;
+  folders_->setUpdatesEnabled(false);
+  files_->setUpdatesEnabled(false);
+  folders_->clear();
+  files_->clear();
+  for (std::size_t i = 0; i < project_.projects.size(); ++i) {
+    auto* item = new QListWidgetItem(Q8(project_.projects[i]), folders_);
+    item->setData(Qt::UserRole + 1, 20);
+    if (i == project_.current) {
+      QFont bold = item->font();
+      bold.setBold(true);
+      item->setFont(bold);
+    }
+  }
+  folders_->setCurrentRow(int(project_.current));
+  QStringList names;
+  names.reserve(qsizetype(project_.files.size()));
+  for (const std::string& file : project_.files) names.push_back(Q8(file));
+  files_->addItems(names);
+  folders_->setUpdatesEnabled(true);
+  files_->setUpdatesEnabled(true);
+  window_.RequestCommandUpdate();
+}
+
+void SideWindow::SelectProject(int row) {
+  Projects projects(IniPath(kProjectIni));
+  projects.Load();
+  projects.Select(row);
+  ShowProject();
+}
+
 void SideWindow::FolderActivated(int row) {
   if (row < 0 || row >= folders_->count()) return;
+  if (settings_.project) {
+    SelectProject(row);
+    return;
+  }
   const int ancestor = folders_->item(row)->data(Qt::UserRole).toInt();
   if (ancestor >= 0) {
     ShowFolder(AncestorPath(shown_.ancestors, std::size_t(ancestor)));
@@ -730,7 +788,16 @@ std::vector<std::string> SideWindow::SelectedFiles() const {
   return names;
 }
 
+std::vector<std::string> SideWindow::SelectedPaths() const {
+  std::vector<std::string> paths = SelectedFiles();
+  // The project's files are listed with their folders already.
+  if (!settings_.project)
+    for (std::string& p : paths) p = path::Join(shown_.folder, p);
+  return paths;
+}
+
 std::optional<std::string> SideWindow::SelectedSubfolder() const {
+  if (settings_.project) return std::nullopt;
   const int row = folders_->currentRow();
   if (row < int(shown_.ancestors.size()) || !folders_->currentItem()) return std::nullopt;
   const std::size_t sub = std::size_t(row) - shown_.ancestors.size();
@@ -738,19 +805,26 @@ std::optional<std::string> SideWindow::SelectedSubfolder() const {
   return shown_.subfolders[sub];
 }
 
-void SideWindow::OpenSelectedFiles() {
-  const std::vector<std::string> names = SelectedFiles();
+void SideWindow::OpenSelectedFiles(bool askEncoding) {
+  const std::vector<std::string> paths = SelectedPaths();
+  if (paths.empty()) return;
+  CodePage encoding;
+  if (askEncoding) {
+    QtEncodingChooser chooser(dock_);
+    const std::optional<CodePage> chosen = chooser.ChooseEncoding(CodePage{});
+    if (!chosen) return;
+    encoding = *chosen;
+  }
   LoadBatch batch;
-  for (const std::string& name : names)
-    window_.OpenDocumentFile(path::Join(shown_.folder, name), {}, names.size() > 1 ? &batch : nullptr);
+  for (const std::string& p : paths) window_.OpenDocumentFile(p, encoding, paths.size() > 1 ? &batch : nullptr);
 }
 
 void SideWindow::OpenWithAssociatedProgram() {
   ChildProcessService* processes = CurrentPlatform().processes;
-  for (const std::string& name : SelectedFiles()) {
+  for (const std::string& file : SelectedPaths()) {
     ChildProcessOptions options;
     // The absolute path and no shell: a name starting with "-" or holding "$(...)" stays a name.
-    options.argv = {"xdg-open", path::Join(shown_.folder, name)};
+    options.argv = {"xdg-open", file};
     options.input = options.output = options.error = ChildStream::Null;
     if (FileError err = processes->StartDetached(options)) {
       ui_.Message(ids::kCannotCreateProcess, std::string(LoadString(ids::kCannotCreateProcess)) + "\n\n" + err.message,
@@ -761,14 +835,14 @@ void SideWindow::OpenWithAssociatedProgram() {
 }
 
 void SideWindow::InsertAsTag() {
-  const std::vector<std::string> names = SelectedFiles();
+  const std::vector<std::string> paths = SelectedPaths();
   ChildFrame* frame = window_.ActiveFrame();
-  if (names.empty() || !frame) {
+  if (paths.empty() || !frame) {
     ui_.Beep(BeepKind::Information);
     return;
   }
   CMyEditView& view = frame->ActiveView();
-  const std::string file = path::Join(shown_.folder, names.front());
+  const std::string& file = paths.front();
   std::u16string tag;
   if (std::optional<ImageSize> size = ReadImageSize(*CurrentPlatform().files, file)) {
     tag = ImageTag(DefaultImageText(false, true), view.Doc().PathName(), file, size);
@@ -781,17 +855,11 @@ void SideWindow::InsertAsTag() {
 
 void SideWindow::ShowProperties() {
   std::string path;
-  if (std::vector<std::string> names = SelectedFiles(); !names.empty()) path = path::Join(shown_.folder, names.front());
+  if (std::vector<std::string> paths = SelectedPaths(); !paths.empty()) path = paths.front();
   else if (std::optional<std::string> sub = SelectedSubfolder()) path = path::Join(shown_.folder, *sub);
   if (path.empty()) return;
-  FileInfo info;
-  if (CurrentPlatform().files->Stat(path, info) || info.kind == FileKind::Missing) {
-    ui_.Message(ids::kNotLocalFile, Buttons::Ok, Icon::Stop);
-    return;
-  }
-  char mode[8];
-  std::snprintf(mode, sizeof mode, "%04o", unsigned(info.mode & 07777));
-  ui_.Message(0, path + "\n\n" + std::to_string(info.size) + " bytes, mode " + mode, Buttons::Ok, Icon::Information);
+  if (std::optional<FileProperties> properties = PathProperties(path, &ui_))
+    ShowFilePropertiesDialog(dock_, *properties);
 }
 
 std::optional<std::string> SideWindow::AskName(unsigned titleId, unsigned promptId, const std::string& preset) {
@@ -819,11 +887,13 @@ void SideWindow::ChangeDirectory() {
 }
 
 void SideWindow::CreateEntry(bool folder) {
+  if (settings_.project) return;  // the entries shown are the project's, not a folder's
   const std::optional<std::string> name = AskName(ids::kCreateEntryTitle, ids::kEnterName, "");
   if (name && operations_->Create(shown_.folder, *name, folder)) ShowFolder(shown_.folder);
 }
 
 void SideWindow::RenameEntry(bool folder) {
+  if (settings_.project) return;  // the entries shown are the project's, not a folder's
   std::string from;
   if (folder) {
     if (std::optional<std::string> sub = SelectedSubfolder()) from = *sub;
@@ -848,6 +918,7 @@ void SideWindow::RenameEntry(bool folder) {
 }
 
 void SideWindow::DeleteEntries(bool folder) {
+  if (settings_.project) return;  // the entries shown are the project's, not a folder's
   std::vector<std::string> names;
   if (folder) {
     if (std::optional<std::string> sub = SelectedSubfolder()) names.push_back(*sub);

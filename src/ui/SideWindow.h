@@ -88,8 +88,10 @@ class SideWindow final : public QObject {
   SideList* FileList() const { return files_; }
   QComboBox* LibraryBox() const { return libraryBox_; }
   QComboBox* FilterBox() const { return filterBox_; }
+  QComboBox* LocationBox() const { return locationBox_; }
   QTabWidget* Tabs() const { return tabs_; }
   const std::string& CurrentFolder() const { return folder_; }
+  bool ProjectMode() const { return settings_.project; }
   // Waits (running the event loop) until no listing is pending; whether it ended.
   bool WaitForListing(int limitMs = 10000);
 
@@ -114,9 +116,16 @@ class SideWindow final : public QObject {
   void ChooseLocation(int index);
   void ShowFolder(const std::string& folder);
   void ListingArrived(FolderListing listing);
+  // Project mode: the projects in the folder list, the current project's
+  // files (full paths) in the file list.
+  void ShowProject();
+  void SelectProject(int row);
   std::vector<std::string> SelectedFiles() const;
+  // The selected files with their folders.
+  std::vector<std::string> SelectedPaths() const;
   std::optional<std::string> SelectedSubfolder() const;
-  void OpenSelectedFiles();
+  // askEncoding: the encoding chooser first, its choice overriding detection.
+  void OpenSelectedFiles(bool askEncoding);
   void FolderActivated(int row);
   void OpenWithAssociatedProgram();
   void InsertAsTag();
@@ -148,6 +157,7 @@ class SideWindow final : public QObject {
   std::vector<FileFilter> filters_;
   std::string folder_;           // shown, or being listed
   FolderListing shown_;          // the listing on screen
+  ProjectListing project_;       // on screen while settings_.project is on
   std::string lastTypedFolder_;  // offered again by 33248 until the program ends
   bool filling_ = false;         // the boxes are being filled: their signals are no choice
 };

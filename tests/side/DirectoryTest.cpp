@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/Projects.h"
 #include "lang/FileTypes.h"
 #include "platform/PlatformInteraction.h"
 #include "platform/posix/FreedesktopTrash.h"
@@ -100,6 +101,35 @@ TEST_F(DirectoryTest, ListingOrderFilterAndAncestors) {
   EXPECT_EQ(AncestorPath(FolderAncestors("/home/me"), 1), "/home");
   FolderListing missing = ListFolder(hp.files, dir.File("nope"), AllFiles());
   EXPECT_EQ(missing.error.code, ENOENT);
+}
+
+TEST_F(DirectoryTest, ProjectModeListsTheProjectsAndTheCurrentOnesFiles) {
+  ASSERT_EQ(::mkdir(dir.File("src").c_str(), 0700), 0);
+  ASSERT_EQ(::mkdir(dir.File("src/deeper").c_str(), 0700), 0);
+  for (const char* f : {"src/b.c", "src/a.c", "src/deeper/hidden.c", "one.txt"}) dir.Write(f, "");
+  Projects projects(dir.File("project_u.ini"));
+  ProjectSet set;
+  set.settings.count = 3;
+  set.settings.index = 2;
+  set.projects = {Project{"", {"/elsewhere"}, -1}, Project{"Web", {}, -1},
+                  Project{"Tools", {dir.File("one.txt"), dir.File("src"), dir.File("gone.txt")}, -1}};
+  ASSERT_TRUE(projects.Save(set));
+  ProjectListing l = ListProjects(projects);
+  EXPECT_EQ(l.projects, (std::vector<std::string>{projects.Name(0), "Web", "Tools"}));
+  EXPECT_EQ(l.current, 2u);
+  // A folder item stands for the files directly in it; a missing file stays listed.
+  EXPECT_EQ(l.files, (std::vector<std::string>{dir.File("one.txt"), dir.File("src/a.c"), dir.File("src/b.c"),
+                                               dir.File("gone.txt")}));
+  ASSERT_TRUE(projects.Select(1));
+  l = ListProjects(projects);
+  EXPECT_EQ(l.current, 1u);
+  EXPECT_TRUE(l.files.empty());
+  // No project file at all: the default project alone.
+  Projects none(dir.File("missing/project_u.ini"));
+  none.Load();
+  l = ListProjects(none);
+  EXPECT_EQ(l.projects.size(), 1u);
+  EXPECT_EQ(l.current, 0u);
 }
 
 TEST(DirectoryPaths, ChangeDirectoryTargets) {

@@ -3,6 +3,9 @@
 #include "text/DocumentCommands.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include "platform/StringIds.h"
+#include "platform/Strings.h"
 
 #include "platform/PlatformInteraction.h"
 #include "platform/Trash.h"
@@ -164,6 +167,37 @@ TEST_F(DocumentCommandsTest, PropertiesOfLocalFilesOnly) {
   missing.SetPathName(dir.File("none.txt"));
   hp.boxes.Expect(ids::kNotLocalFile, Answer::Ok);
   EXPECT_FALSE(PropertiesCommand(missing, env));
+}
+
+TEST_F(DocumentCommandsTest, PropertyRowsOfFileAndFolder) {
+  std::string p = dir.Write("p.txt", "12345");
+  ASSERT_EQ(::chmod(p.c_str(), 0640), 0);
+  std::optional<FileProperties> file = PathProperties(p, env.interaction);
+  ASSERT_TRUE(file);
+  const std::vector<PropertyRow> rows = PropertyRows(*file);
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows[0], (PropertyRow{ids::kPropertiesName, "p.txt"}));
+  EXPECT_EQ(rows[1], (PropertyRow{ids::kPropertiesFolder, dir.Path()}));
+  EXPECT_EQ(rows[2], (PropertyRow{ids::kPropertiesType, std::string(LoadString(ids::kPropertiesKindFile))}));
+  EXPECT_EQ(rows[3], (PropertyRow{ids::kPropertiesSize, FormatString(LoadString(ids::kPropertiesBytes), {"5"})}));
+  EXPECT_EQ(rows[4].label, ids::kPropertiesModified);
+  EXPECT_EQ(rows[4].value.size(), 19u);  // "YYYY-MM-DD hh:mm:ss"
+  EXPECT_EQ(rows[5], (PropertyRow{ids::kPropertiesPermissions, "rw-r-----"}));
+  // A folder has no size row.
+  std::optional<FileProperties> folder = PathProperties(dir.Path(), env.interaction);
+  ASSERT_TRUE(folder);
+  const std::vector<PropertyRow> folderRows = PropertyRows(*folder);
+  ASSERT_EQ(folderRows.size(), 5u);
+  EXPECT_EQ(folderRows[2].value, std::string(LoadString(ids::kPropertiesKindFolder)));
+  hp.boxes.Expect(ids::kNotLocalFile, Answer::Ok);
+  EXPECT_FALSE(PathProperties(dir.File("gone"), env.interaction));
+}
+
+TEST(PermissionText, BitsAndSpecialBits) {
+  const std::pair<std::uint32_t, const char*> rows[] = {
+      {0755, "rwxr-xr-x"}, {0, "---------"}, {04755, "rwsr-xr-x"}, {04644, "rwSr--r--"},
+      {02750, "rwxr-s---"}, {01777, "rwxrwxrwt"}, {01666, "rw-rw-rwT"}, {0100644, "rw-r--r--"}};
+  for (const auto& [mode, text] : rows) EXPECT_EQ(PermissionText(mode), text) << std::oct << mode;
 }
 
 // xdg-email is a stand-in first on PATH that notes its arguments and waits

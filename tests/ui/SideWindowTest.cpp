@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDockWidget>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
@@ -17,6 +18,7 @@
 
 #include "app/Directories.h"
 #include "app/IniFiles.h"
+#include "app/Projects.h"
 #include "platform/Utf.h"
 #include "ui/SideWindow.h"
 #include "ui/WindowTestSupport.h"
@@ -165,6 +167,89 @@ TEST_F(SideWindowTest, DirectoryPageListsAndEnterOpens) {
   ASSERT_TRUE(Side().WaitForListing());
   EXPECT_EQ(Side().CurrentFolder(), home / "dir/sub");
   EXPECT_EQ(Side().FileList()->count(), 0);
+}
+
+TEST_F(SideWindowTest, ProjectLocationListsProjectsAndOpensTheirFiles) {
+  home.Write("p/one.txt", "1");
+  home.Write("p/two.txt", "2");
+  home.Write("q/other.txt", "3");
+  Projects projects(IniPath(kProjectIni));
+  ProjectSet set;
+  set.settings.count = 2;
+  set.projects = {Project{"", {home / "p"}, -1}, Project{"Other", {home / "q/other.txt"}, -1}};
+  ASSERT_TRUE(projects.Save(set));
+  QComboBox* box = Side().LocationBox();
+  const int at = box->findText(QStringLiteral("工程"));
+  ASSERT_GE(at, 0);
+  Q_EMIT box->activated(at);
+  QTest::qWait(150);  // the choice lands once the drop-down has closed
+  ASSERT_TRUE(Side().ProjectMode());
+  SideList* folders = Side().FolderList();
+  SideList* files = Side().FileList();
+  ASSERT_EQ(folders->count(), 2);
+  EXPECT_EQ(folders->item(1)->text(), QStringLiteral("Other"));
+  EXPECT_TRUE(folders->item(0)->font().bold());
+  ASSERT_EQ(files->count(), 2);
+  EXPECT_EQ(files->item(0)->text(), QString::fromStdString(home / "p/one.txt"));
+  // Project mode works on the project, never on a folder: Delete keeps the file.
+  files->setCurrentRow(0);
+  EXPECT_FALSE(window.UpdateCommand(CommandId{33255})->enabled);
+  EXPECT_FALSE(window.UpdateCommand(CommandId{33352})->enabled);
+  QTest::keyClick(files, Qt::Key_Delete);
+  EXPECT_TRUE(std::filesystem::exists(home / "p/one.txt"));
+  // Enter on a project makes it current.
+  folders->setCurrentRow(1);
+  QTest::keyClick(folders, Qt::Key_Return);
+  projects.Load();
+  EXPECT_EQ(projects.Settings().index, 1);
+  ASSERT_EQ(files->count(), 1);
+  EXPECT_TRUE(folders->item(1)->font().bold());
+  files->setCurrentRow(0);
+  window.RouteCommand(CommandId{33233});
+  ASSERT_NE(window.ActiveFrame(), nullptr);
+  EXPECT_EQ(window.ActiveFrame()->Session().Doc().PathName(), home / "q/other.txt");
+  // The mode is kept; a folder shown leaves it.
+  Side().SaveAtExit(true);
+  EXPECT_EQ(GetIniInt(kMainIni, u"Options", u"Project", -1), 1);
+  Side().ShowDirectory(home / "p");
+  ASSERT_TRUE(Side().WaitForListing());
+  EXPECT_FALSE(Side().ProjectMode());
+  EXPECT_EQ(files->item(0)->text(), QStringLiteral("one.txt"));
+}
+
+TEST_F(SideWindowTest, OpenWithEncodingAndProperties) {
+  home.Write("enc/latin.txt", "caf\xE9");
+  QComboBox* filter = Side().FilterBox();
+  filter->setCurrentIndex(filter->findText(QStringLiteral("所有文件"), Qt::MatchStartsWith));
+  Side().ShowDirectory(home / "enc");
+  ASSERT_TRUE(Side().WaitForListing());
+  ASSERT_EQ(Side().FileList()->count(), 1);
+  Side().FileList()->setCurrentRow(0);
+  bool chosen = false;
+  OnNextDialog([&](QDialog& dialog) {
+    auto* combo = dialog.findChild<QComboBox*>();
+    ASSERT_NE(combo, nullptr);
+    const int at = combo->findData(1252);
+    ASSERT_GE(at, 0);
+    combo->setCurrentIndex(at);
+    chosen = true;
+  });
+  window.RouteCommand(CommandId{33257});
+  ASSERT_TRUE(chosen);
+  ASSERT_NE(window.ActiveFrame(), nullptr);
+  CMyEditDoc& doc = window.ActiveFrame()->Session().Doc();
+  EXPECT_EQ(doc.encoding, 1252);
+  EXPECT_EQ(AllText(doc), u"caf\u00E9");
+  // The properties dialog of the selected file.
+  QString name, kind;
+  OnNextDialog([&](QDialog& dialog) {
+    EXPECT_EQ(dialog.objectName(), QStringLiteral("filePropertiesDialog"));
+    if (auto* v = dialog.findChild<QLabel*>(QStringLiteral("value0"))) name = v->text();
+    if (auto* v = dialog.findChild<QLabel*>(QStringLiteral("value2"))) kind = v->text();
+  });
+  window.RouteCommand(CommandId{33312});
+  EXPECT_EQ(name, QStringLiteral("latin.txt"));
+  EXPECT_EQ(kind, QStringLiteral("文件"));
 }
 
 TEST_F(SideWindowTest, SizesAndPageAreKept) {
