@@ -43,6 +43,7 @@
 #include "ui/EditorWidget.h"
 #include "ui/EncodingDialogs.h"
 #include "ui/FileDialogs.h"
+#include "ui/FilePropertiesDialog.h"
 #include "ui/FindDialogs.h"
 #include "ui/FindInFilesDialog.h"
 #include "ui/SideWindow.h"
@@ -314,6 +315,13 @@ bool MainWindow::OnCommand(CommandId id) {
       SaveAll(*workbench_, true, env.save);
       return true;
     }
+    case cmd::kFileProperties:
+      if (frame) {
+        DocumentEnvironment env = workbench_->Environment();
+        if (std::optional<FileProperties> p = PropertiesCommand(frame->Session().Doc(), env))
+          ShowFilePropertiesDialog(this, *p);
+      }
+      return true;
     case cmd::kAppExit: close(); return true;
     case cmd::kWindowCascade: mdi_->cascadeSubWindows(); return true;
     case cmd::kWindowTileHorizontal:
@@ -352,6 +360,7 @@ std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   switch (id) {
     case cmd::kReload:
     case cmd::kReloadWithEncoding:
+    case cmd::kFileProperties:
       return CommandState{hasFrame && !ActiveFrame()->Session().Doc().PathName().empty(), false};
     case cmd::kChangeEncoding:
     case cmd::kChangeFileFormat:

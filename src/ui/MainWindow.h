@@ -59,7 +59,7 @@ struct DocumentEnvironment;
 // Main-window commands by id.
 namespace cmd {
 inline constexpr CommandId kFileNew{57600}, kFileOpen{57601}, kFileClose{57602}, kFileSave{57603}, kFileSaveAs{57604};
-inline constexpr CommandId kFileSaveAll{12798}, kFileCloseAll{12797}, kAppExit{57665};
+inline constexpr CommandId kFileSaveAll{12798}, kFileCloseAll{12797}, kAppExit{57665}, kFileProperties{33274};
 inline constexpr CommandId kWindowCascade{57650}, kWindowTileHorizontal{57651}, kWindowTileVertical{57652};
 inline constexpr CommandId kWindowSplit{57653};
 // Document menu: reloading, encoding and file format.

@@ -250,6 +250,14 @@ TEST_F(SideWindowTest, OpenWithEncodingAndProperties) {
   window.RouteCommand(CommandId{33312});
   EXPECT_EQ(name, QStringLiteral("latin.txt"));
   EXPECT_EQ(kind, QStringLiteral("文件"));
+  // File > Properties shows the same dialog for the active document.
+  name.clear();
+  ASSERT_TRUE(window.UpdateCommand(CommandId{33274}).value_or(CommandState{}).enabled);
+  OnNextDialog([&](QDialog& dialog) {
+    if (auto* v = dialog.findChild<QLabel*>(QStringLiteral("value0"))) name = v->text();
+  });
+  window.RouteCommand(CommandId{33274});
+  EXPECT_EQ(name, QStringLiteral("latin.txt"));
 }
 
 TEST_F(SideWindowTest, SizesAndPageAreKept) {
