@@ -33,6 +33,13 @@ xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
   xdotool key --delay 60 ctrl+End
   xdotool type --delay 60 "killed "
   for i in $(seq 1 200); do grep -q "killed" "$tmp/a.txt.tmp" 2>/dev/null && break; sleep 0.1; done
+  # The copy is put in place first and listed for the next start just after:
+  # kill only once the list names a copy of this size.
+  for i in $(seq 1 100); do
+    size=$(stat -c %s "$tmp/a.txt.tmp" 2>/dev/null)
+    grep -q "	$size	.*a\.txt\.tmp" "$tmp/state/kastrell/recovery.list" 2>/dev/null && break
+    sleep 0.1
+  done
   kill -9 $pid
   wait $pid 2>/dev/null
 
