@@ -46,6 +46,7 @@ constexpr const char* kUsage =
     "  listing --dialect 1-4 FILE     print the entries of a saved FTP directory listing\n"
     "  find [-r] [-c] [-w] [-s] [--duplicates] [--types LIST] [--exclude LIST] TEXT FOLDER\n"
     "                          find in files over the folder; print the output window's lines\n"
+    "  html encode|decode|strip [--html|--text] FILE   the HTML conversions over the file; print the result\n"
     "\n"
     "Options:\n"
     "  --version   print the version and exit\n"
@@ -121,6 +122,7 @@ int Dispatch(int argc, char** argv) {
   if (command == "ftp") return RunFtp(argc - 2, argv + 2);
   if (command == "listing") return RunListing(argc - 2, argv + 2);
   if (command == "find") return RunFind(argc - 2, argv + 2);
+  if (command == "html") return RunHtml(argc - 2, argv + 2);
   std::fprintf(stderr, "kastrell-cli: unknown command '%s'\n\n%s", argv[1], kUsage);
   return 2;
 }

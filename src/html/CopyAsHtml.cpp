@@ -43,7 +43,11 @@ void AppendHtmlLine(std::u16string& out, std::u16string_view line, const ColourR
 
 std::u16string HtmlLinesOpening(std::u16string_view face) {
   std::u16string out = u"<PRE>\r\n<FONT FACE=\"";
-  out += face;
+  // A face name is a value inside quotes: markup characters in it are escaped.
+  for (char16_t c : face) {
+    if (c == u'"' || c == u'&' || c == u'<' || c == u'>') out += EntityNameOf(c);
+    else out.push_back(c);
+  }
   out += u"\">\r\n";
   return out;
 }

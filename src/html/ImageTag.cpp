@@ -7,6 +7,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/Utf.h"
+#include "html/Template.h"
 
 namespace kastrell {
 
@@ -24,6 +25,77 @@ std::string Lower(std::string_view s) {
 std::uint32_t Byte(std::string_view b, std::size_t i) { return std::uint8_t(b[i]); }
 
 constexpr std::uint64_t kMaxImageBytes = 64ull << 20;
+
+// Start-of-frame markers: C0 to CF but C4 (Huffman tables), C8 (reserved)
+// and CC (arithmetic coding conditions).
+bool IsFrameMarker(std::uint32_t m) { return m >= 0xC0 && m <= 0xCF && m != 0xC4 && m != 0xC8 && m != 0xCC; }
+
+// The first start-of-frame marker, reached by walking the segments from the
+// start-of-image marker: an EXIF thumbnail inside APP1 and a preview image
+// appended after the end are never reached. None when the segments do not
+// chain (or end before a frame).
+std::optional<std::size_t> JpegFrameBySegments(std::string_view b) {
+  if (b.size() < 4 || Byte(b, 0) != 0xFF || Byte(b, 1) != 0xD8) return std::nullopt;
+  std::size_t p = 2;
+  while (p + 1 < b.size()) {
+    if (Byte(b, p) != 0xFF) return std::nullopt;
+    const std::uint32_t m = Byte(b, p + 1);
+    if (m == 0xFF) {  // fill byte
+      ++p;
+      continue;
+    }
+    if (IsFrameMarker(m)) return p;
+    if (m == 0xD9 || m == 0xDA) return std::nullopt;  // end of image, or entropy-coded data follows
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {      // markers without a length
+      p += 2;
+      continue;
+    }
+    if (p + 3 >= b.size()) return std::nullopt;
+    const std::size_t length = Byte(b, p + 2) << 8 | Byte(b, p + 3);
+    if (length < 2) return std::nullopt;
+    p += 2 + length;
+  }
+  return std::nullopt;
+}
+
+// The last FF C0..C2 00 of a byte scan (the byte after an FF is consumed),
+// for files whose segments do not chain; 0 when there is none.
+std::size_t JpegFrameByScan(std::string_view b) {
+  std::size_t marker = 0;
+  for (std::size_t i = 0; i + 2 < b.size(); ++i) {
+    if (Byte(b, i) != 0xFF) continue;
+    const std::uint32_t kind = Byte(b, i + 1);
+    if (kind >= 0xC0 && kind <= 0xC2 && Byte(b, i + 2) == 0) marker = i;
+    ++i;
+  }
+  return marker;
+}
+
+// Height and width, big-endian, at the frame marker's offset + 5.
+std::optional<ImageSize> JpegSizeAt(std::string_view b, std::size_t marker) {
+  if (marker == 0 || marker + 9 > b.size()) return std::nullopt;
+  const std::size_t o = marker + 5;
+  return ImageSize{std::int32_t(Byte(b, o + 2) << 8 | Byte(b, o + 3)), std::int32_t(Byte(b, o) << 8 | Byte(b, o + 1))};
+}
+
+// A link path as an attribute value of markup: the characters that would end
+// the value, start a fragment or query, or read as an escape or entity are
+// percent-encoded.
+std::string EncodeLink(std::string_view link) {
+  static constexpr std::string_view kEncoded = " \"#%?<>&";
+  std::string out;
+  for (char c : link) {
+    if (kEncoded.find(c) == std::string_view::npos) {
+      out.push_back(c);
+      continue;
+    }
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    out.push_back('%');
+    out.push_back(kHex[std::uint8_t(c) >> 4]);
+    out.push_back(kHex[std::uint8_t(c) & 15]);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -58,19 +130,14 @@ std::optional<ImageSize> ImageSizeOf(std::string_view extension, std::string_vie
   }
   if (ext == "png") {
     if (b.size() < 24) return std::nullopt;
-    return ImageSize{std::int32_t(Byte(b, 18) << 8 | Byte(b, 19)), std::int32_t(Byte(b, 22) << 8 | Byte(b, 23))};
+    const std::uint32_t w = Byte(b, 16) << 24 | Byte(b, 17) << 16 | Byte(b, 18) << 8 | Byte(b, 19);
+    const std::uint32_t h = Byte(b, 20) << 24 | Byte(b, 21) << 16 | Byte(b, 22) << 8 | Byte(b, 23);
+    if (w > 0x7FFFFFFF || h > 0x7FFFFFFF) return std::nullopt;
+    return ImageSize{std::int32_t(w), std::int32_t(h)};
   }
   if (ext == "jpg" || ext == "jpeg" || ext == "jpe") {
-    std::optional<std::size_t> marker;
-    for (std::size_t i = 0; i + 2 < b.size(); ++i) {
-      if (Byte(b, i) != 0xFF) continue;
-      const std::uint32_t kind = Byte(b, i + 1);
-      if (kind >= 0xC0 && kind <= 0xC2 && Byte(b, i + 2) == 0) marker = i;
-      ++i;  // the byte after FF is consumed either way
-    }
-    if (!marker || *marker == 0 || *marker + 9 > b.size()) return std::nullopt;
-    const std::size_t o = *marker + 5;
-    return ImageSize{std::int32_t(Byte(b, o + 2) << 8 | Byte(b, o + 3)), std::int32_t(Byte(b, o) << 8 | Byte(b, o + 1))};
+    if (std::optional<std::size_t> frame = JpegFrameBySegments(b)) return JpegSizeAt(b, *frame);
+    return JpegSizeAt(b, JpegFrameByScan(b));
   }
   return std::nullopt;
 }
@@ -118,10 +185,9 @@ std::u16string PlaceAttribute(std::u16string text, std::u16string_view attribute
 
 std::u16string ImageTag(std::u16string_view imageText, std::string_view documentPath, std::string_view file,
                         std::optional<ImageSize> size) {
-  std::string link = LinkPath(documentPath, file);
-  // A quotation mark would end the value early.
-  for (std::size_t i = link.find('"'); i != std::string::npos; i = link.find('"', i + 3)) link.replace(i, 1, "%22");
-  std::u16string tag = PlaceAttribute(std::u16string(imageText), u"src", Utf8ToUtf16(link));
+  // The path is template text now: a "^" in it must not read as markup.
+  const std::u16string link = EscapeTemplateText(Utf8ToUtf16(EncodeLink(LinkPath(documentPath, file))));
+  std::u16string tag = PlaceAttribute(std::u16string(imageText), IsImageFileName(file) ? u"src" : u"href", link);
   if (size) {
     tag = PlaceAttribute(std::move(tag), u"width", Utf8ToUtf16(std::to_string(size->width)));
     tag = PlaceAttribute(std::move(tag), u"height", Utf8ToUtf16(std::to_string(size->height)));

@@ -27,9 +27,10 @@ struct ImageSize {
   friend bool operator==(const ImageSize&, const ImageSize&) = default;
 };
 // The size stored in an image's bytes, by the kind its extension names: GIF
-// (16-bit little-endian values at 6 and 8), PNG (the low 16 bits of the header
-// fields at 18 and 22), JPEG (the last start-of-frame marker FF C0..C2 00 past
-// the file's first byte: height and width big-endian at its offset + 5).
+// (16-bit little-endian values at 6 and 8), PNG (the 32-bit header fields at
+// 16 and 20), JPEG (the first start-of-frame marker the segments lead to, or,
+// when they do not chain, the last FF C0..C2 00 past the file's first byte:
+// height and width big-endian at its offset + 5).
 std::optional<ImageSize> ImageSizeOf(std::string_view extension, std::string_view bytes);
 // The same for a file on disk; none when it cannot be read.
 std::optional<ImageSize> ReadImageSize(FileSystem& files, const std::string& path);
@@ -39,7 +40,11 @@ std::u16string DefaultImageText(bool xhtml, bool lowerTags);
 // Puts value after the first `attribute=` of text (ignoring case): inside the
 // quotes when the value is quoted. Unchanged when the attribute is missing.
 std::u16string PlaceAttribute(std::u16string text, std::u16string_view attribute, std::u16string_view value);
-// The finished tag for an image file dropped on the page at documentPath.
+// The finished tag, as template text, for a file linked from the page at
+// documentPath: an image's path goes after SRC= of imageText (its size after
+// WIDTH= and HEIGHT=), any other file's after HREF= (imageText is then the
+// anchor text). The path is percent-encoded where markup would misread it
+// (space, '"', '#', '%', '?', '<', '>', '&') and its "^" escaped.
 std::u16string ImageTag(std::u16string_view imageText, std::string_view documentPath, std::string_view file,
                         std::optional<ImageSize> size);
 

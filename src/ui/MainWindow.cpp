@@ -57,6 +57,7 @@
 #include "ui/SpellCheckDialog.h"
 #include "ui/StatusBarWidget.h"
 #include "ui/TemplateCommands.h"
+#include "ui/HtmlCommands.h"
 #include "ui/Toolbars.h"
 #include "view/EditCommands.h"
 #include "view/DocumentSession.h"
@@ -134,6 +135,7 @@ MainWindow::MainWindow(QWidget* parent)
   BuildMenus();
   toolbars_ = new Toolbars(*this);
   screenFonts_ = new ScreenFonts(*this);
+  html_ = new HtmlCommands(*this);
   UpdateTitle();
   qApp->installEventFilter(this);
   setAcceptDrops(true);
@@ -293,7 +295,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 bool MainWindow::OnCommand(CommandId id) {
   if (findDialogs_->OnCommand(id) || findInFiles_->OnCommand(id) || recordings_->OnCommand(id) ||
       RunKeyboardCommand(*this, id) || tools_->OnCommand(id) || side_->OnCommand(id) || RunHelpCommand(this, id) ||
-      OnDocumentCommand(id) || templates_->OnCommand(id) || toolbars_->OnCommand(id) || screenFonts_->OnCommand(id))
+      OnDocumentCommand(id) || templates_->OnCommand(id) || toolbars_->OnCommand(id) || screenFonts_->OnCommand(id) ||
+      html_->OnCommand(id))
     return true;
   ChildFrame* frame = ActiveFrame();
   if (RunSpellCommand(this, id, frame ? &frame->ActiveView() : nullptr)) return true;
@@ -355,6 +358,8 @@ std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
     if (std::optional<CommandState> s = toolbars_->UpdateCommand(id)) return s;
   if (screenFonts_)
     if (std::optional<CommandState> s = screenFonts_->UpdateCommand(id)) return s;
+  if (html_)
+    if (std::optional<CommandState> s = html_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = SpellCommandState(id, ActiveFrame() != nullptr)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {
@@ -558,7 +563,10 @@ void MainWindow::DocumentRemoved(DocumentSession& session) {
   RequestCommandUpdate();
 }
 
-void MainWindow::TypeApplied(DocumentSession&) { StartBackgroundWork(); }
+void MainWindow::TypeApplied(DocumentSession& session) {
+  if (html_) html_->TypeApplied(session);
+  StartBackgroundWork();
+}
 
 bool MainWindow::SaveFrame(ChildFrame* frame, bool saveAs) {
   CMyEditDoc& doc = frame->Session().Doc();

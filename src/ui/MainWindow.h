@@ -49,6 +49,7 @@ class StatusBarWidget;
 class FindDialogs;
 class FindInFilesCommands;
 class TemplateCommands;
+class HtmlCommands;
 class KeystrokeRecordings;
 class UserTools;
 class Toolbars;
@@ -270,6 +271,7 @@ class MainWindow : public QMainWindow,
   std::unique_ptr<QtEditDialogs> editDialogs_;
   std::unique_ptr<FindDialogs> findDialogs_;  // the search commands and their dialogs
   std::unique_ptr<TemplateCommands> templates_;  // File > New from templates, 配置模板
+  HtmlCommands* html_ = nullptr;  // the HTML bar's commands and the preview, a child of the window
   std::unique_ptr<KeystrokeRecordings> recordings_;
   UserTools* tools_ = nullptr;                // a child of the window
   Toolbars* toolbars_ = nullptr;              // a child of the window

@@ -35,6 +35,7 @@
 #include "ui/TerminationSignal.h"
 #include "view/ColourSlots.h"
 #include "view/DocumentSession.h"
+#include "view/HtmlTools.h"
 
 namespace kastrell {
 
@@ -73,6 +74,7 @@ class EditorStartUp final : public StartUpHooks {
   void LoadColours(const IniBuffer*) override { LoadColourSettings(); }
   void LoadFileTypes() override { kastrell::LoadFileTypes(); }
   void LoadTemplates() override { kastrell::LoadTemplates(); }
+  void LoadHtmlToolbarCompletion(const std::string& file) override { LoadHtmlBarTable(file == "xhtmlbar.acp"); }
   void LoadRecentLists() override { window_->LoadRecentLists(); }
   void LoadGlobalOptions(const IniBuffer*) override {
     LoadOptionSettings();

@@ -9,6 +9,7 @@
 
 #include "app/GlobalOptions.h"
 #include "html/ImageTag.h"
+#include "view/HtmlTools.h"
 #include "platform/Clock.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
@@ -1065,11 +1066,14 @@ CMyEditView::DropEffect CMyEditView::OnDrop(std::int32_t x, std::int32_t y, KeyM
   if (data.files) {
     if (proposed == DropEffect::None || !Editable()) return DropEffect::None;
     HitTest(x, y, false);
-    const std::u16string tag = ImageTag(DefaultImageText(options_.xhtml, options_.LowerTags()), Doc().PathName(),
-                                        data.file, ReadImageSize(*CurrentPlatform().files, data.file));
+    // The HTML table's IMG text, as the image command takes it.
+    std::u16string img = HtmlBarText(u"IMG", options_);
+    if (img.empty()) img = DefaultImageText(options_.xhtml, options_.LowerTags());
+    const std::u16string tag =
+        ImageTag(img, Doc().PathName(), data.file, ReadImageSize(*CurrentPlatform().files, data.file));
     ClearSelection();
     Doc().Edits().CloseTypingStep(TypingStep::Closed, HistoryList::Undo);
-    InsertAtCaret(tag);
+    InsertTemplate(tag, nullptr, 0, false);
     Doc().Edits().CloseTypingStep(TypingStep::Closed, HistoryList::Undo);
     return DropEffect::Copy;
   }

@@ -39,10 +39,15 @@ TEST(ImageTagTest, SizesFromTheBytes) {
   png[23] = 0x40;  // 64
   EXPECT_EQ(ImageSizeOf("PNG", png), (ImageSize{512, 64}));
   EXPECT_FALSE(ImageSizeOf("png", png.substr(0, 20)));
-  // JPEG: the last start-of-frame marker wins; FF C4 is another marker.
+  // JPEG: the segments lead to the first start-of-frame marker (FF C4 is
+  // another marker); a frame after it (an appended preview) is never reached.
   std::string jpg = std::string("\xFF\xD8\xFF\xC4\x00\x02", 6);
   jpg += std::string("\xFF\xC0\x00\x11\x08\x00\x10\x00\x20", 9);  // 32 × 16
   jpg += std::string("\xFF\xC2\x00\x11\x08\x01\x00\x02\x00", 9);  // 512 × 256
+  EXPECT_EQ(ImageSizeOf("jpg", jpg), (ImageSize{32, 16}));
+  // Segments that do not chain: the byte scan, where the last marker wins.
+  jpg[4] = 0x00;
+  jpg[5] = 0x07;
   EXPECT_EQ(ImageSizeOf("jpg", jpg), (ImageSize{512, 256}));
   EXPECT_FALSE(ImageSizeOf("jpeg", std::string("\xFF\xC0\x00\x11\x08\x00\x10\x00\x20", 9)));  // only at offset 0
   EXPECT_FALSE(ImageSizeOf("jpg", "no markers"));
@@ -53,7 +58,7 @@ TEST(ImageTagTest, ValuesGoInsideTheQuotes) {
   EXPECT_EQ(PlaceAttribute(u"<img datasrc= src=>", u"SRC", u"a.png"), u"<img datasrc= src=a.png>");
   EXPECT_EQ(PlaceAttribute(u"<IMG>", u"src", u"a.png"), u"<IMG>");
   EXPECT_EQ(ImageTag(DefaultImageText(true, false), "/w/p.html", "/w/a \"b\".png", ImageSize{1, 2}),
-            u"<img src=\"a %22b%22.png\" alt=\"\" width=\"1\" height=\"2\" />");
+            u"<img src=\"a%20%22b%22.png\" alt=\"\" width=\"1\" height=\"2\" />");
   EXPECT_EQ(ImageTag(DefaultImageText(false, true), "", "/x.gif", std::nullopt),
             u"<img src=\"/x.gif\" alt=\"\" width=\"\" height=\"\">");
 }
