@@ -145,6 +145,9 @@ MainWindow::MainWindow(QWidget* parent)
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
   if (AppEditDialogs() == editDialogs_.get()) SetAppEditDialogs(nullptr);
+  // The HTML tools hear the workbench: they go before it.
+  delete html_;
+  html_ = nullptr;
   // The child windows go before the fonts they draw with, the documents
   // after their windows.
   workbench_->RemoveObserver(this);
@@ -296,7 +299,7 @@ bool MainWindow::OnCommand(CommandId id) {
   if (findDialogs_->OnCommand(id) || findInFiles_->OnCommand(id) || recordings_->OnCommand(id) ||
       RunKeyboardCommand(*this, id) || tools_->OnCommand(id) || side_->OnCommand(id) || RunHelpCommand(this, id) ||
       OnDocumentCommand(id) || templates_->OnCommand(id) || toolbars_->OnCommand(id) || screenFonts_->OnCommand(id) ||
-      html_->OnCommand(id))
+      (html_ && html_->OnCommand(id)))
     return true;
   ChildFrame* frame = ActiveFrame();
   if (RunSpellCommand(this, id, frame ? &frame->ActiveView() : nullptr)) return true;

@@ -150,7 +150,7 @@ TEST_F(ViewTest, CopyAsHtmlIsWellFormedHtml) {
   EXPECT_EQ(status, 0) << complaints;
   EXPECT_EQ(complaints, "");
   const std::string face2 = RunCommand("xmllint --html --xpath 'string(//font/@face)' '" + file + "' 2>&1", status);
-  EXPECT_EQ(face2, Utf16ToUtf8(face));
+  EXPECT_EQ(face2, Utf16ToUtf8(face) + "\n");
 
   // Lower-cased markup keeps the face and the text as they are.
   const std::u16string lower = HtmlCopyText(v, u"Mono", true);
