@@ -10,10 +10,14 @@ set -u
 bin=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e_support.sh"
-require_tools xvfb-run xdotool xprop import python3 cmp
+require_tools xvfb-run xdotool xprop import python3 cmp iconv
 shots=${2:-$tmp}
 mkdir -p "$shots" "$tmp/img"
 private_folders "$tmp"
+# The menus' own (Chinese) texts, whose access keys the keys below press.
+mkdir -p "$tmp/cfg/kastrell"
+printf '\xff\xfe' >"$tmp/cfg/kastrell/registry_u.ini"
+printf '[Install]\r\nLanguage=0\r\n' | iconv -f UTF-8 -t UTF-16LE >>"$tmp/cfg/kastrell/registry_u.ini"
 printf 'hello' >"$tmp/page.html"
 # A PNG header is all the size reader needs: 40 × 30.
 python3 -c '
