@@ -64,7 +64,13 @@ void TableGridPicker::Cover(int rows, int columns) {
     if (rows >= gridRows_ || columns >= gridColumns_)
       Grow(std::max(gridRows_, rows + (rows >= gridRows_ ? 1 : 0)),
            std::max(gridColumns_, columns + (columns >= gridColumns_ ? 1 : 0)));
-    label_->setText(UiText(kTableSizeText).arg(rows).arg(columns));
+    // "%d 行 %d 列的表格": the rows, then the columns.
+    QString text = UiText(kTableSizeText);
+    for (int n : {rows, columns}) {
+      const int at = text.indexOf(QStringLiteral("%d"));
+      if (at >= 0) text.replace(at, 2, QString::number(n));
+    }
+    label_->setText(text);
   } else {
     label_->setText(UiText(kCancelText));
   }

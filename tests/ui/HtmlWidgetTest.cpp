@@ -93,14 +93,14 @@ TEST_F(HtmlWidgetTest, EachWindowHasItsBarShownAndHiddenBy32833) {
 }
 
 TEST_F(HtmlWidgetTest, BoldTogglesAndInsertsComeFromTheTable) {
-  CMyEditView& v = OpenPage("say hello now");
+  CMyEditView& v = OpenPage("say hello now \xC3\xA9");
   v.SelectRange(TextPos{0, 4}, TextPos{0, 9});
   window.RouteCommand(kBold);
-  EXPECT_EQ(Text(v), u"say <B>hello</B> now");
+  EXPECT_EQ(Text(v), u"say <B>hello</B> now \u00e9");
   EXPECT_EQ(v.GetSelectedText(), u"hello");
   v.SelectRange(TextPos{0, 3}, TextPos{0, 17});  // " <B>hello</B> "
   window.RouteCommand(kBold);
-  EXPECT_EQ(Text(v), u"say hello now");
+  EXPECT_EQ(Text(v), u"say hello now \u00e9");
   EXPECT_EQ(v.GetSelectedText(), u"hello");
   v.ClearSelection();
   window.RouteCommand(kNbsp);
@@ -111,9 +111,12 @@ TEST_F(HtmlWidgetTest, BoldTogglesAndInsertsComeFromTheTable) {
   window.RouteCommand(kBold);
   AppOptions().lowerTag = false;
   EXPECT_EQ(Text(v).substr(0, 10), u"<b>say</b>");
-  // Characters to entities through the menu command, one undo step.
+  // Characters to entities through the menu command over the whole page, one undo step.
+  v.ClearSelection();
   window.RouteCommand(kToEntities);
+  EXPECT_TRUE(Text(v).ends_with(u" now &eacute;"));
   EXPECT_TRUE(v.OnCommand(CommandId(57643)));  // Undo
+  EXPECT_TRUE(Text(v).ends_with(u" now \u00e9"));
   EXPECT_EQ(Text(v).substr(0, 10), u"<b>say</b>");
 }
 
@@ -263,8 +266,8 @@ TEST_F(PreviewTest, RootServedOverHttpForAwkwardNames) {
   Settings(u"5", Utf8ToUtf16(home / "site"), u"127.0.0.1:" + Utf8ToUtf16(std::to_string(port)));
   for (const char* name : {"sub dir/my page.html", "sub dir/#1 ?.html", "sub dir/\xC3\xA9t\xC3\xA9.html"}) {
     const std::string body = std::string("<p>") + name + "</p>\n";
-    test::WriteBytes(home / "site" / name, body);
-    ASSERT_TRUE(window.OpenDocumentFile(home / "site" / name));
+    test::WriteBytes(home / "site/" + name, body);
+    ASSERT_TRUE(window.OpenDocumentFile(home / "site/" + name));
     window.RouteCommand(kViewInBrowser);
     const std::string got = Recorded();
     EXPECT_TRUE(got.starts_with("http://127.0.0.1:" + std::to_string(port) + "/sub%20dir/")) << got;

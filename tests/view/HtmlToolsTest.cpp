@@ -17,6 +17,19 @@ namespace {
 
 std::string Utf8(std::u16string_view s) { return Utf16ToUtf8(s); }
 
+// A pane on a marked text (see MarkedText.h) with its caret and selection.
+class MarkedViewTest : public ViewTest {
+ protected:
+  CMyEditView& Start(const std::u16string& marked) {
+    const Marked m = Parse(marked);
+    SetText(m.lines);
+    CMyEditView& v = AddView();
+    v.SetCaretPos(m.caret);
+    if (m.selection) session.Doc().Sel().SetStream(m.selStart, m.selEnd);
+    return v;
+  }
+};
+
 struct ToggleCase {
   const char* name;
   std::u16string before;
@@ -27,15 +40,11 @@ struct ToggleCase {
 
 void PrintTo(const ToggleCase& c, std::ostream* os) { *os << c.name; }
 
-class ToggleTest : public ViewTest, public ::testing::WithParamInterface<ToggleCase> {};
+class ToggleTest : public MarkedViewTest, public ::testing::WithParamInterface<ToggleCase> {};
 
 TEST_P(ToggleTest, UnwrapsOrWrapsAsOneUndoStep) {
   const ToggleCase& c = GetParam();
-  const Marked m = Parse(c.before);
-  SetText(m.lines);
-  CMyEditView& v = AddView();
-  v.SetCaretPos(m.caret);
-  if (m.selection) session.Doc().Sel().SetStream(m.selStart, m.selEnd);
+  CMyEditView& v = Start(c.before);
   const std::u16string before = PlainText(session);
   EXPECT_EQ(ToggleHtmlText(v, c.text), c.unwrapped);
   EXPECT_EQ(Utf8(RenderMarked(session, v)), Utf8(c.after));
@@ -70,15 +79,11 @@ struct ConvertCase {
 
 void PrintTo(const ConvertCase& c, std::ostream* os) { *os << c.name; }
 
-class ConvertTest : public ViewTest, public ::testing::WithParamInterface<ConvertCase> {};
+class ConvertTest : public MarkedViewTest, public ::testing::WithParamInterface<ConvertCase> {};
 
 TEST_P(ConvertTest, ConvertsTheScopeAsOneStepAndSelectsTheResult) {
   const ConvertCase& c = GetParam();
-  const Marked m = Parse(c.before);
-  SetText(m.lines);
-  CMyEditView& v = AddView();
-  v.SetCaretPos(m.caret);
-  if (m.selection) session.Doc().Sel().SetStream(m.selStart, m.selEnd);
+  CMyEditView& v = Start(c.before);
   const std::u16string before = PlainText(session);
   EXPECT_TRUE(ConvertHtml(v, c.conversion));
   EXPECT_EQ(Utf8(RenderMarked(session, v)), Utf8(c.after));
