@@ -150,10 +150,14 @@ bool HtmlCommands::OnCommand(CommandId id) {
   else if (id == ids48::kImage) InsertImage();
   else if (id == ids48::kSpecial) InsertSpecialCharacter();
   else if (id == ids48::kFormControl || id == ids48::kList || id == ids48::kHeading) PopupMenu(id);
-  else if (id == ids48::kToEntities) ConvertHtml(*view, HtmlConversion::CharactersToEntities);
-  else if (id == ids48::kToCharacters) ConvertHtml(*view, HtmlConversion::EntitiesToCharacters);
-  else if (id == ids48::kRemoveTags) ConvertHtml(*view, HtmlConversion::RemoveTags);
-  else if (id == ids48::kCopyAsHtml) CopyAsHtml();
+  else if (id == ids48::kToEntities || id == ids48::kToCharacters || id == ids48::kRemoveTags) {
+    // A wait cursor while a large document is converted.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ConvertHtml(*view, id == ids48::kToEntities     ? HtmlConversion::CharactersToEntities
+                       : id == ids48::kToCharacters ? HtmlConversion::EntitiesToCharacters
+                                                    : HtmlConversion::RemoveTags);
+    QApplication::restoreOverrideCursor();
+  } else if (id == ids48::kCopyAsHtml) CopyAsHtml();
   else return false;
   return true;
 }

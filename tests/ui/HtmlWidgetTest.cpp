@@ -6,6 +6,7 @@
 // python3 -m http.server on a loopback port, names with spaces, '#' and
 // non-ASCII letters, and the temporary copy of a modified page.
 #include <QClipboard>
+#include <QColorDialog>
 #include <QInputDialog>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -190,6 +191,27 @@ TEST_F(HtmlWidgetTest, SpecialCharacterDialogByKeys) {
   });
   window.RouteCommand(CommandId(32860));
   EXPECT_EQ(Text(v), u"x&Acirc;");
+}
+
+TEST_F(HtmlWidgetTest, ColourDialogStartsFromASelectedCodeAndInsertsTheChoice) {
+  CMyEditView& v = OpenPage("c=#00ff80;");
+  v.SelectRange(TextPos{0, 2}, TextPos{0, 9});
+  QTimer::singleShot(50, [] {
+    auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->currentColor(), QColor(0x00, 0xFF, 0x80));
+    dialog->setCurrentColor(Qt::red);
+    dialog->accept();
+  });
+  window.RouteCommand(CommandId(32864));
+  EXPECT_EQ(Text(v), u"c=#FF0000;");
+  // A selection that is no colour code: the dialog starts elsewhere; cancelled, nothing changes.
+  v.SelectRange(TextPos{0, 0}, TextPos{0, 1});
+  QTimer::singleShot(50, [] {
+    if (QWidget* d = QApplication::activeModalWidget()) qobject_cast<QDialog*>(d)->reject();
+  });
+  window.RouteCommand(CommandId(32864));
+  EXPECT_EQ(Text(v), u"c=#FF0000;");
 }
 
 TEST_F(HtmlWidgetTest, CopyAsHtmlPutsThePageOnTheClipboard) {
