@@ -101,11 +101,11 @@ int Dispatch(int argc, char** argv) {
     return FinishOutput("--version") ? 0 : 1;
   }
   if (command == "--help" || command == "-h") {
-    PrintOutput("%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n"
-                "Options of decode, info, convert, highlight, replace, transform, functions and spell:\n%s",
+    PrintOutput("%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n%s\n"
+                "Options of decode, info, convert, highlight, replace, transform, functions, spell and html:\n%s",
                 kUsage, kDecodeUsage, kInfoUsage, kMatchUsage, kConvertUsage, kTypeUsage, kSyntaxUsage,
                 kHighlightUsage, kReplaceUsage, kTransformUsage, kFunctionsUsage, kSpellUsage, kFindUsage,
-                kLoadOptionsHelp);
+                kHtmlUsage, kLoadOptionsHelp);
     return FinishOutput("--help") ? 0 : 1;
   }
   if (command == "decode") return RunDecode(argc - 2, argv + 2);
