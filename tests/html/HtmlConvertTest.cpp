@@ -53,8 +53,9 @@ TEST(HtmlConvertTest, EveryNameRoundTrips) {
   for (const EntityEntry& e : kEntityTable) {
     const std::u16string one(1, e.character);
     EXPECT_EQ(EntitiesToCharacters(e.name, EntityScope::Text).text, one);
-    if (e.character != u'"' && e.character != u'&')
+    if (e.character != u'"' && e.character != u'&') {
       EXPECT_EQ(CharactersToEntities(one, EntityScope::Text).text, e.name);
+    }
   }
 }
 
