@@ -14,7 +14,9 @@
 #   bench/open_bench.sh [build/release] [ROUNDS]
 # LARGE_BUFFER_MODES="huge default+prefault ..." adds the editor with each of
 # those large-buffer modes (KASTRELL_LARGE_BUFFERS) to the comparison;
-# SCHEDULES=b2b (or pause) takes only one schedule.
+# SCHEDULES=b2b (or pause) takes only one schedule. EARLY_LOAD_OFF=1 adds
+# the editor without the early load (KASTRELL_NO_EARLY_LOAD), which reads the
+# file only once the window is built.
 set -euo pipefail
 build="${1:-build/release}"
 rounds="${2:-5}"
@@ -47,6 +49,10 @@ for entry in "src200.c:200 MB C file:at least 2x faster than vim" \
     runs+=("kastrell:$mode=XDG_CONFIG_HOME=$work/config KASTRELL_LARGE_BUFFERS=$mode KASTRELL_EXIT_AFTER_FIRST_PAINT=1 $editor $file")
     setups+=(--setup "kastrell:$mode=rm -rf $work/config && cp -a $work/pristine $work/config")
   done
+  if [ -n "${EARLY_LOAD_OFF:-}" ]; then
+    runs+=("kastrell:no-early=XDG_CONFIG_HOME=$work/config KASTRELL_NO_EARLY_LOAD=1 KASTRELL_EXIT_AFTER_FIRST_PAINT=1 $editor $file")
+    setups+=(--setup "kastrell:no-early=rm -rf $work/config && cp -a $work/pristine $work/config")
+  fi
   timed_runs --rounds "$rounds" --schedules "${SCHEDULES:-b2b,pause}" --peer vim --size-mb "$(awk -v b="$(stat -c %s "$file")" 'BEGIN{print b / 1048576}')" \
     "${setups[@]}" "${runs[@]}" "vim=vim -u NONE -N -n -es -c q $file"
 done

@@ -6,9 +6,12 @@
 #include "app/DesktopEntry.h"
 #include "app/Directories.h"
 #include "app/ExecuteCommands.h"
+#include "app/FileSettings.h"
 #include "app/IniFiles.h"
 #include "app/IniStore.h"
 #include "app/OpenByName.h"
+#include "app/RecentLists.h"
+#include "app/RestoreList.h"
 #include "app/UserValues.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
@@ -19,6 +22,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/Utf.h"
 #include "text/CMyEditDoc.h"
+#include "text/EarlyLoad.h"
 
 namespace kastrell {
 
@@ -107,6 +111,34 @@ bool ReadAllowMultipleInstancesQuietly(const CommandLineInfo& info) {
   Directories dirs = ResolveDirectories(values, overrides, false);
   std::unique_ptr<IniBuffer> ini = IniStore::Open(IniPath(dirs, kMainIni));
   return IniStore::GetInt(ini.get(), kOptions, u"Allow Multiple Instances", 1) != 0;
+}
+
+void StartEarlyLoadFor(const CommandLineInfo& info) {
+  if (info.shellCommand != ShellCommand::Open || info.fileNames.empty()) return;
+  const std::string& path = info.fileNames.front();
+  if (!path.starts_with('/') || IsRemoteName(path)) return;
+  Platform& p = CurrentPlatform();
+  if (p.system->GetEnv("KASTRELL_NO_EARLY_LOAD")) return;
+  FileInfo file;
+  if (p.files->Stat(path, file) || file.kind != FileKind::Regular || file.size < kEarlyLoadBytes) return;
+
+  UserValues values(UserValues::DefaultPath(*p.system));
+  DirectoryOverrides overrides{info.iniDirectory, info.syntaxDirectory, info.workspaceDirectory};
+  Directories dirs = ResolveDirectories(values, overrides, false);
+  EarlyLoadRequest request;
+  request.path = path;
+  bool restore = false;
+  IniStore::ReadFile(IniPath(dirs, kMainIni), [&](const IniBuffer* ini) {
+    request.settings = ReadLoadSettings(ini);
+    restore = ReadDocumentSettings(ini).restore;
+  });
+  // The open takes the encoding remembered for the file as its override.
+  if (restore) {
+    RestoreList remembered;
+    IniStore::ReadFile(IniPath(dirs, kRestoreIni), [&](const IniBuffer* ini) { remembered.Load(ini); });
+    if (std::optional<RememberedState> state = remembered.Find(path)) request.encoding = CodePage(state->encoding);
+  }
+  StartEarlyLoad(std::move(request));
 }
 
 std::string ActivationTokenFromEnvironment() {

@@ -31,6 +31,7 @@
 //
 // The steps of subsystems built later are the hooks below, empty by default.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +69,12 @@ InstanceCheck CheckInstance(const CommandLineInfo& info, InstanceLink& link,
 // `Options` / `Allow Multiple Instances` (default 1) of the main settings
 // file, found the way the start-up finds it but without showing anything.
 bool ReadAllowMultipleInstancesQuietly(const CommandLineInfo& info);
+// For a start that stays and opens files: loads the first of them early (see
+// text/EarlyLoad.h) when it is a local file of at least kEarlyLoadBytes,
+// with the settings and remembered encoding its open will use, read quietly.
+// KASTRELL_NO_EARLY_LOAD in the environment turns it off (to compare).
+inline constexpr std::uint64_t kEarlyLoadBytes = std::uint64_t(1) << 20;
+void StartEarlyLoadFor(const CommandLineInfo& info);
 
 // The sender's activation token: XDG_ACTIVATION_TOKEN, else DESKTOP_STARTUP_ID.
 std::string ActivationTokenFromEnvironment();

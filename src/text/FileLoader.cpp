@@ -24,6 +24,7 @@
 #include "platform/Strings.h"
 #include "platform/SystemInfo.h"
 #include "platform/Utf.h"
+#include "text/EarlyLoad.h"
 #include "text/Encoding.h"
 #include "text/FileErrors.h"
 
@@ -984,6 +985,9 @@ bool LoadFile(CMyEditDoc& doc, const std::string& path, const std::string& displ
       ReportFileError(ui, name, FileError{EINVAL, std::string(LoadString(ids::kNotRegularFile))});
       return false;
     }
+    // The file named on the command line may have been loaded already, while
+    // the window was being built.
+    if (TakeEarlyLoad(doc, path, info, env)) return true;
 
     bool unwritable = static_cast<bool>(fs.CheckWritable(path));
     std::unique_ptr<File> file;

@@ -23,6 +23,7 @@
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 #include "platform/posix/PosixInstanceLink.h"
+#include "text/EarlyLoad.h"
 #include "platform/qt/QtPlatform.h"
 #include "ui/InstanceServer.h"
 #include "ui/MainWindow.h"
@@ -156,6 +157,8 @@ EarlyStart StartBeforeWindows(int argc, char** argv) {
   if (!start.instance.note.empty()) std::fprintf(stderr, "kastrell: %s\n", start.instance.note.c_str());
   if (start.instance.role == InstanceRole::HandedOver) start.exitCode = 0;
   if (start.instance.role == InstanceRole::NotHandedOver) start.exitCode = 1;
+  // A large file named first is read while the window is built.
+  if (!start.exitCode) StartEarlyLoadFor(start.info);
   return start;
 }
 
@@ -173,7 +176,10 @@ int RunEditor(QtPlatform& qt, EarlyStart& early) {
   EditorStartUp hooks(qt, target, server, early.info);
   QuitOnFirstPaint quitOnPaint;
   DesktopPlaces desktop = DesktopPlacesFor(*CurrentPlatform().system, AppDirectories().install);
-  if (RunStartUpSequence(early.info, hooks, target, handler, desktop) == StartUpEnd::Ended) return 0;
+  const StartUpEnd end = RunStartUpSequence(early.info, hooks, target, handler, desktop);
+  // An early load the start-up did not take is not needed any more.
+  DropEarlyLoad();
+  if (end == StartUpEnd::Ended) return 0;
   // Benchmark hook: the program ends once its main window has been painted.
   if (CurrentPlatform().system->GetEnv("KASTRELL_QUIT_ON_FIRST_PAINT") && hooks.Window()) {
     hooks.Window()->installEventFilter(&quitOnPaint);
