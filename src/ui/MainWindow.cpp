@@ -49,6 +49,7 @@
 #include "ui/SideWindow.h"
 #include "ui/UserTools.h"
 #include "ui/HelpCommands.h"
+#include "ui/PrintCommands.h"
 #include "ui/KeyCodes.h"
 #include "ui/KeyboardPage.h"
 #include "ui/KeystrokeRecordings.h"
@@ -134,6 +135,8 @@ MainWindow::MainWindow(QWidget* parent)
   BuildMenus();
   toolbars_ = new Toolbars(*this);
   screenFonts_ = new ScreenFonts(*this);
+  printing_ = new PrintCommands(*this);
+  screenFonts_->printPreviewOpen = [this] { return printing_->PreviewOpen(); };
   UpdateTitle();
   qApp->installEventFilter(this);
   setAcceptDrops(true);
@@ -293,7 +296,8 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 bool MainWindow::OnCommand(CommandId id) {
   if (findDialogs_->OnCommand(id) || findInFiles_->OnCommand(id) || recordings_->OnCommand(id) ||
       RunKeyboardCommand(*this, id) || tools_->OnCommand(id) || side_->OnCommand(id) || RunHelpCommand(this, id) ||
-      OnDocumentCommand(id) || templates_->OnCommand(id) || toolbars_->OnCommand(id) || screenFonts_->OnCommand(id))
+      OnDocumentCommand(id) || templates_->OnCommand(id) || toolbars_->OnCommand(id) || screenFonts_->OnCommand(id) ||
+      printing_->OnCommand(id))
     return true;
   ChildFrame* frame = ActiveFrame();
   if (RunSpellCommand(this, id, frame ? &frame->ActiveView() : nullptr)) return true;
@@ -355,6 +359,8 @@ std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
     if (std::optional<CommandState> s = toolbars_->UpdateCommand(id)) return s;
   if (screenFonts_)
     if (std::optional<CommandState> s = screenFonts_->UpdateCommand(id)) return s;
+  if (printing_)
+    if (std::optional<CommandState> s = printing_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = SpellCommandState(id, ActiveFrame() != nullptr)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {

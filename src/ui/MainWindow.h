@@ -53,6 +53,7 @@ class KeystrokeRecordings;
 class UserTools;
 class Toolbars;
 class ScreenFonts;
+class PrintCommands;
 class SideWindow;
 struct DocumentEnvironment;
 
@@ -125,6 +126,7 @@ class MainWindow : public QMainWindow,
   Toolbars& Bars() { return *toolbars_; }
   // The screen-font commands and the editor's font slot.
   ScreenFonts& Fonts() { return *screenFonts_; }
+  PrintCommands& Printing() { return *printing_; }
   FindInFilesCommands& FindInFiles() { return *findInFiles_; }
   SideWindow& Side() { return *side_; }
 
@@ -274,6 +276,7 @@ class MainWindow : public QMainWindow,
   UserTools* tools_ = nullptr;                // a child of the window
   Toolbars* toolbars_ = nullptr;              // a child of the window
   ScreenFonts* screenFonts_ = nullptr;        // a child of the window
+  PrintCommands* printing_ = nullptr;         // a child of the window
   SideWindow* side_ = nullptr;                // a child of the window
   QTimer* background_;
   QTimer* commandUpdate_;

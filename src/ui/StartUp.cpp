@@ -171,7 +171,9 @@ int RunEditor(QtPlatform& qt, EarlyStart& early) {
   EditorStartUp hooks(qt, target, server, early.info);
   QuitOnFirstPaint quitOnPaint;
   DesktopPlaces desktop = DesktopPlacesFor(*CurrentPlatform().system, AppDirectories().install);
-  if (RunStartUpSequence(early.info, hooks, target, handler, desktop) == StartUpEnd::Ended) return 0;
+  const StartUpEnd end = RunStartUpSequence(early.info, hooks, target, handler, desktop);
+  if (end == StartUpEnd::Ended) return 0;
+  if (end == StartUpEnd::Failed) return 1;
   // Benchmark hook: the program ends once its main window has been painted.
   if (CurrentPlatform().system->GetEnv("KASTRELL_QUIT_ON_FIRST_PAINT") && hooks.Window()) {
     hooks.Window()->installEventFilter(&quitOnPaint);

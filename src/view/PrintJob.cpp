@@ -1,7 +1,6 @@
 #include "view/PrintJob.h"
 
 #include <algorithm>
-#include <ctime>
 
 #include "app/GlobalOptions.h"
 #include "app/IniStore.h"
@@ -24,21 +23,6 @@ std::int32_t MulDiv(std::int64_t value, std::int64_t mul, std::int64_t div) {
   const std::int64_t p = value * mul;
   const std::int64_t q = (p >= 0 ? p + div / 2 : p - div / 2) / div;
   return std::int32_t(std::clamp<std::int64_t>(q, INT32_MIN, INT32_MAX));
-}
-
-LocalTime LocalTimeOfNs(std::int64_t ns) {
-  const std::time_t seconds = std::time_t(ns / 1000000000);
-  std::tm t{};
-  LocalTime out;
-  if (!localtime_r(&seconds, &t)) return out;
-  out.year = t.tm_year + 1900;
-  out.month = t.tm_mon + 1;
-  out.day = t.tm_mday;
-  out.hour = t.tm_hour;
-  out.minute = t.tm_min;
-  out.second = t.tm_sec;
-  out.dayOfWeek = t.tm_wday;
-  return out;
 }
 
 std::u16string FileNameOf(const std::string& path) {
@@ -168,7 +152,7 @@ void PrintJob::BeginPrintJob(const PrintDeviceCaps& caps, const FontMeasurer& pr
   FileInfo info;
   if (!path.empty() && CurrentPlatform().files && !CurrentPlatform().files->Stat(path, info) &&
       info.kind != FileKind::Missing) {
-    const LocalTime t = LocalTimeOfNs(info.mtimeNs);
+    const LocalTime t = LocalTimeOf(info.mtimeNs / 1000000000);
     saved_ = SystemDateText(DateKind::Date, t, locale) + u" " + SystemDateText(DateKind::Time, t, locale);
   }
 
