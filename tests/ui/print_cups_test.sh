@@ -10,7 +10,7 @@ set -u
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/e2e_support.sh"
-require_tools cupsd lpadmin lpstat pdftotext
+require_tools cupsd lpadmin lpstat pdftotext pdfinfo
 [ "$(id -u)" = 0 ] || { echo "SKIP: cups-pdf runs only as root"; exit 77; }
 [ -x /usr/lib/cups/backend/cups-pdf ] || { echo "SKIP: cups-pdf is not installed"; exit 77; }
 ppd=$(ls /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null | head -1)
@@ -32,7 +32,7 @@ cleanup() {
   [ -n "${cupsd_pid:-}" ] && kill "$cupsd_pid" 2>/dev/null && wait "$cupsd_pid" 2>/dev/null
   rm -f "$instance"
 }
-trap 'cleanup; rm -rf "$tmp"' EXIT
+trap 'cleanup; [ -n "${KEEP_TMP:-}" ] || rm -rf "$tmp"' EXIT
 
 cat > "$c/cupsd.conf" <<CONF
 Listen $socket
@@ -103,11 +103,14 @@ for i in $(seq 1 80); do printf 'cups line %03d\n' "$i"; done > "$tmp/queued.txt
 check "-pt QUEUE ends with status 0" test $? = 0
 check "the job completes" wait_jobs 1
 check "the page log names the job by its file" grep -q "queued.txt" "$c/log/page_log"
+check "cups-pdf wrote the job" sh -c "ls '$c/out' | grep -q pdf"
 kept=$(ls "$c"/spool/d*-001 2>/dev/null | head -1)
 check "the PDF the program sent is kept" test -n "$kept"
 if [ -n "$kept" ]; then
   pdftotext -layout "$kept" "$tmp/sent.txt" 2>/dev/null
   check "the sent PDF gives the lines back" grep -q "80 *cups line 080" "$tmp/sent.txt"
+  sent=$(pdfinfo "$kept" 2>/dev/null | awk '/^Pages:/ {print $2}')
+  check "the page log counts the pages sent ($sent)" grep -q "queued.txt" <(grep " total $sent " "$c/log/page_log")
 fi
 
 cp "$tmp/queued.txt" "$tmp/default.txt"
