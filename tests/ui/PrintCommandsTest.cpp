@@ -16,6 +16,7 @@
 #include "ui/PrintCommands.h"
 #include "ui/PrintPreviewDialog.h"
 #include "ui/WindowTestSupport.h"
+#include "view/DocumentSession.h"
 #include "view/PrintJob.h"
 
 namespace kastrell {
@@ -34,7 +35,6 @@ class PrintCommandsTest : public test::WindowTest {
 };
 
 TEST_F(PrintCommandsTest, PrintDialogOffersTheSelectionOnlyWhenThereIsOne) {
-  (void)unused;
   for (bool selected : {false, true}) {
     SCOPED_TRACE(selected ? "with a selection" : "without");
     Open(Lines(5), selected ? "a.txt" : "b.txt");
@@ -89,6 +89,7 @@ TEST_F(PrintCommandsTest, PreviewPagesDrawsOnlyShownPagesAndBlocksFontCommands) 
   EXPECT_TRUE(wasOpen);
   EXPECT_TRUE(statusOff);
   EXPECT_GT(pages, 3);
+  EXPECT_GE(drawnAfterTwo, 1);
   EXPECT_LE(drawnAfterTwo, 6) << "only the pages shown are drawn";
   EXPECT_TRUE(refused);
   EXPECT_EQ(AppFontSlots().screen, screenBefore);
