@@ -46,10 +46,17 @@ check "page 1 ends with the text before the form feed" \
   sh -c "grep -v 'Page 1 of' '$tmp/p1.txt' | grep -v '^[[:space:]]*\$' | tail -1 | grep -q before"
 check "page 2 starts with the text after it" \
   sh -c "grep -v 'HEAD' '$tmp/p2.txt' | grep -v '^[[:space:]]*\$' | head -1 | grep -q 'after ten'"
-# The job's page renders: ink where the text is, white paper elsewhere.
+# The job's page renders.
 pdftoppm -f 1 -l 1 -r 40 -gray "$tmp/out.pdf" "$tmp/page" 2>/dev/null
 ppm=$(ls "$tmp"/page*.pgm 2>/dev/null | head -1)
 check "page 1 renders" test -n "$ppm"
+# Against the golden page (A4, 20 dpi, grey): fonts may differ a little
+# between machines, a moved header, gutter or row does not.
+if command -v compare > /dev/null && [ -n "$ppm" ]; then
+  pdftoppm -f 1 -l 1 -r 20 -gray "$tmp/out.pdf" "$tmp/small" 2>/dev/null
+  differing=$(compare -metric AE -fuzz 30% "$here/golden/print_page1.png" "$tmp"/small*.pgm null: 2>&1 | cut -d' ' -f1)
+  check "page 1 matches the golden page ($differing pixels differ)" test "${differing%.*}" -lt 600 2>/dev/null
+fi
 
 # Without a header and footer the page holds more rows.
 ini '[Printing]' 'Ignore Header=1'
