@@ -55,7 +55,7 @@ check "page 1 renders" test -n "$ppm"
 if command -v compare > /dev/null && [ -n "$ppm" ]; then
   pdftoppm -f 1 -l 1 -r 20 -gray "$tmp/out.pdf" "$tmp/small" 2>/dev/null
   differing=$(compare -metric AE -fuzz 30% "$here/golden/print_page1.png" "$tmp"/small*.pgm null: 2>&1 | cut -d' ' -f1)
-  check "page 1 matches the golden page ($differing pixels differ)" test "${differing%.*}" -lt 600 2>/dev/null
+  check "page 1 matches the golden page ($differing pixels differ)" test "${differing%.*}" -lt 100 2>/dev/null
 fi
 
 # Without a header and footer the page holds more rows.
