@@ -293,7 +293,7 @@ void ViewPainter::PaintGutter(Canvas& canvas, const PaintFrame& f, const PixelRe
         x -= f.layout->UnitWidth(digits[i]);
         xs[i] = x;
       }
-      PixelRect numberClip = shown;
+      PixelRect numberClip = f.printPass ? PixelRect{shown.left, 0, shown.right, f.clientHeight} : shown;
       if (arrow) numberClip.left = std::max(numberClip.left, kCaretCellWidth);
       if (!numberClip.Empty())
         canvas.DrawUnits(top, digits.data(), xs.data(), std::int32_t(digits.size()), numberFg, CanvasFont::Editor,
@@ -330,7 +330,10 @@ void ViewPainter::PaintTextRow(Canvas& canvas, const PaintFrame& f, const PixelR
   style.symbolFg = c.Fg(ColourSlot::TabsAndSpaces);
   style.mode = f.highlighted ? RowStyle::Mode::Runs : f.options.urlHilite ? RowStyle::Mode::Links : RowStyle::Mode::Plain;
   const std::int64_t originX = f.textLeft - f.hScroll * std::int64_t(f.averageWidth);
-  const PixelRect textClip = Intersect(rowClip, PixelRect{f.textLeft, top, f.clientWidth, bottom});
+  PixelRect textClip = Intersect(rowClip, PixelRect{f.textLeft, top, f.clientWidth, bottom});
+  // On paper nothing is drawn between the rows: one clip for the page's
+  // text lets the canvas hand a colour's glyphs of many rows over at once.
+  if (f.printPass && !textClip.Empty()) textClip = PixelRect{textClip.left, 0, textClip.right, f.clientHeight};
   if (!textClip.Empty()) {
     DrawRowUnits(canvas, f, e, top, originX, textClip, style);
     if (f.options.lineBreaks && !f.printPass) {
