@@ -34,7 +34,7 @@ std::string StartDirectory() { return AppDirectories().start.empty() ? "/" : App
 
 // Step 13. False: the program ends.
 bool CarryOutShellCommand(const CommandLineInfo& info, const IniBuffer* mainSettings, ShellTarget& target,
-                          const DesktopPlaces& desktop) {
+                          const DesktopPlaces& desktop, bool& failed) {
   switch (info.shellCommand) {
     case ShellCommand::New:
       if (info.newBlank || (target.DocumentCount() == 0 && IniStore::GetInt(mainSettings, kOptions, u"Blank", 0))) {
@@ -55,9 +55,14 @@ bool CarryOutShellCommand(const CommandLineInfo& info, const IniBuffer* mainSett
     case ShellCommand::Print:
     case ShellCommand::PrintTo: {
       PrinterChoice printer{info.printerName, info.driverName, info.portName};
+      // Every file is tried; one that printed nothing fails the run.
       for (const std::string& name : info.fileNames) {
-        target.PrintDocument(name, info.shellCommand == ShellCommand::PrintTo ? &printer : nullptr);
+        const bool remote = !path::IsAbsolute(name) && IsRemoteName(name);
+        if (!target.PrintDocument(remote ? name : path::Absolute(name, StartDirectory()),
+                                  info.shellCommand == ShellCommand::PrintTo ? &printer : nullptr))
+          failed = true;
       }
+      if (info.fileNames.empty()) failed = true;
       return false;
     }
     case ShellCommand::Unregister:
@@ -150,7 +155,9 @@ std::string ActivationTokenFromEnvironment() {
 
 StartUpEnd RunStartUpSequence(const CommandLineInfo& info, StartUpHooks& hooks, ShellTarget& target,
                               CommandHandler& handler, const DesktopPlaces& desktop) {
-  bool quiet = info.shellCommand == ShellCommand::Dde || info.shellCommand == ShellCommand::Unregister;
+  const bool printing = info.shellCommand == ShellCommand::Print || info.shellCommand == ShellCommand::PrintTo;
+  // A start only to print shows no window and restores no workspace.
+  bool quiet = info.shellCommand == ShellCommand::Dde || info.shellCommand == ShellCommand::Unregister || printing;
   handler.SetStartedForCommands(info.shellCommand == ShellCommand::Dde);
 
   std::unique_ptr<IniBuffer> mainSettings = IniStore::Open(IniPath(kMainIni));
@@ -173,9 +180,11 @@ StartUpEnd RunStartUpSequence(const CommandLineInfo& info, StartUpHooks& hooks, 
   if (!quiet) hooks.ShowMainWindow();
   hooks.BetweenSteps();
 
-  if (!info.skipWorkspace && info.shellCommand != ShellCommand::Unregister) hooks.RestoreWorkspace();
+  if (!info.skipWorkspace && info.shellCommand != ShellCommand::Unregister && !printing) hooks.RestoreWorkspace();
   hooks.BetweenSteps();
-  if (!CarryOutShellCommand(info, mainSettings.get(), target, desktop)) return StartUpEnd::Ended;
+  bool failed = false;
+  if (!CarryOutShellCommand(info, mainSettings.get(), target, desktop, failed))
+    return failed ? StartUpEnd::Failed : StartUpEnd::Ended;
   hooks.BetweenSteps();
 
   CMyEditDoc* active = target.ActiveTextDocument();

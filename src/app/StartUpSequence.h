@@ -108,10 +108,12 @@ class StartUpHooks {
   virtual void BetweenSteps() {}
 };
 
-enum class StartUpEnd { Running, Ended };
+enum class StartUpEnd { Running, Ended, Failed };
 
 // Steps 4 to 21. Ended: the program ends (the main window could not be made,
-// or the shell command was print or unregister) with exit code 0.
+// or the shell command was print or unregister) with exit code 0; Failed: a
+// print printed nothing (the reason is on standard error) and the program
+// ends with exit code 1.
 StartUpEnd RunStartUpSequence(const CommandLineInfo& info, StartUpHooks& hooks, ShellTarget& target,
                               CommandHandler& handler, const DesktopPlaces& desktop);
 

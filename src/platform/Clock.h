@@ -10,6 +10,10 @@ struct LocalTime {
   int dayOfWeek = 4;  // 0 = Sunday
 };
 
+// The local time of a moment given in seconds since the epoch (a file's
+// modification time), in the time zone of the process.
+LocalTime LocalTimeOf(std::int64_t secondsSinceEpoch);
+
 class Clock {
  public:
   virtual ~Clock() = default;

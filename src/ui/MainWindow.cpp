@@ -49,6 +49,7 @@
 #include "ui/SideWindow.h"
 #include "ui/UserTools.h"
 #include "ui/HelpCommands.h"
+#include "ui/PrintCommands.h"
 #include "ui/KeyCodes.h"
 #include "ui/KeyboardPage.h"
 #include "ui/KeystrokeRecordings.h"
@@ -136,6 +137,8 @@ MainWindow::MainWindow(QWidget* parent)
   toolbars_ = new Toolbars(*this);
   screenFonts_ = new ScreenFonts(*this);
   html_ = new HtmlCommands(*this);
+  printing_ = new PrintCommands(*this);
+  screenFonts_->printPreviewOpen = [this] { return printing_->PreviewOpen(); };
   UpdateTitle();
   qApp->installEventFilter(this);
   setAcceptDrops(true);
@@ -299,7 +302,7 @@ bool MainWindow::OnCommand(CommandId id) {
   if (findDialogs_->OnCommand(id) || findInFiles_->OnCommand(id) || recordings_->OnCommand(id) ||
       RunKeyboardCommand(*this, id) || tools_->OnCommand(id) || side_->OnCommand(id) || RunHelpCommand(this, id) ||
       OnDocumentCommand(id) || templates_->OnCommand(id) || toolbars_->OnCommand(id) || screenFonts_->OnCommand(id) ||
-      (html_ && html_->OnCommand(id)))
+      (html_ && html_->OnCommand(id)) || printing_->OnCommand(id))
     return true;
   ChildFrame* frame = ActiveFrame();
   if (RunSpellCommand(this, id, frame ? &frame->ActiveView() : nullptr)) return true;
@@ -363,6 +366,8 @@ std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
     if (std::optional<CommandState> s = screenFonts_->UpdateCommand(id)) return s;
   if (html_)
     if (std::optional<CommandState> s = html_->UpdateCommand(id)) return s;
+  if (printing_)
+    if (std::optional<CommandState> s = printing_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = SpellCommandState(id, ActiveFrame() != nullptr)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {

@@ -54,6 +54,7 @@ class KeystrokeRecordings;
 class UserTools;
 class Toolbars;
 class ScreenFonts;
+class PrintCommands;
 class SideWindow;
 struct DocumentEnvironment;
 
@@ -126,6 +127,7 @@ class MainWindow : public QMainWindow,
   Toolbars& Bars() { return *toolbars_; }
   // The screen-font commands and the editor's font slot.
   ScreenFonts& Fonts() { return *screenFonts_; }
+  PrintCommands& Printing() { return *printing_; }
   FindInFilesCommands& FindInFiles() { return *findInFiles_; }
   SideWindow& Side() { return *side_; }
 
@@ -276,6 +278,7 @@ class MainWindow : public QMainWindow,
   UserTools* tools_ = nullptr;                // a child of the window
   Toolbars* toolbars_ = nullptr;              // a child of the window
   ScreenFonts* screenFonts_ = nullptr;        // a child of the window
+  PrintCommands* printing_ = nullptr;         // a child of the window
   SideWindow* side_ = nullptr;                // a child of the window
   QTimer* background_;
   QTimer* commandUpdate_;

@@ -22,6 +22,7 @@
 #include "platform/Strings.h"
 #include "text/DocumentEnvironment.h"
 #include "text/OutsideChangeCheck.h"
+#include "ui/PrintCommands.h"
 #include "ui/SideWindow.h"
 #include "ui/ChildFrame.h"
 #include "ui/KeystrokeRecordings.h"
@@ -58,6 +59,11 @@ void MainWindow::UpdateStatusMode() {
 }
 
 void MainWindow::RefreshStatusBar() {
+  // A print preview keeps the status bar at its message pane (mode 0).
+  if (printing_ && printing_->PreviewOpen()) {
+    statusModel_.SetMode(StatusMode::None);
+    return;
+  }
   ChildFrame* frame = ActiveFrame();
   if (!frame) {
     if (statusModel_.Mode() == StatusMode::Text) statusModel_.SetMode(StatusMode::None);

@@ -6,6 +6,9 @@
 #include <cstdio>
 
 #include "app/FileSettings.h"
+#include "app/RecentLists.h"
+#include "platform/FileSystem.h"
+#include "platform/Platform.h"
 #include "platform/Busy.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
@@ -13,6 +16,7 @@
 #include "text/DocumentEnvironment.h"
 #include "ui/ChildFrame.h"
 #include "ui/MainWindow.h"
+#include "ui/PrintCommands.h"
 #include "view/DocumentSession.h"
 
 namespace kastrell {
@@ -37,11 +41,29 @@ void MainWindowShellTarget::NewDocument() {
   if (window_) window_->NewDocument();
 }
 
-bool MainWindowShellTarget::PrintDocument(const std::string& path, const PrinterChoice*) {
-  // Printing comes with the printing subsystem; until then say so rather
-  // than end as if the file had been printed.
-  std::fprintf(stderr, "kastrell: %s: printing is not available yet\n", path.c_str());
-  return false;
+bool MainWindowShellTarget::PrintDocument(const std::string& path, const PrinterChoice* printer) {
+  // A print that prints nothing says why: scripts see it on standard error
+  // and in the exit status.
+  auto fail = [&](const std::string& why) {
+    std::fprintf(stderr, "kastrell: %s: %s\n", path.c_str(), why.c_str());
+    return false;
+  };
+  if (!window_) return fail("there is no main window");
+  if (!IsRemoteName(path)) {
+    FileInfo info;
+    if (FileError e = CurrentPlatform().files->Stat(path, info); e || info.kind != FileKind::Regular)
+      return fail(e ? e.message : "not a file");
+  }
+  const std::size_t before = window_->Frames().size();
+  if (!window_->OpenDocumentFile(path)) return fail("the file could not be opened");
+  ChildFrame* frame = window_->ActiveFrame();
+  if (!frame) return fail("the file could not be opened");
+  DocumentSession& session = frame->Session();
+  std::string error;
+  const bool printed = window_->Printing().PrintDirectly(session, printer, error);
+  // A document that was open before stays open.
+  if (window_->Frames().size() > before) window_->Bench().Close(session);
+  return printed ? true : fail(error);
 }
 
 void MainWindowShellTarget::Activate(const std::string& activationToken) {

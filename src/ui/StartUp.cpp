@@ -180,6 +180,7 @@ int RunEditor(QtPlatform& qt, EarlyStart& early) {
   // An early load the start-up did not take is not needed any more.
   DropEarlyLoad();
   if (end == StartUpEnd::Ended) return 0;
+  if (end == StartUpEnd::Failed) return 1;
   // Benchmark hook: the program ends once its main window has been painted.
   if (CurrentPlatform().system->GetEnv("KASTRELL_QUIT_ON_FIRST_PAINT") && hooks.Window()) {
     hooks.Window()->installEventFilter(&quitOnPaint);

@@ -18,6 +18,7 @@
 #include "text/RowTable.h"
 #include "text/TextPos.h"
 #include "view/ViewPainter.h"
+#include "view/WrapCutter.h"
 
 namespace kastrell {
 
@@ -39,16 +40,7 @@ class LayoutClient {
   virtual void MarginsChanged() {}
 };
 
-// What cutting a line into rows needs: the limit, its unit, the widths.
-struct WrapRules {
-  bool columnMode = false;         // limit in columns, else in pixels
-  std::int64_t limit = 0;          // pixels or columns, at least 1
-  bool autoIndent = false;         // continuation rows start at the line's indent
-  bool formFeeds = false;          // printing: a form feed ends the page
-  std::int32_t linesPerPage = 0;   // printing with form feeds
-};
-
-class DocumentLayout final : public DocWatcher, public PaintLayout {
+class DocumentLayout final : public DocWatcher, public PaintLayout, public WrapMeasure {
  public:
   DocumentLayout(CMyEditDoc& doc, EditorFont& font);
   ~DocumentLayout() override;
@@ -99,10 +91,10 @@ class DocumentLayout final : public DocWatcher, public PaintLayout {
   std::int32_t UnitWidth(char16_t unit) const override;
   // The columns of text[i] at column col: a tab to the next stop, a wide unit
   // 2, the low half of a surrogate pair 0, others 1.
-  std::int32_t ColumnAdvance(const char16_t* text, std::int32_t i, std::int32_t n, std::int64_t col) const;
+  std::int32_t ColumnAdvance(const char16_t* text, std::int32_t i, std::int32_t n, std::int64_t col) const override;
   // The leading blanks of a line in pixels or in columns.
-  std::int32_t LeadingPixels(std::int32_t line) const;
-  std::int32_t LeadingColumns(std::int32_t line) const;
+  std::int32_t LeadingPixels(std::int32_t line) const override;
+  std::int32_t LeadingColumns(std::int32_t line) const override;
   // The x of the row's first unit from the row origin: a continuation row of
   // an auto-indented wrapped line starts at the line's indent (when that is
   // below the wrap width).

@@ -234,7 +234,7 @@ PixelRect ViewPainter::PaintRows(Canvas& canvas, const PaintFrame& f, const Pixe
   if (!textClip.Empty()) {
     const std::int64_t lastRow = std::min(lastPainted, rowCount - 1);
     for (std::int64_t row = firstPainted; row <= lastRow; ++row) PaintTextRow(canvas, f, textClip, row);
-    if (lastPainted > lastRow) {
+    if (lastPainted > lastRow && !f.printPass) {
       const PixelRect below{textClip.left, std::max(textClip.top, RowTop(f, lastRow + 1)), textClip.right,
                             textClip.bottom};
       if (!below.Empty()) {
@@ -242,8 +242,8 @@ PixelRect ViewPainter::PaintRows(Canvas& canvas, const PaintFrame& f, const Pixe
         if (f.showColumnMarkers) DrawColumnMarkers(canvas, f, below.top, below.bottom, below);
       }
     }
-    if (f.activePane && !f.selection.Empty()) PaintSelection(canvas, f, textClip, firstPainted, lastRow);
-    if (f.braces) PaintBraces(canvas, f, textClip);
+    if (f.activePane && !f.printPass && !f.selection.Empty()) PaintSelection(canvas, f, textClip, firstPainted, lastRow);
+    if (f.braces && !f.printPass) PaintBraces(canvas, f, textClip);
   }
   return again;
 }
@@ -270,12 +270,12 @@ void ViewPainter::PaintGutter(Canvas& canvas, const PaintFrame& f, const PixelRe
     const PixelRect cell{0, top, f.gutterRight, top + lh};
     const PixelRect shown = Intersect(cell, clip);
     if (shown.Empty()) continue;
-    canvas.FillRect(shown, gutterBg);
+    if (!f.printPass) canvas.FillRect(shown, gutterBg);
     if (row >= rowCount) continue;
     const RowEntry e = f.layout->Row(row);
     const bool firstOfLine = e.start == 0;
-    const bool marked = firstOfLine && buffer_.IsMarked(e.line);
-    const bool arrow = row == f.caretRow && f.options.indicator && f.focused;
+    const bool marked = firstOfLine && buffer_.IsMarked(e.line) && !f.printPass;
+    const bool arrow = row == f.caretRow && f.options.indicator && f.focused && !f.printPass;
     if (arrow) {
       if (marked) drawBookmark(top);
       const Colour ink = marked ? kMarkedCaretArrow : c.Bg(ColourSlot::CursorIndicator);
@@ -283,7 +283,8 @@ void ViewPainter::PaintGutter(Canvas& canvas, const PaintFrame& f, const PixelRe
     } else if (marked) {
       drawBookmark(top);
     }
-    if (f.showLineNumbers && !(f.wordWrap && e.start > 0)) {
+    const bool pageFill = f.printPass && e.start > 0 && e.count == 0;
+    if (f.showLineNumbers && !(f.wordWrap && e.start > 0) && !pageFill) {
       const std::string number = std::to_string(std::int64_t(e.line) + 1);
       digits.assign(number.begin(), number.end());
       xs.resize(digits.size());
@@ -292,13 +293,13 @@ void ViewPainter::PaintGutter(Canvas& canvas, const PaintFrame& f, const PixelRe
         x -= f.layout->UnitWidth(digits[i]);
         xs[i] = x;
       }
-      PixelRect numberClip = shown;
+      PixelRect numberClip = f.printPass ? PixelRect{shown.left, 0, shown.right, f.clientHeight} : shown;
       if (arrow) numberClip.left = std::max(numberClip.left, kCaretCellWidth);
       if (!numberClip.Empty())
         canvas.DrawUnits(top, digits.data(), xs.data(), std::int32_t(digits.size()), numberFg, CanvasFont::Editor,
                          numberClip);
     }
-    if (f.folding && firstOfLine && e.line < buffer_.LineCount() - 1) {
+    if (f.folding && !f.printPass && firstOfLine && e.line < buffer_.LineCount() - 1) {
       const FoldMark mark = FoldMarkOf(buffer_, e.line);
       if (mark != FoldMark::None) {
         const ColourSlot slot = mark == FoldMark::Collapsed ? ColourSlot::FoldingPlus : ColourSlot::FoldingMinus;
@@ -320,19 +321,22 @@ void ViewPainter::PaintTextRow(Canvas& canvas, const PaintFrame& f, const PixelR
   const PixelRect rowClip = Intersect(clip, PixelRect{f.gutterRight, top, f.clientWidth, bottom});
   if (rowClip.Empty()) return;
   const RowEntry e = f.layout->Row(row);
-  const bool active = row == f.caretRow && f.derived->activeLineEnabled;
+  const bool active = row == f.caretRow && f.derived->activeLineEnabled && !f.printPass;
   const ColourSlot slot = active ? ColourSlot::ActiveLine : ColourSlot::Text;
-  canvas.FillRect(rowClip, c.Bg(slot));
+  if (!f.printPass) canvas.FillRect(rowClip, c.Bg(slot));
 
   RowStyle style;
   style.fg = c.Fg(slot);
   style.symbolFg = c.Fg(ColourSlot::TabsAndSpaces);
   style.mode = f.highlighted ? RowStyle::Mode::Runs : f.options.urlHilite ? RowStyle::Mode::Links : RowStyle::Mode::Plain;
   const std::int64_t originX = f.textLeft - f.hScroll * std::int64_t(f.averageWidth);
-  const PixelRect textClip = Intersect(rowClip, PixelRect{f.textLeft, top, f.clientWidth, bottom});
+  PixelRect textClip = Intersect(rowClip, PixelRect{f.textLeft, top, f.clientWidth, bottom});
+  // On paper nothing is drawn between the rows: one clip for the page's
+  // text lets the canvas hand a colour's glyphs of many rows over at once.
+  if (f.printPass && !textClip.Empty()) textClip = PixelRect{textClip.left, 0, textClip.right, f.clientHeight};
   if (!textClip.Empty()) {
     DrawRowUnits(canvas, f, e, top, originX, textClip, style);
-    if (f.options.lineBreaks) {
+    if (f.options.lineBreaks && !f.printPass) {
       // A row measured only up to the clip's right edge ends beyond it.
       const RowChunks& chunks = ChunksOf(f, e, f.layout->RowStartX(e), textClip.right - originX);
       if (chunks.complete)
@@ -340,7 +344,7 @@ void ViewPainter::PaintTextRow(Canvas& canvas, const PaintFrame& f, const PixelR
                           c.Fg(ColourSlot::LineBreak));
     }
   }
-  if (f.showColumnMarkers) DrawColumnMarkers(canvas, f, top, bottom, rowClip);
+  if (f.showColumnMarkers && !f.printPass) DrawColumnMarkers(canvas, f, top, bottom, rowClip);
 }
 
 void ViewPainter::DrawLineBreakMark(Canvas& canvas, const PaintFrame& f, const RowEntry& row, std::int64_t rowIndex,

@@ -122,6 +122,11 @@ struct PaintFrame {
   std::array<std::int32_t, 10> columnMarkers{};
   // Changes whenever unit widths or tab stops change (font, tab size).
   std::uint64_t layoutStamp = 0;
+  // A printed page: the text only, on the paper as it is. No background is
+  // filled and no caret arrow, active line, bookmark, fold box, column
+  // marker or line-break mark is drawn; the blank rows that fill a page
+  // after a form feed get no number.
+  bool printPass = false;
 };
 
 class ViewPainter final : public DocWatcher {

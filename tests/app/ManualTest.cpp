@@ -213,7 +213,6 @@ std::string CommandText(std::int32_t command) {
 // Keys of commands the program does not offer yet; the manual leaves them out
 // until they work. Take a command off when it is built.
 const std::set<std::int32_t> kNotYetInTheManual = {
-    57607,          // Print
     32977,          // complete a word from the cliptext titles
     33120, 33192,   // Split Lines, Reformat Paragraph
     33152, 33153};  // the next and previous window

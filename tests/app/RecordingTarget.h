@@ -22,9 +22,10 @@ class RecordingTarget final : public ShellTarget {
     calls.push_back("new");
     ++documents;
   }
+  bool printed = true;  // what PrintDocument answers
   bool PrintDocument(const std::string& path, const PrinterChoice* printer) override {
     calls.push_back("print " + path + (printer ? " on " + printer->printer : ""));
-    return true;
+    return printed;
   }
   void Activate(const std::string& token) override {
     calls.push_back("activate " + token);

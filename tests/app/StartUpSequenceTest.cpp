@@ -169,6 +169,15 @@ TEST_F(StartUpTest, PrintEndsTheProgramAfterPrinting) {
   EXPECT_EQ(test::ReadBytes(desktop.UserEntryPath()), "<missing>");
 }
 
+TEST_F(StartUpTest, APrintThatPrintsNothingFailsTheRun) {
+  target.printed = false;
+  EXPECT_EQ(Run(Parse({"-p", "x.txt", "y.txt"})), StartUpEnd::Failed);
+  // Every file is tried; a start only to print shows no window and restores no workspace.
+  EXPECT_EQ(target.calls, (std::vector<std::string>{"print " + (dir / "x.txt"), "print " + (dir / "y.txt")}));
+  EXPECT_EQ(std::count(hooks.steps.begin(), hooks.steps.end(), "show"), 0);
+  EXPECT_EQ(std::count(hooks.steps.begin(), hooks.steps.end(), "workspace"), 0);
+}
+
 TEST_F(StartUpTest, WorkspacePathBecomesTheCurrentFolder) {
   ASSERT_TRUE(SetIniString(kMainIni, u"Options", u"Workspace Path", u"/srv/work/"));
   Run(Parse({}));

@@ -7,17 +7,8 @@ namespace kastrell {
 LocalTime SystemClock::Now() {
   timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
-  tm t;
-  localtime_r(&ts.tv_sec, &t);
-  LocalTime lt;
-  lt.year = t.tm_year + 1900;
-  lt.month = t.tm_mon + 1;
-  lt.day = t.tm_mday;
-  lt.hour = t.tm_hour;
-  lt.minute = t.tm_min;
-  lt.second = t.tm_sec;
+  LocalTime lt = LocalTimeOf(ts.tv_sec);
   lt.millisecond = int(ts.tv_nsec / 1000000);
-  lt.dayOfWeek = t.tm_wday;
   return lt;
 }
 
