@@ -76,6 +76,10 @@ class Workbench final : public DocumentSet, public DocumentHooks {
   // The open document of path: the same file (device and inode) when path
   // exists, else the same spelling of the path; null when none.
   DocumentSession* FindOpen(const std::string& path) const;
+  // Puts the list in the tab order: order[k] is the present position of the
+  // document that goes to position k (a permutation; anything else changes
+  // nothing and returns false).
+  bool Reorder(const std::vector<int>& order);
 
   // ---- Ways in. Each makes the new document active; null (after the
   // document's own message) when it could not be opened.

@@ -55,6 +55,21 @@ std::string WindowListModel::CopyNames(const std::vector<int>& chosen) const {
   return out;
 }
 
+void WindowListModel::SetOrder(const std::vector<int>& order) {
+  if (order.size() != items_.size()) return;
+  std::vector<WindowListItem> next;
+  for (int tab : order) {
+    auto it = std::find_if(items_.begin(), items_.end(), [tab](const WindowListItem& i) { return i.tab == tab; });
+    if (it == items_.end()) return;
+    next.push_back(*it);
+  }
+  std::vector<int> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return;
+  items_ = std::move(next);
+  orderChanged_ = true;
+}
+
 std::vector<int> WindowListModel::TabOrder() const {
   std::vector<int> order;
   for (const WindowListItem& i : items_) order.push_back(i.tab);

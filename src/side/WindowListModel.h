@@ -42,6 +42,9 @@ class WindowListModel {
   void Arrange();
   // The names of the chosen items joined by CR LF.
   std::string CopyNames(const std::vector<int>& chosen) const;
+  // Puts the items in a changed order again after a refill (order: tab
+  // indexes in list order); ignored unless it lists every item once.
+  void SetOrder(const std::vector<int>& order);
   // The tab indexes in list order (what OK makes the tab order).
   std::vector<int> TabOrder() const;
   // The tab indexes of the chosen positions.

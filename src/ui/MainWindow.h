@@ -54,6 +54,7 @@ class UserTools;
 class Toolbars;
 class ScreenFonts;
 class SideWindow;
+class DocumentWindows;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -127,6 +128,8 @@ class MainWindow : public QMainWindow,
   ScreenFonts& Fonts() { return *screenFonts_; }
   FindInFilesCommands& FindInFiles() { return *findInFiles_; }
   SideWindow& Side() { return *side_; }
+  // The tabs, the selector, the window list and the window commands.
+  DocumentWindows& Windows() { return *windows_; }
 
   // ---- CommandTarget (the main window's own commands)
   bool OnCommand(CommandId id) override;
@@ -275,6 +278,8 @@ class MainWindow : public QMainWindow,
   Toolbars* toolbars_ = nullptr;              // a child of the window
   ScreenFonts* screenFonts_ = nullptr;        // a child of the window
   SideWindow* side_ = nullptr;                // a child of the window
+  DocumentWindows* windows_ = nullptr;        // a child of the window, deleted before the workbench
+  friend class DocumentWindows;               // the project's name in the title
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<CommandId, QAction*> actions_;
