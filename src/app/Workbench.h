@@ -1,5 +1,6 @@
-// The open documents of the program: one list in the order they were opened
-// (the order of the window list and of Save All), the active one, and the
+// The open documents of the program: one list in the order of their tabs
+// (the order they were opened until the user moves a tab; the order of the
+// window list and of Save All), the active one, and the
 // ways in and out: open (a file already open under another spelling of its
 // path is found by device and inode), new, close and close all with their
 // save questions. The main window and its child windows are views of this

@@ -11,13 +11,9 @@
 #include <QPixmap>
 #include <QToolTip>
 
+#include "ui/UiText.h"
+
 namespace kastrell {
-
-namespace {
-
-QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
-
-}  // namespace
 
 QPixmap StateIcon(TabState state) {
   QPixmap pm(10, 10);
@@ -177,7 +173,7 @@ void DocumentSelector::DrawTab(QPainter& p, int index, const QRect& r) const {
     p.drawLine(r.right(), r.top() + 3, r.right(), r.bottom() - 3);
   }
   const QFontMetrics fm(font());
-  const QString name = ToQ(tab.name);
+  const QString name = ToQString(tab.name);
   const int room = std::max(0, r.width() - 12 - 6);
   const QString shown = fm.horizontalAdvance(name) > room ? fm.elidedText(name, Qt::ElideRight, room) : name;
   const int group = 12 + fm.horizontalAdvance(shown);
@@ -198,7 +194,7 @@ bool DocumentSelector::event(QEvent* e) {
       if (projectTooltip) tip = projectTooltip();
     } else if (std::optional<int> i = TabAt(help->pos())) {
       // Only a name that does not fit gets a tip: the whole name.
-      const QString name = ToQ(tabs_.Tabs()[std::size_t(*i)].name);
+      const QString name = ToQString(tabs_.Tabs()[std::size_t(*i)].name);
       if (layout_.tabWidth < QFontMetrics(font()).horizontalAdvance(name) + 14) tip = name;
     }
     if (tip.isEmpty()) QToolTip::hideText();

@@ -32,17 +32,12 @@
 #include "ui/MenuLabels.h"
 #include "ui/ScreenFonts.h"
 #include "ui/Toolbars.h"
+#include "ui/UiText.h"
 #include "view/DocumentSession.h"
 
 namespace kastrell {
 
 namespace {
-
-QString Text(unsigned id) {
-  std::string_view s = LoadString(id);
-  return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 // The window commands.
 constexpr unsigned kNext = 33152, kPrevious = 33153, kLastVisited = 33154, kWindowList = 33155;
@@ -74,7 +69,7 @@ std::string FolderOf(const std::string& path) {
 
 // The text of a command's string without its mnemonic part "(&X)" and tool tip.
 QString LabelOf(unsigned id) {
-  QString t = Text(id).section('\n', 0, 0);
+  QString t = UiText(id).section('\n', 0, 0);
   const int paren = t.indexOf("(&");
   if (paren >= 0) t.truncate(paren);
   return t.remove('&').remove("...").trimmed();
@@ -88,7 +83,7 @@ DocumentWindows::DocumentWindows(MainWindow& window)
   selector_ = new DocumentSelector(tabs_);
   SelectorSettings settings = ReadSelectorSettings();
   selector_->SetSettings(settings);
-  bar_ = new QToolBar(Text(ids::kSelectorBarTitle), &window);
+  bar_ = new QToolBar(UiText(ids::kSelectorBarTitle), &window);
   bar_->setObjectName("DocumentSelector");
   bar_->setMovable(false);
   bar_->setFloatable(false);
@@ -106,8 +101,8 @@ DocumentWindows::DocumentWindows(MainWindow& window)
   selector_->stripMenu = [this](const QPoint& at) { ShowStripMenu(at); };
   selector_->projectMenu = [this](const QPoint& at) { ProjectButtonMenu()->exec(at); };
   selector_->projectTooltip = [this] {
-    QString tip = Text(ids::kMenuProject);
-    if (projects_.Settings().index > 0) tip += " - " + ToQ(projects_.Name(projects_.Settings().index));
+    QString tip = UiText(ids::kMenuProject);
+    if (projects_.Settings().index > 0) tip += " - " + ToQString(projects_.Name(projects_.Settings().index));
     return tip;
   };
   selector_->hovered = [this](std::optional<int> tab) {
@@ -147,7 +142,7 @@ void DocumentWindows::Attach(QMenuBar* menuBar) {
       windowMenu_ = menu;
       closeAllAction_ = window_.ActionOf(CommandId(kCloseAll));
       connect(menu, &QMenu::aboutToShow, this, [this] { FillWindowMenu(windowMenu_); });
-    } else if (first->menu() && first->text() == Text(ids::kMenuSelectProject)) {
+    } else if (first->menu() && first->text() == UiText(ids::kMenuSelectProject)) {
       QMenu* select = first->menu();
       connect(select, &QMenu::aboutToShow, this, [this, select] { FillSelectProjectMenu(select); });
       connect(menu, &QMenu::aboutToShow, this, [this, menu] { FillProjectMenu(menu); });
@@ -468,9 +463,9 @@ void DocumentWindows::CloseOthers() {
 void DocumentWindows::FindWindowByName() {
   QInputDialog dialog(&window_);
   dialog.setWindowTitle(LabelOf(kFindWindow));
-  dialog.setLabelText(Text(ids::kEnterName));
-  dialog.setOkButtonText(Text(ids::kOkButton));
-  dialog.setCancelButtonText(Text(ids::kCancelButton));
+  dialog.setLabelText(UiText(ids::kEnterName));
+  dialog.setOkButtonText(UiText(ids::kOkButton));
+  dialog.setCancelButtonText(UiText(ids::kCancelButton));
   if (dialog.exec() != QDialog::Accepted) return;
   std::vector<std::string> titles;
   for (ChildFrame* f : FramesInTabOrder()) titles.push_back(f->Session().Doc().Title());
@@ -588,7 +583,7 @@ void DocumentWindows::AddCommand(QMenu& menu, CommandId id, const QString& text)
     menu.addAction(shared);
     return;
   }
-  const QString label = text.isEmpty() ? Text(unsigned(RawId(id))).section('\n', 0, 0) : text;
+  const QString label = text.isEmpty() ? UiText(unsigned(RawId(id))).section('\n', 0, 0) : text;
   QAction* a = menu.addAction(MenuLabel(label, id, window_.Keys()));
   const CommandState s = window_.CommandStateOf(id);
   a->setEnabled(s.enabled);
@@ -612,9 +607,9 @@ void DocumentWindows::FillWindowMenu(QMenu* menu) {
   std::vector<std::string> names;
   for (const Tab& t : tabs_.Tabs()) names.push_back(t.name);
   for (const WindowMenuItem& item : WindowMenuItems(names, tabs_.Current(), [&](const std::string& s) {
-         return dialogFont.horizontalAdvance(ToQ(s));
+         return dialogFont.horizontalAdvance(ToQString(s));
        })) {
-    QAction* a = menu->addAction(MenuLabel(ToQ(item.label), item.command, window_.Keys()));
+    QAction* a = menu->addAction(MenuLabel(ToQString(item.label), item.command, window_.Keys()));
     a->setCheckable(true);
     a->setChecked(item.checked);
     const CommandId id = item.command;
@@ -622,7 +617,7 @@ void DocumentWindows::FillWindowMenu(QMenu* menu) {
     windowItems_.push_back(a);
   }
   if (QAction* list = window_.ActionOf(CommandId(kWindowList))) {
-    list->setText(MenuLabel(Text(ids::kMenuItemWindowList), CommandId(kWindowList), window_.Keys()));
+    list->setText(MenuLabel(UiText(ids::kMenuItemWindowList), CommandId(kWindowList), window_.Keys()));
     menu->addAction(list);
   }
 }
@@ -630,7 +625,7 @@ void DocumentWindows::FillWindowMenu(QMenu* menu) {
 void DocumentWindows::FillSelectProjectMenu(QMenu* menu) {
   menu->clear();
   for (const ProjectMenuItem& item : projects_.ProjectMenu()) {
-    QAction* a = menu->addAction(ToQ(item.label));
+    QAction* a = menu->addAction(ToQString(item.label));
     a->setCheckable(true);
     a->setChecked(item.checked);
     a->setEnabled(item.enabled);
@@ -650,7 +645,7 @@ void DocumentWindows::FillProjectMenu(QMenu* menu) {
   QAction* sep = menu->addSeparator();
   sep->setProperty("projectItem", true);
   for (const ProjectMenuItem& item : projects_.ItemMenu()) {
-    QAction* a = menu->addAction(ToQ(item.label));
+    QAction* a = menu->addAction(ToQString(item.label));
     a->setProperty("projectItem", true);
     a->setEnabled(item.enabled);
     const CommandId id = CommandId(item.command);
@@ -662,9 +657,9 @@ QMenu* DocumentWindows::ProjectButtonMenu() {
   // Menu 2019: the project choice and the project commands.
   auto* menu = new QMenu(&window_);
   menu->setAttribute(Qt::WA_DeleteOnClose);
-  QMenu* select = menu->addMenu(Text(ids::kMenuSelectProject));
+  QMenu* select = menu->addMenu(UiText(ids::kMenuSelectProject));
   FillSelectProjectMenu(select);
-  QMenu* manage = menu->addMenu(Text(ids::kMenuManageProject));
+  QMenu* manage = menu->addMenu(UiText(ids::kMenuManageProject));
   for (unsigned id : {kCmdAddToProject, kCmdRemoveFromProject, kCmdAddAllToProject, kCmdLoadProject,
                       kCmdCloseProject, kCmdNextProject, kCmdPreviousProject, kCmdEditProjects})
     AddCommand(*manage, CommandId(id));
@@ -693,7 +688,7 @@ void DocumentWindows::ShowStripMenu(const QPoint& global) {
 
 // ---------------------------------------------------------------- projects
 
-void DocumentWindows::UpdateTitle() { window_.setProperty("projectTitle", ToQ(projects_.Title(""))); }
+void DocumentWindows::UpdateTitle() { window_.setProperty("projectTitle", ToQString(projects_.Title(""))); }
 
 bool DocumentWindows::RunProjectCommand(unsigned id) {
   Workbench& bench = window_.Bench();

@@ -12,22 +12,18 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/IniBuffer.h"
 #include "app/IniFiles.h"
 #include "app/UserValues.h"
 #include "app/WindowPlacement.h"
-#include "app/IniBuffer.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
+#include "ui/UiText.h"
 
 namespace kastrell {
 
 namespace {
 
-QString Text(unsigned id) {
-  std::string_view s = LoadString(id);
-  return QString::fromUtf8(s.data(), qsizetype(s.size()));
-}
-QString ToQ(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
 constexpr std::u16string_view kOptions = u"Options";
 constexpr std::u16string_view kCreateLocal = u"Create Local";
@@ -50,7 +46,7 @@ WindowPlacements StoredPlacements() {
 
 WindowListDialog::WindowListDialog(WindowListMode mode, WindowListActions actions, QWidget* parent)
     : QDialog(parent), mode_(mode), actions_(std::move(actions)), list_(new QListWidget(this)) {
-  setWindowTitle(Text(mode == WindowListMode::Full ? ids::kWindowListTitle : ids::kChooseFilesTitle));
+  setWindowTitle(UiText(mode == WindowListMode::Full ? ids::kWindowListTitle : ids::kChooseFilesTitle));
   setSizeGripEnabled(true);
   list_->setObjectName("1043");
   list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -62,7 +58,7 @@ WindowListDialog::WindowListDialog(WindowListMode mode, WindowListActions action
                                         ids::kCancelButton};
   auto* buttons = new QVBoxLayout;
   for (int b = 0; b < kButtonCount; ++b) {
-    buttons_[b] = new QPushButton(Text(texts[b]), this);
+    buttons_[b] = new QPushButton(UiText(texts[b]), this);
     buttons_[b]->setAutoDefault(false);
     buttons_[b]->setVisible(mode == WindowListMode::Full || b == Ok);
     buttons->addWidget(buttons_[b]);
@@ -70,7 +66,7 @@ WindowListDialog::WindowListDialog(WindowListMode mode, WindowListActions action
   buttons_[Ok]->setDefault(true);
   buttons->addStretch(1);
   if (mode == WindowListMode::File) {
-    createLocal_ = new QCheckBox(Text(ids::kWindowListCreateLocal), this);
+    createLocal_ = new QCheckBox(UiText(ids::kWindowListCreateLocal), this);
     createLocal_->setChecked(GetIniInt(kMainIni, kOptions, kCreateLocal, 0) != 0);
     connect(createLocal_, &QCheckBox::toggled, this,
             [](bool on) { SetIniInt(kMainIni, kOptions, kCreateLocal, on ? 1 : 0); });
@@ -121,7 +117,7 @@ WindowListDialog::WindowListDialog(WindowListMode mode, WindowListActions action
   });
   connect(buttons_[CopyNames], &QPushButton::clicked, this, [this] {
     const std::string text = model_.CopyNames(Chosen());
-    if (!text.empty()) QGuiApplication::clipboard()->setText(ToQ(text));
+    if (!text.empty()) QGuiApplication::clipboard()->setText(ToQString(text));
   });
   connect(buttons_[Upload], &QPushButton::clicked, this, [this] { CollectPaths(false); });
 
@@ -174,7 +170,7 @@ int WindowListDialog::FocusPosition() const {
 
 void WindowListDialog::ShowModel(const std::vector<int>& choose, int focus) {
   list_->clear();
-  for (const WindowListItem& item : model_.Items()) list_->addItem(ToQ(item.text));
+  for (const WindowListItem& item : model_.Items()) list_->addItem(ToQString(item.text));
   if (focus >= 0 && focus < list_->count()) list_->setCurrentRow(focus, QItemSelectionModel::NoUpdate);
   for (int p : choose)
     if (p >= 0 && p < list_->count()) list_->item(p)->setSelected(true);

@@ -18,6 +18,7 @@
 #include <QToolBar>
 
 #include "app/Directories.h"
+#include "app/GlobalOptions.h"
 #include "app/IniFiles.h"
 #include "app/WindowPlacement.h"
 #include "ui/DocumentSelector.h"
@@ -315,6 +316,90 @@ TEST_F(DocumentWindowsTest, CloseAllGoesOnAfterACancelledQuestion) {
   window.RouteCommand(kCloseAll);
   EXPECT_EQ(asked, 3);
   EXPECT_EQ(TabNames(), (std::vector<std::string>{"b.txt"}));
+}
+
+}  // namespace
+}  // namespace kastrell
+
+namespace kastrell {
+namespace {
+
+constexpr CommandId kTileHorizontally{57651}, kTileVertically{57652}, kStretch{33367}, kSaveWidth{33366};
+constexpr CommandId kCloseOthers{33394}, kSelectSecondProject{4002}, kAddToProject{33040};
+
+TEST_F(DocumentWindowsTest, TilingStacksOrSetsSideBySideAndStretchTakesTheFullHeight) {
+  OpenFiles({"a.txt", "b.txt", "c.txt"});
+  QMdiArea* mdi = window.MdiArea();
+  const QRect area = mdi->viewport()->rect();
+  auto subs = [&] {
+    std::vector<QMdiSubWindow*> out;
+    for (ChildFrame* f : Windows().FramesInTabOrder()) out.push_back(qobject_cast<QMdiSubWindow*>(f->parentWidget()));
+    return out;
+  };
+  window.RouteCommand(kTileHorizontally);
+  for (QMdiSubWindow* s : subs()) {
+    EXPECT_EQ(s->geometry().width(), area.width());
+    EXPECT_NEAR(s->geometry().height(), area.height() / 3, 1);
+  }
+  EXPECT_LT(subs()[0]->geometry().top(), subs()[1]->geometry().top());
+  window.RouteCommand(kTileVertically);
+  for (QMdiSubWindow* s : subs()) {
+    EXPECT_EQ(s->geometry().height(), area.height());
+    EXPECT_NEAR(s->geometry().width(), area.width() / 3, 1);
+  }
+  EXPECT_LT(subs()[0]->geometry().left(), subs()[1]->geometry().left());
+  // Stretch keeps the left and right edges and takes the whole height.
+  QMdiSubWindow* active = subs()[2];
+  active->setGeometry(30, 40, 200, 100);
+  Windows().ActivateTab(2);
+  window.RouteCommand(kStretch);
+  EXPECT_EQ(active->geometry(), QRect(30, 0, 200, area.height()));
+  // The saved width is clamped to the document area when a window is made.
+  window.RouteCommand(kSaveWidth);
+  EXPECT_EQ(GetIniInt(kMainIni, u"Options", u"Width", 0), 200);
+  SetIniInt(kMainIni, u"Options", u"Width", 100000);
+  AppOptions().width = 100000;
+  AppOptions().maximize = false;
+  OpenFiles({"d.txt"});
+  EXPECT_LE(qobject_cast<QMdiSubWindow*>(window.ActiveFrame()->parentWidget())->width(), area.width());
+  AppOptions().width = 0;
+  // Close others keeps the active window only.
+  window.RouteCommand(kCloseOthers);
+  EXPECT_EQ(TabNames(), (std::vector<std::string>{"d.txt"}));
+  window.RouteCommand(kCloseOthers);  // one window: nothing
+  EXPECT_EQ(TabNames(), (std::vector<std::string>{"d.txt"}));
+}
+
+TEST_F(DocumentWindowsTest, ProjectsFromTheMenusAndTheirNameInTheTitle) {
+  {
+    std::ofstream(IniPath(kProjectIni), std::ios::binary) << "[Project]\r\nCount=2\r\nIndex=0\r\nShow Name=1\r\n[Project\\1]\r\nName=Site\r\nCount=0\r\n";
+  }
+  // A fresh window reads the projects it is made with.
+  MainWindow second;
+  second.show();
+  second.RouteCommand(kSelectSecondProject);
+  EXPECT_TRUE(second.windowTitle().contains("[Site]")) << second.windowTitle().toStdString();
+  const std::string path = home / "p.txt";
+  std::ofstream(path) << "p";
+  ASSERT_TRUE(second.OpenDocumentFile(path));
+  EXPECT_TRUE(second.CommandStateOf(kAddToProject).enabled);
+  second.RouteCommand(kAddToProject);
+  // Written at once: the file read again has the item.
+  Projects reread(IniPath(kProjectIni));
+  reread.Load();
+  EXPECT_EQ(reread.Current().items, std::vector<std::string>{second.Active()->PathName()});
+}
+
+TEST_F(DocumentWindowsTest, ClosingInFullScreenStoresItAndLeavesFirst) {
+  OpenFiles({"a.txt"});
+  window.RouteCommand(kFullScreen);
+  QApplication::processEvents();
+  ASSERT_TRUE(window.isFullScreen());
+  window.close();
+  EXPECT_FALSE(window.isFullScreen());
+  WindowPlacements p;
+  if (std::unique_ptr<IniBuffer> values = AppUserValues().Open()) p = ReadWindowPlacements(values.get());
+  EXPECT_TRUE(p.fullScreen);
 }
 
 }  // namespace
