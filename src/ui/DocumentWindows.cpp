@@ -688,7 +688,8 @@ void DocumentWindows::ShowStripMenu(const QPoint& global) {
 
 // ---------------------------------------------------------------- projects
 
-void DocumentWindows::UpdateTitle() { window_.setProperty("projectTitle", ToQString(projects_.Title(""))); }
+// The title shows the current project's name with "Show Name".
+void DocumentWindows::UpdateTitle() { window_.UpdateTitle(); }
 
 bool DocumentWindows::RunProjectCommand(unsigned id) {
   Workbench& bench = window_.Bench();
