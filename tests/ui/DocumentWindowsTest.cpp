@@ -404,3 +404,35 @@ TEST_F(DocumentWindowsTest, ClosingInFullScreenStoresItAndLeavesFirst) {
 
 }  // namespace
 }  // namespace kastrell
+
+namespace kastrell {
+namespace {
+
+TEST_F(DocumentWindowsTest, FileModeGivesPathsAndACopyOfAnUntitledDocument) {
+  OpenFiles({"a.txt"});
+  ChildFrame* untitled = window.NewDocument();
+  ASSERT_NE(untitled, nullptr);
+  QTest::keyClicks(&untitled->ActivePane(), "draft");
+  OnNextDialog([](QDialog& d) {
+    auto& list = static_cast<WindowListDialog&>(d);
+    // Only OK and the check box in file mode.
+    EXPECT_FALSE(list.ButtonOf(WindowListDialog::Cancel)->isVisibleTo(&d));
+    EXPECT_TRUE(list.ButtonOf(WindowListDialog::Ok)->isVisibleTo(&d));
+    ASSERT_NE(list.CreateLocal(), nullptr);
+    list.List()->selectAll();
+    list.ButtonOf(WindowListDialog::Ok)->click();
+  });
+  const WindowListResult r = Windows().ShowWindowList(WindowListMode::File);
+  ASSERT_TRUE(r.ok);
+  ASSERT_EQ(r.paths.size(), 2u);
+  EXPECT_EQ(r.paths[0], window.Documents()[0]->PathName());
+  const std::string copy = r.paths[1];
+  EXPECT_EQ(std::filesystem::path(copy).filename().string().substr(0, 3), "loc");
+  EXPECT_EQ(test::TempDir::Read(copy), "draft");
+  // Cancel (Escape) gives nothing.
+  OnNextDialog([](QDialog& d) { QTest::keyClick(&d, Qt::Key_Escape); });
+  EXPECT_FALSE(Windows().ShowWindowList(WindowListMode::File).ok);
+}
+
+}  // namespace
+}  // namespace kastrell
