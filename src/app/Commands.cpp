@@ -88,6 +88,7 @@ constexpr KeyChord kKeys33096[] = {{0x76, 0}};
 constexpr KeyChord kKeys33120[] = {{0x4B, 12}};
 constexpr KeyChord kKeys33132[] = {{0x77, 0}};
 constexpr KeyChord kKeys33149[] = {{0x08, 8}};
+constexpr KeyChord kKeys32978[] = {{0x7A, 0}};
 constexpr KeyChord kKeys33152[] = {{0x09, 8}};
 constexpr KeyChord kKeys33153[] = {{0x09, 12}};
 constexpr KeyChord kFixed33157[] = {{0x09, 4}};
@@ -398,7 +399,7 @@ constexpr auto kCommands = std::to_array<CommandInfo>({
     C(32975, "edit.append-copy", 32975, CommandScope::Pane, kRecordable | kNeedsDocument | kNeedsSelection, {}, {}),
     C(32976, "edit.append-cut", 32976, CommandScope::Pane, kRecordable | kChangesText | kNeedsDocument | kNeedsSelection, {}, {}),
     C(32977, "edit.from-cliptext-titles", 32977, CommandScope::Pane, kRecordable | kChangesText | kNeedsDocument, kKeys32977, {}),
-    C(32978, "view.full-screen", 32978, CommandScope::Application, 0, {}, {}),
+    C(32978, "view.full-screen", 32978, CommandScope::Application, 0, kKeys32978, {}),
     C(32979, "help.kastrell-on-the-web", 32979, CommandScope::Application, 0, {}, {}),
     C(32980, "cliptext.add", 0, CommandScope::Application, 0, {}, {}),
     C(32981, "cliptext.modify", 0, CommandScope::Application, 0, {}, {}),

@@ -91,6 +91,20 @@ DocumentSession* Workbench::FindOpen(const std::string& path) const {
   return nullptr;
 }
 
+bool Workbench::Reorder(const std::vector<int>& order) {
+  if (order.size() != sessions_.size()) return false;
+  std::vector<bool> seen(sessions_.size(), false);
+  std::vector<std::shared_ptr<DocumentSession>> next;
+  next.reserve(sessions_.size());
+  for (int o : order) {
+    if (o < 0 || std::size_t(o) >= sessions_.size() || seen[std::size_t(o)]) return false;
+    seen[std::size_t(o)] = true;
+    next.push_back(sessions_[std::size_t(o)]);
+  }
+  sessions_ = std::move(next);
+  return true;
+}
+
 std::optional<Workbench::FileId> Workbench::IdentityOf(const DocumentSession& session) const {
   // Kept per document with the path it was taken for, so that opening many
   // files asks the file system once per open document, not once per pair;

@@ -1,5 +1,6 @@
-// The open documents of the program: one list in the order they were opened
-// (the order of the window list and of Save All), the active one, and the
+// The open documents of the program: one list in the order of their tabs
+// (the order they were opened until the user moves a tab; the order of the
+// window list and of Save All), the active one, and the
 // ways in and out: open (a file already open under another spelling of its
 // path is found by device and inode), new, close and close all with their
 // save questions. The main window and its child windows are views of this
@@ -76,6 +77,10 @@ class Workbench final : public DocumentSet, public DocumentHooks {
   // The open document of path: the same file (device and inode) when path
   // exists, else the same spelling of the path; null when none.
   DocumentSession* FindOpen(const std::string& path) const;
+  // Puts the list in the tab order: order[k] is the present position of the
+  // document that goes to position k (a permutation; anything else changes
+  // nothing and returns false).
+  bool Reorder(const std::vector<int>& order);
 
   // ---- Ways in. Each makes the new document active; null (after the
   // document's own message) when it could not be opened.

@@ -38,6 +38,7 @@
 #include "text/DocumentCommands.h"
 #include "ui/ChildFrame.h"
 #include "ui/DocumentDialogs.h"
+#include "ui/DocumentWindows.h"
 #include "ui/EditDialogs.h"
 #include "ui/TransformDialogs.h"
 #include "ui/EditorWidget.h"
@@ -133,12 +134,15 @@ MainWindow::MainWindow(QWidget* parent)
   findInFiles_ = std::make_unique<FindInFilesCommands>(*this);
   side_ = new SideWindow(*this);
   side_->findInFolder = [this](const std::string& folder) { findInFiles_->ShowFindInFilesAt(Utf8ToUtf16(folder)); };
+  // The tabs before the bars, whose saved arrangement places the selector.
+  windows_ = new DocumentWindows(*this);
   BuildMenus();
   toolbars_ = new Toolbars(*this);
   screenFonts_ = new ScreenFonts(*this);
   html_ = new HtmlCommands(*this);
   printing_ = new PrintCommands(*this);
   screenFonts_->printPreviewOpen = [this] { return printing_->PreviewOpen(); };
+  windows_->Attach(menuBar());
   UpdateTitle();
   qApp->installEventFilter(this);
   setAcceptDrops(true);
@@ -147,6 +151,8 @@ MainWindow::MainWindow(QWidget* parent)
 
 MainWindow::~MainWindow() {
   qApp->removeEventFilter(this);
+  delete windows_;
+  windows_ = nullptr;
   if (AppEditDialogs() == editDialogs_.get()) SetAppEditDialogs(nullptr);
   // The HTML tools hear the workbench: they go before it.
   delete html_;
@@ -299,7 +305,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool MainWindow::OnCommand(CommandId id) {
-  if (findDialogs_->OnCommand(id) || findInFiles_->OnCommand(id) || recordings_->OnCommand(id) ||
+  if (windows_->OnCommand(id) || findDialogs_->OnCommand(id) || findInFiles_->OnCommand(id) || recordings_->OnCommand(id) ||
       RunKeyboardCommand(*this, id) || tools_->OnCommand(id) || side_->OnCommand(id) || RunHelpCommand(this, id) ||
       OnDocumentCommand(id) || templates_->OnCommand(id) || toolbars_->OnCommand(id) || screenFonts_->OnCommand(id) ||
       (html_ && html_->OnCommand(id)) || printing_->OnCommand(id))
@@ -351,6 +357,8 @@ bool MainWindow::OnCommand(CommandId id) {
 }
 
 std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
+  if (windows_)
+    if (std::optional<CommandState> s = windows_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = findInFiles_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = recordings_->UpdateCommand(id)) return s;
@@ -401,16 +409,12 @@ std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
 // ---------------------------------------------------------------- document commands
 
 std::vector<CMyEditDoc*> MainWindow::ChooseOpenDocuments() {
-  std::vector<CMyEditDoc*> docs = Documents();
-  std::vector<DocumentItem> items;
-  int current = -1;
-  for (CMyEditDoc* d : docs) {
-    if (d == Active()) current = int(items.size());
-    items.push_back(DocumentItem{d->DisplayName() + (d->IsModified() ? std::string(kTitleMarker) : std::string())});
-  }
+  // The window list in choose mode: the chosen tabs' documents.
   std::vector<CMyEditDoc*> chosen;
-  if (std::optional<std::vector<int>> picked = ChooseDocuments(this, items, current))
-    for (int i : *picked) chosen.push_back(docs[std::size_t(i)]);
+  const WindowListResult r = windows_->ShowWindowList(WindowListMode::Choose);
+  if (!r.ok) return chosen;
+  for (int tab : r.tabs)
+    if (ChildFrame* f = windows_->FrameAt(tab)) chosen.push_back(&f->Session().Doc());
   return chosen;
 }
 
@@ -603,6 +607,8 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     e->ignore();
     return;
   }
+  // Full-screen mode is left first, so that the normal placement is kept.
+  windows_->LeaveFullScreenForClose();
   // The settings are written first, so that they stay written when a save
   // question cancels the exit.
   WriteSettingsForClose();
@@ -681,7 +687,10 @@ void MainWindow::UpdateTitle() {
   // The window title names the active document, as desktop programs do.
   ChildFrame* f = ActiveFrame();
   const std::string home = CurrentPlatform().system->GetEnv("HOME").value_or(std::string());
-  title_ = ToQ(MainWindowTitle(f ? &f->Session().Doc() : nullptr, LoadString(ids::kAppTitle), home));
+  // The current project's name follows the program's with "Show Name".
+  const std::string app = windows_ ? windows_->Project().Title(std::string(LoadString(ids::kAppTitle)))
+                                   : std::string(LoadString(ids::kAppTitle));
+  title_ = ToQ(MainWindowTitle(f ? &f->Session().Doc() : nullptr, app, home));
   setWindowTitle(title_);
 }
 

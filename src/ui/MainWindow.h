@@ -56,6 +56,7 @@ class Toolbars;
 class ScreenFonts;
 class PrintCommands;
 class SideWindow;
+class DocumentWindows;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -130,6 +131,8 @@ class MainWindow : public QMainWindow,
   PrintCommands& Printing() { return *printing_; }
   FindInFilesCommands& FindInFiles() { return *findInFiles_; }
   SideWindow& Side() { return *side_; }
+  // The tabs, the selector, the window list and the window commands.
+  DocumentWindows& Windows() { return *windows_; }
 
   // ---- CommandTarget (the main window's own commands)
   bool OnCommand(CommandId id) override;
@@ -280,6 +283,8 @@ class MainWindow : public QMainWindow,
   ScreenFonts* screenFonts_ = nullptr;        // a child of the window
   PrintCommands* printing_ = nullptr;         // a child of the window
   SideWindow* side_ = nullptr;                // a child of the window
+  DocumentWindows* windows_ = nullptr;        // a child of the window, deleted before the workbench
+  friend class DocumentWindows;               // the project's name in the title
   QTimer* background_;
   QTimer* commandUpdate_;
   std::map<CommandId, QAction*> actions_;

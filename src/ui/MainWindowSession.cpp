@@ -25,6 +25,7 @@
 #include "ui/PrintCommands.h"
 #include "ui/SideWindow.h"
 #include "ui/ChildFrame.h"
+#include "ui/DocumentWindows.h"
 #include "ui/KeystrokeRecordings.h"
 #include "ui/MainWindow.h"
 #include "ui/StatusBarWidget.h"
@@ -155,6 +156,9 @@ void MainWindow::FillRecentFilesMenu() {
 void MainWindow::RestorePlacement() {
   WindowPlacements placements;
   if (std::unique_ptr<IniBuffer> values = AppUserValues().Open()) placements = ReadWindowPlacements(values.get());
+  // A window closed in full-screen mode enters it again once it is shown.
+  if (placements.fullScreen && windows_)
+    QTimer::singleShot(0, windows_, [this] { windows_->SetFullScreen(true); });
   if (placements.mainGeometry.empty() || !restoreGeometry(ToBytes(placements.mainGeometry))) {
     setWindowState(windowState() | Qt::WindowMaximized);
     return;
@@ -206,14 +210,15 @@ CloseSettings MainWindow::GatherCloseSettings() const {
   if (std::unique_ptr<IniBuffer> values = AppUserValues().Open())
     close.placements = ReadWindowPlacements(values.get());
   close.placements.mainGeometry = Bytes(saveGeometry());
-  close.placements.fullScreen = isFullScreen();
+  close.placements.fullScreen = isFullScreen() || (windows_ && windows_->LeftFullScreenForClose());
   close.currentDirectory = AppDirectories().current;
   close.skipWorkspace = skipWorkspace_;
   QMdiSubWindow* active = mdi_->activeSubWindow() ? mdi_->activeSubWindow() : mdi_->currentSubWindow();
   if (active) close.activeMaximized = active->isMaximized();
-  for (QMdiSubWindow* w : mdi_->subWindowList(QMdiArea::CreationOrder)) {
-    auto* frame = qobject_cast<ChildFrame*>(w->widget());
-    if (!frame) continue;
+  // In tab order, the order of the window list.
+  for (ChildFrame* frame : Frames()) {
+    QMdiSubWindow* w = SubWindowOf(frame);
+    if (!w) continue;
     OpenWindow win;
     win.doc = &frame->Session().Doc();
     win.caret = frame->FirstPaneCaret();

@@ -31,6 +31,7 @@ namespace kastrell {
 namespace {
 
 constexpr std::u16string_view kStateSection = u"ToolBars\\ToolBar State";
+constexpr std::u16string_view kFullScreenStateSection = u"ToolBars\\ToolBar State FS";
 constexpr std::u16string_view kStateValue = u"State";
 constexpr CommandId kShowStandardBar{59392}, kShowUserBar{33043};
 constexpr CommandId kNewMenu{33146}, kScreenFontMenu{33139}, kToolGroupMenu{33183};
@@ -254,9 +255,9 @@ void Toolbars::Relayout() {
   UpdateStates(window_.Commands().CurrentRoute());
 }
 
-void Toolbars::SaveState() {
+void Toolbars::SaveState(bool fullScreen) {
   const QByteArray state = window_.saveState();
-  AppUserValues().SetBinary(kStateSection, kStateValue, state.constData(), std::size_t(state.size()));
+  AppUserValues().SetBinary(fullScreen ? kFullScreenStateSection : kStateSection, kStateValue, state.constData(), std::size_t(state.size()));
 }
 
 void Toolbars::DefaultArrangement() {
@@ -266,9 +267,10 @@ void Toolbars::DefaultArrangement() {
   user_->hide();
 }
 
-void Toolbars::RestoreState() {
+void Toolbars::RestoreState(bool fullScreen) {
   std::unique_ptr<IniBuffer> values = AppUserValues().Open();
-  const std::optional<std::string> state = IniStore::GetBlob(values.get(), kStateSection, kStateValue);
+  const std::optional<std::string> state =
+      IniStore::GetBlob(values.get(), fullScreen ? kFullScreenStateSection : kStateSection, kStateValue);
   if (!state || state->empty()) return;
   if (!window_.restoreState(QByteArray(state->data(), qsizetype(state->size())))) DefaultArrangement();
 }

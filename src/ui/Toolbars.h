@@ -92,9 +92,11 @@ class Toolbars final : public QObject {
   // Every bar takes the program's current layouts again.
   void Relayout();
 
-  // "ToolBars\ToolBar State" / "State" of the per-user values.
-  void SaveState();
-  void RestoreState();
+  // "ToolBars\ToolBar State" / "State" of the per-user values; the
+  // full-screen arrangement is "ToolBars\ToolBar State FS" (a missing one
+  // keeps the bars as they are).
+  void SaveState(bool fullScreen = false);
+  void RestoreState(bool fullScreen = false);
 
   // The tooltip of a command's button.
   QString Tooltip(CommandId id) const;

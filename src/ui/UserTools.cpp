@@ -7,7 +7,6 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -35,6 +34,7 @@
 #include "platform/Utf.h"
 #include "text/DocumentSave.h"
 #include "ui/ChildFrame.h"
+#include "ui/DocumentWindows.h"
 #include "ui/MainWindow.h"
 #include "side/DirectoryModel.h"
 #include "ui/OutputDock.h"
@@ -161,21 +161,11 @@ class DocumentToolHost final : public ToolRunHost {
   }
   std::string DirWin() override { return AppDirectoryWindowFolder(); }
   std::optional<std::vector<std::string>> ChooseWindows() override {
-    QDialog dialog(&window_);
-    dialog.setWindowTitle(Q(LoadString(ids::kMenuItemWindowList)).remove(QLatin1Char('&')).remove(QStringLiteral("...")));
-    auto* list = new QListWidget(&dialog);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (CMyEditDoc* d : window_.Documents()) list->addItem(Q(OutputDocumentName(*d)));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(list);
-    layout->addWidget(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    std::vector<std::string> chosen;
-    for (QListWidgetItem* item : list->selectedItems()) chosen.push_back(item->text().toStdString());
-    return chosen;
+    // The window list in file mode: the chosen documents' files (a temporary
+    // copy for one without a file, or a remote one with the box checked).
+    const WindowListResult r = window_.Windows().ShowWindowList(WindowListMode::File);
+    if (!r.ok) return std::nullopt;
+    return r.paths;
   }
   std::optional<std::u16string> PromptArgument() override { return AskToolArgument(&window_, toolText); }
   std::optional<std::string> Environment(const std::string& name) override {

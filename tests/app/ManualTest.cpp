@@ -214,8 +214,7 @@ std::string CommandText(std::int32_t command) {
 // until they work. Take a command off when it is built.
 const std::set<std::int32_t> kNotYetInTheManual = {
     32977,          // complete a word from the cliptext titles
-    33120, 33192,   // Split Lines, Reformat Paragraph
-    33152, 33153};  // the next and previous window
+    33120, 33192};  // Split Lines, Reformat Paragraph
 
 // The editor pane's own keys, which are no commands of the key table.
 const std::set<std::string> kPaneKeys = {
