@@ -38,6 +38,9 @@ enum : std::uint8_t {
 };
 
 constexpr std::uint32_t kStatusOk = 0, kStatusEof = 1;
+constexpr std::size_t kMaxHandle = 256;
+// A folder listing longer than this is taken for a server that never ends it.
+constexpr std::size_t kMaxListing = 1000000;
 constexpr std::uint32_t kOpenRead = 1, kOpenWriteCreateTruncate = 2 | 8 | 16;
 constexpr std::uint32_t kAttrSize = 0x1, kAttrIds = 0x2, kAttrPermissions = 0x4, kAttrTimes = 0x8,
                         kAttrExtended = 0x80000000u;
@@ -269,7 +272,7 @@ bool SftpClient::OpenHandle(std::u16string_view path, std::uint32_t flags, std::
   if (!Call(kOpen, fields, answer)) return false;
   std::string_view h;
   if (answer.type != kHandle) return NoteStatus(answer), false;
-  if (!Reader(answer.body).String(h)) return Broke();
+  if (!Reader(answer.body).String(h) || h.size() > kMaxHandle) return Broke();
   handle = h;
   return true;
 }
@@ -281,7 +284,7 @@ bool SftpClient::OpenDirectory(std::u16string_view path, std::string& handle) {
   if (!Call(kOpendir, fields, answer)) return false;
   std::string_view h;
   if (answer.type != kHandle) return NoteStatus(answer), false;
-  if (!Reader(answer.body).String(h)) return Broke();
+  if (!Reader(answer.body).String(h) || h.size() > kMaxHandle) return Broke();
   handle = h;
   return true;
 }
@@ -346,6 +349,11 @@ bool SftpClient::ListDirectory(std::u16string_view path, std::vector<RemoteDirEn
       RemoteDirEntry entry;
       if (!r.String(name) || !r.String(longName) || !ReadAttributes(r, entry)) return Broke();
       if (name == "." || name == "..") continue;
+      if (entries.size() >= kMaxListing) {
+        lastReply_ = u"FAILURE";
+        CloseHandle(handle);
+        return false;
+      }
       entry.name = DecodeName(name);
       entries.push_back(std::move(entry));
     }
@@ -356,7 +364,7 @@ bool SftpClient::ListDirectory(std::u16string_view path, std::vector<RemoteDirEn
   std::u16string base(path);
   if (base.empty() || base.back() != u'/') base += u'/';
   for (RemoteDirEntry& e : entries) {
-    if ((e.type & kEntryLink) != kEntryLink) continue;
+    if (!e.IsLink()) continue;
     std::string statFields;
     PutString(statFields, EncodeName(base + e.name));
     RemoteDirEntry target;
@@ -397,8 +405,11 @@ bool SftpClient::Download(std::u16string_view remote, const std::string& localPa
   std::map<std::uint32_t, Ask> inFlight;
   std::map<std::uint64_t, std::string> early;
   std::vector<Ask> retry;  // the rest of short answers
-  const std::uint64_t size = std::uint64_t(attrs.size);
-  std::uint64_t next = 0, written = 0;
+  // The size the server gave is a hint: the file is read until STATUS EOF
+  // (it may have grown, or the server may not know its size). Past the hint
+  // only a few reads go at once, as most of them will meet the end.
+  const std::uint64_t hint = std::uint64_t(attrs.size);
+  std::uint64_t next = 0, written = 0, end = UINT64_MAX;
   bool failed = false, ended = false;
 
   auto ask = [&](Ask a) {
@@ -411,15 +422,16 @@ bool SftpClient::Download(std::u16string_view remote, const std::string& localPa
     return true;
   };
   while (!broken_) {
-    while (!failed && !ended && !abort_ && inFlight.size() < std::size_t(kSftpWindow)) {
+    for (;;) {
+      const std::size_t window = next < hint ? std::size_t(kSftpWindow) : 4;
+      if (failed || abort_ || inFlight.size() >= window) break;
       if (!retry.empty()) {
         Ask a = retry.back();
         retry.pop_back();
         if (!ask(a)) break;
-      } else if (next < size) {
-        const std::uint32_t length = std::uint32_t(std::min<std::uint64_t>(kSftpBlock, size - next));
-        if (!ask(Ask{next, length})) break;
-        next += length;
+      } else if (!ended) {
+        if (!ask(Ask{next, kSftpBlock})) break;
+        next += kSftpBlock;
       } else {
         break;
       }
@@ -447,7 +459,8 @@ bool SftpClient::Download(std::u16string_view remote, const std::string& localPa
       if (!NoteStatus(answer, &code)) {
         failed = true;
       } else if (code == kStatusEof) {
-        ended = true;  // the file is shorter than it was
+        ended = true;
+        end = std::min(end, a.offset);
       } else {
         failed = true;
       }
@@ -475,7 +488,8 @@ bool SftpClient::Download(std::u16string_view remote, const std::string& localPa
     return false;
   }
   if (failed || !closed) return false;
-  if (!early.empty() || (!ended && written != size)) {
+  // Every byte before the end came: nothing waits behind a gap.
+  if (!early.empty() || written != end) {
     lastReply_ = u"FAILURE";
     return false;
   }
@@ -576,7 +590,7 @@ bool SftpClient::Rename(std::u16string_view from, std::u16string_view to) {
 
 bool SftpClient::ChangeMode(std::u16string_view path, std::u16string_view modeText, std::uint32_t currentMode) {
   std::uint32_t mode = 0;
-  if (modeText.empty() || modeText.size() > 6) return false;
+  if (modeText.empty() || modeText.size() > 4) return false;
   for (char16_t c : modeText) {
     if (c < u'0' || c > u'7') return false;
     mode = mode * 8 + std::uint32_t(c - u'0');

@@ -151,7 +151,11 @@ TEST_F(SftpServerTest, FolderAndFileOperationsAndTheirFailures) {
   struct stat st {};
   ASSERT_EQ(stat((dir / "made/g.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0644u);
-  EXPECT_FALSE(client->ChangeMode(Remote("made/g.txt"), u"9x", 0x81ED));  // not octal: nothing sent
+  ASSERT_TRUE(client->ChangeMode(Remote("made/g.txt"), u"4755", 0x81A4));
+  ASSERT_EQ(stat((dir / "made/g.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 04755u);
+  for (const char16_t* bad : {u"9x", u"", u"12345"})
+    EXPECT_FALSE(client->ChangeMode(Remote("made/g.txt"), bad, 0x81ED)) << "not sent";
   EXPECT_FALSE(client->RemoveDirectory(Remote("made")));                 // not empty
   ASSERT_TRUE(client->Remove(Remote("made/g.txt")));
   ASSERT_TRUE(client->RemoveDirectory(Remote("made")));
@@ -174,6 +178,7 @@ class ScriptedServer final : public SftpChannel {
   std::string content;
   std::size_t shortReads = 0;  // DATA of at most this many bytes (0: as asked)
   bool wrongId = false;
+  bool noSize = false;    // FSTAT without the size
   bool hugeLength = false;
   int version = 3;
   bool closed = false;
@@ -227,6 +232,10 @@ class ScriptedServer final : public SftpChannel {
         body += "h";
         return Reply(102, id, body);
       case 8:  // FSTAT: the size
+        if (noSize) {
+          Put32(body, 0);
+          return Reply(105, id, body);
+        }
         Put32(body, 1);
         Put32(body, 0);
         Put32(body, std::uint32_t(content.size()));
@@ -257,13 +266,19 @@ class SftpScriptedTest : public test::PlatformTest {
   test::TempDir dir;
 };
 
-TEST_F(SftpScriptedTest, ShortAnswersAreAskedAgainForTheRest) {
-  ScriptedServer server;
-  server.content = RandomBytes(3 * kSftpBlock + 17, 7);
-  server.shortReads = 1000;
-  SftpClient client(server, true);
-  ASSERT_TRUE(client.Download(u"/f", dir / "f"));
-  EXPECT_EQ(test::ReadBytes(dir / "f"), server.content);
+TEST_F(SftpScriptedTest, AFileIsReadToItsEndWhateverTheSizeSaidAndShortAnswersAreAskedAgain) {
+  for (bool noSize : {false, true}) {
+    for (std::size_t shortReads : {std::size_t(0), std::size_t(1000)}) {
+      SCOPED_TRACE(testing::Message() << "no size " << noSize << ", short " << shortReads);
+      ScriptedServer server;
+      server.content = RandomBytes(3 * kSftpBlock + 17, 7);
+      server.shortReads = shortReads;
+      server.noSize = noSize;
+      SftpClient client(server, true);
+      ASSERT_TRUE(client.Download(u"/f", dir / "f"));
+      EXPECT_EQ(test::ReadBytes(dir / "f"), server.content);
+    }
+  }
 }
 
 TEST_F(SftpScriptedTest, AHostileServerBreaksTheSessionInsteadOfHangingOrCrashing) {
