@@ -33,6 +33,7 @@ field() { /usr/bin/python3 -c 'import json,sys; v=json.loads(sys.stdin.read() or
 # run MODE [probe options]: starts the server, probes it; sets out, err, server_err.
 run() {
   local mode="$1"; shift
+  rm -f "$dir/port"
   /usr/bin/python3 "$server" "$mode" "$dir/hostkey" "$KASTRELL_PASSWORD" > "$dir/port" 2> "$dir/server.err" &
   pid=$!
   for _ in $(seq 1 500); do [ -s "$dir/port" ] && break; sleep 0.01; done

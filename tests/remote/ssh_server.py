@@ -116,6 +116,8 @@ def serve_paramiko(conn):
             return paramiko.AUTH_SUCCESSFUL
 
         def check_auth_interactive(self, username, submethods):
+            if not mode.startswith("kbd"):
+                return paramiko.AUTH_FAILED
             count = {"kbd0": 0, "kbd1": 1, "kbd2": 2, "kbd17": 17}[mode]
             query = paramiko.InteractiveQuery("name", "instruction")
             for i in range(count):
@@ -148,7 +150,10 @@ def serve_paramiko(conn):
         t.packetizer.REKEY_BYTES = 32768
         t.packetizer.REKEY_PACKETS = 64
     t.set_subsystem_handler("sftp", paramiko.SFTPServer, paramiko.SFTPServerInterface)
-    t.start_server(server=Server())
+    try:
+        t.start_server(server=Server())
+    except paramiko.SSHException:
+        return  # the client gave up during the key exchange, as it should here
     channel = t.accept(30)
     if channel is not None and mode == "global":
         answer = t.global_request("kastrell-test@example.org", wait=True)
