@@ -11,7 +11,7 @@ uptime
 "$bench" --benchmark_filter='/16384$' --benchmark_min_time=1 --benchmark_format=csv 2> /dev/null |
   awk -F, 'NR > 1 { gsub(/"/, "", $1); printf "%s %.0f\n", $1, $6 / 1e6 }' > "${TMPDIR:-/tmp}/ssh_seal.$$"
 speed() {  # ALGORITHM [-hmac DIGEST]: MB/s at 16384 bytes
-  openssl speed -seconds 1 -bytes 16384 "$@" 2> /dev/null | awk '/^[a-zA-Z0-9-]+ .*k$/ { v = $NF } END { sub("k", "", v); printf "%.0f", v * 1000 / 1e6 }'
+  openssl speed -seconds 1 -bytes 16384 "$@" 2> /dev/null | awk '/[0-9.]+k$/ { v = $NF } END { sub("k", "", v); printf "%.0f", v * 1000 / 1e6 }'
 }
 chain() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.0f", 1 / (1 / a + 1 / b) }'; }
 gcm128="$(speed -evp aes-128-gcm)"

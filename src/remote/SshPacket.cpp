@@ -103,6 +103,20 @@ struct SshPacketCodec::Impl {
   std::string macKey;
   std::string iv;  // AES-GCM: fixed part and invocation counter
   bool encrypt = true;
+  // Random padding bytes, drawn from the generator in batches: one call per
+  // packet costs as much as sealing a kilobyte.
+  unsigned char pool[4096];
+  std::size_t poolLeft = 0;
+
+  bool Padding(char* to, std::size_t size) {
+    if (poolLeft < size) {
+      if (!RandomBytes(pool, sizeof pool)) return false;
+      poolLeft = sizeof pool;
+    }
+    std::copy(pool + sizeof pool - poolLeft, pool + sizeof pool - poolLeft + size, to);
+    poolLeft -= size;
+    return true;
+  }
 
   ~Impl() { Reset(); }
   void Reset() {
@@ -114,6 +128,7 @@ struct SshPacketCodec::Impl {
     macAlgorithm = nullptr;
     Wipe(macKey);
     Wipe(iv);
+    poolLeft = 0;
   }
 
   bool Crypt(unsigned char* data, std::size_t size) {
@@ -122,22 +137,24 @@ struct SshPacketCodec::Impl {
   }
 
   // HMAC over the sequence number and the plain packet.
-  bool Mac(std::uint32_t seq, std::string_view packet, unsigned char* to, std::size_t size) {
+  template <std::size_t N>
+  bool Mac(std::uint32_t seq, const std::string_view (&parts)[N], unsigned char* to, std::size_t size) {
     char s[4];
     PutUint32(s, seq);
     std::size_t len = 0;
-    return EVP_MAC_init(mac, U(macKey), macKey.size(), nullptr) == 1 &&
-           EVP_MAC_update(mac, reinterpret_cast<unsigned char*>(s), 4) == 1 &&
-           EVP_MAC_update(mac, U(packet), packet.size()) == 1 && EVP_MAC_final(mac, to, &len, size) == 1 &&
-           len == size;
+    if (EVP_MAC_init(mac, U(macKey), macKey.size(), nullptr) != 1 ||
+        EVP_MAC_update(mac, reinterpret_cast<unsigned char*>(s), 4) != 1)
+      return false;
+    for (std::string_view part : parts)
+      if (EVP_MAC_update(mac, U(part), part.size()) != 1) return false;
+    return EVP_MAC_final(mac, to, &len, size) == 1 && len == size;
   }
 
-  // Starts one AES-GCM packet with the current nonce, then counts it.
+  // Starts one AES-GCM packet: the library sets the nonce and counts the
+  // invocation field (the IV's last 8 bytes), as set up in SetKeys.
   bool GcmStart() {
-    if (EVP_CipherInit_ex(cipher, nullptr, nullptr, nullptr, U(iv), encrypt ? 1 : 0) != 1) return false;
-    for (std::size_t i = iv.size(); i-- > 4;)
-      if (++reinterpret_cast<unsigned char&>(iv[i]) != 0) break;
-    return true;
+    unsigned char last[8];
+    return EVP_CIPHER_CTX_ctrl(cipher, EVP_CTRL_GCM_IV_GEN, 1, last) == 1;
   }
 };
 
@@ -162,6 +179,8 @@ bool SshPacketCodec::SetKeys(const SshDirectionKeys& keys, bool encrypt) {
   if (EVP_CipherInit_ex(impl_->cipher, evp, nullptr, key, aead ? nullptr : U(impl_->iv), encrypt ? 1 : 0) != 1)
     return false;
   EVP_CIPHER_CTX_set_padding(impl_->cipher, 0);
+  // AES-GCM: a fixed 4-byte field and a 64-bit invocation counter (RFC 5647).
+  if (aead && EVP_CIPHER_CTX_ctrl(impl_->cipher, EVP_CTRL_GCM_SET_IV_FIXED, -1, U(impl_->iv)) != 1) return false;
   if (!aead) {
     const SshMac mac = keys.mac;
     const char* digest = MacDigestName(mac);
@@ -191,27 +210,45 @@ bool SshPacketCodec::Seal(std::string_view payload, std::uint32_t seq, std::stri
   const std::size_t counted = payload.size() + 1 + (aead ? 0 : 4);
   std::size_t padding = block_ - counted % block_;
   if (padding < 4) padding += block_;
-  const std::size_t start = out.size();
   const std::size_t length = 1 + payload.size() + padding;
-  out.resize(start + 4 + length + macSize_);
-  PutUint32(out.data() + start, std::uint32_t(length));
-  out[start + 4] = char(padding);
-  std::copy(payload.begin(), payload.end(), out.begin() + std::ptrdiff_t(start + 5));
-  if (!RandomBytes(out.data() + start + 5 + payload.size(), padding)) return false;
+  char header[5];
+  PutUint32(header, std::uint32_t(length));
+  header[4] = char(padding);
+  char pad[64];
+  if (!impl_->Padding(pad, padding)) return false;
+  const std::string_view parts[] = {std::string_view(header, 5), payload, std::string_view(pad, padding)};
+  const std::size_t start = out.size();
+  out.resize(start + 4 + length + (cipher_ == SshCipher::None ? 0 : macSize_));
+  unsigned char* packet = U(out, start);
   if (cipher_ == SshCipher::None) {
-    out.resize(start + 4 + length);
+    std::size_t at = 0;
+    for (std::string_view part : parts) {
+      std::copy(part.begin(), part.end(), out.begin() + std::ptrdiff_t(start + at));
+      at += part.size();
+    }
     return true;
   }
-  unsigned char* packet = U(out, start);
+  // The parts go straight from where they are into the packet, encrypted.
+  std::size_t written = 0;
+  const auto crypt = [&](std::string_view part) {
+    int n = 0;
+    if (part.empty()) return true;
+    if (EVP_CipherUpdate(impl_->cipher, packet + written, &n, U(part), int(part.size())) != 1) return false;
+    written += std::size_t(n);
+    return true;
+  };
   if (aead) {
     int n = 0;
+    std::copy(header, header + 4, packet);
+    written = 4;
     if (!impl_->GcmStart() || EVP_CipherUpdate(impl_->cipher, nullptr, &n, packet, 4) != 1 ||
-        !impl_->Crypt(packet + 4, length) || EVP_CipherFinal_ex(impl_->cipher, packet + 4 + length, &n) != 1)
+        !crypt(parts[0].substr(4)) || !crypt(parts[1]) || !crypt(parts[2]) ||
+        EVP_CipherFinal_ex(impl_->cipher, packet + written, &n) != 1)
       return false;
     return EVP_CIPHER_CTX_ctrl(impl_->cipher, EVP_CTRL_GCM_GET_TAG, int(kGcmTag), packet + 4 + length) == 1;
   }
-  if (!impl_->Mac(seq, std::string_view(out).substr(start, 4 + length), packet + 4 + length, macSize_)) return false;
-  return impl_->Crypt(packet, 4 + length);
+  if (!impl_->Mac(seq, parts, packet + 4 + length, macSize_)) return false;
+  return crypt(parts[0]) && crypt(parts[1]) && crypt(parts[2]) && written == 4 + length;
 }
 
 OpenStatus SshPacketCodec::Open(std::string_view in, std::uint32_t seq, std::size_t& used, std::string& payload,
@@ -249,7 +286,8 @@ OpenStatus SshPacketCodec::Open(std::string_view in, std::uint32_t seq, std::siz
   } else if (cipher_ != SshCipher::None) {
     if (!impl_->Crypt(U(packet, first_.size()), packet.size() - first_.size())) return fail(kBadPacketSize);
     std::string mac(macSize_, '\0');
-    if (!impl_->Mac(seq, packet, U(mac), macSize_) || !ConstantTimeEqual(mac, in.substr(4 + length_, macSize_)))
+    const std::string_view whole[] = {packet};
+    if (!impl_->Mac(seq, whole, U(mac), macSize_) || !ConstantTimeEqual(mac, in.substr(4 + length_, macSize_)))
       return fail(kBadMac);
   }
   const std::size_t padding = static_cast<unsigned char>(packet[4]);
