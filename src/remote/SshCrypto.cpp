@@ -16,30 +16,22 @@
 namespace kastrell {
 namespace {
 
-struct BnFree {
-  void operator()(BIGNUM* b) const { BN_clear_free(b); }
+// Frees a library object through its free function.
+template <auto Free>
+struct Freer {
+  template <class T>
+  void operator()(T* p) const {
+    Free(p);
+  }
 };
-struct BnCtxFree {
-  void operator()(BN_CTX* c) const { BN_CTX_free(c); }
-};
-struct PkeyFree {
-  void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct PkeyCtxFree {
-  void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
-};
-struct MdCtxFree {
-  void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-struct ParamBldFree {
-  void operator()(OSSL_PARAM_BLD* b) const { OSSL_PARAM_BLD_free(b); }
-};
-struct ParamFree {
-  void operator()(OSSL_PARAM* p) const { OSSL_PARAM_free(p); }
-};
-struct DsaSigFree {
-  void operator()(DSA_SIG* s) const { DSA_SIG_free(s); }
-};
+using BnFree = Freer<BN_clear_free>;
+using BnCtxFree = Freer<BN_CTX_free>;
+using PkeyFree = Freer<EVP_PKEY_free>;
+using PkeyCtxFree = Freer<EVP_PKEY_CTX_free>;
+using MdCtxFree = Freer<EVP_MD_CTX_free>;
+using ParamBldFree = Freer<OSSL_PARAM_BLD_free>;
+using ParamFree = Freer<OSSL_PARAM_free>;
+using DsaSigFree = Freer<DSA_SIG_free>;
 using Bn = std::unique_ptr<BIGNUM, BnFree>;
 using Pkey = std::unique_ptr<EVP_PKEY, PkeyFree>;
 

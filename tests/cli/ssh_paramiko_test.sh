@@ -20,15 +20,7 @@ cleanup() {
 trap cleanup EXIT
 ssh-keygen -q -t ed25519 -N '' -f "$dir/hostkey" -C "" || exit 1
 export KASTRELL_ACP=1252 LANG=C.UTF-8 XDG_CONFIG_HOME="$dir/config" KASTRELL_PASSWORD="pw-$RANDOM"
-fail=0
-check() {  # name expected actual
-  if [ "$2" != "$3" ]; then
-    echo "FAIL $1"; echo "  expected: $2"; echo "  actual:   $3"; fail=1
-  else
-    echo "ok   $1"
-  fi
-}
-field() { /usr/bin/python3 -c 'import json,sys; v=json.loads(sys.stdin.read() or "{}").get(sys.argv[1],""); print(",".join(v) if isinstance(v,list) else v)' "$1"; }
+. "$here/check_support.sh"
 
 # run MODE [probe options]: starts the server, probes it; sets out, err, server_err.
 run() {

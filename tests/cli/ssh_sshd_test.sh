@@ -3,11 +3,12 @@
 # a temporary folder (config, host keys, pid file) with a throw-away user:
 # the stock configuration, legacy-only servers (group1 + ssh-dss + 3des-cbc +
 # hmac-sha1; group-exchange-sha1 + ssh-rsa), the group exchange with
-# AES-CTR and SHA-2 MACs, re-keying under RekeyLimit 64K while data flows,
+# AES-CTR and SHA-2 MACs, keyboard-interactive through PAM, re-keying under RekeyLimit 64K while data flows,
 # and the known hosts (new key, unchanged key silent, changed key refused,
 # two ports, an algorithm change). Skipped (77) unless root with sshd.
 set -u
 cli="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
 [ "$(id -u)" = 0 ] || { echo "skipped: sshd needs root"; exit 77; }
 [ -x /usr/sbin/sshd ] || { echo "skipped: openssh-server is not installed"; exit 77; }
 command -v useradd > /dev/null || { echo "skipped: no useradd"; exit 77; }
@@ -31,28 +32,21 @@ export KASTRELL_ACP=1252 LANG=C.UTF-8 XDG_CONFIG_HOME="$dir/config" KASTRELL_PAS
 for t in ed25519 rsa dsa; do ssh-keygen -q -t "$t" -N '' -f "$dir/$t" -C "" || exit 1; done
 ssh-keygen -q -t ed25519 -N '' -f "$dir/ed25519-other" -C "" || exit 1
 
-fail=0
-check() {  # name expected actual
-  if [ "$2" != "$3" ]; then
-    echo "FAIL $1"; echo "  expected: $2"; echo "  actual:   $3"; fail=1
-  else
-    echo "ok   $1"
-  fi
-}
-field() { python3 -c 'import json,sys; v=json.loads(sys.stdin.read() or "{}").get(sys.argv[1],""); print(",".join(v) if isinstance(v,list) else v)' "$1"; }
+. "$here/check_support.sh"
 free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
 
 # start_sshd NAME PORT EXTRA-CONFIG-LINES...: an sshd on 127.0.0.1:PORT.
 start_sshd() {
   local name="$1" port="$2"; shift 2
   {
+    # The first value of a keyword wins: the extra lines come first.
+    printf '%s\n' "$@"
     echo "Port $port"
     echo "ListenAddress 127.0.0.1"
     echo "PidFile $dir/$name.pid"
     echo "UsePAM no"
     echo "PasswordAuthentication yes"
     echo "Subsystem sftp /usr/lib/openssh/sftp-server"
-    printf '%s\n' "$@"
   } > "$dir/$name.conf"
   /usr/sbin/sshd -f "$dir/$name.conf" -D -e > "$dir/$name.log" 2>&1 &
   pids+=($!)
@@ -163,5 +157,14 @@ start_sshd both "$p3" "HostKey $dir/ed25519" "HostKey $dir/rsa" "KexAlgorithms d
 out="$(probe "$p3")"
 check "group14-sha256 with the stored RSA key first, silently" "diffie-hellman-group14-sha256 rsa-sha2-512" \
   "$(field kex <<< "$out") $(field hostkey <<< "$out")"
+stop_last_sshd
+
+# Keyboard-interactive: OpenSSH offers it on Linux through PAM only.
+p5="$(free_port)"
+start_sshd kbdint "$p5" "UsePAM yes" "KbdInteractiveAuthentication yes" "PasswordAuthentication no" \
+  "HostKey $dir/ed25519"
+out="$(probe "$p5" --accept-new-host-key)"
+check "KbdInteractiveAuthentication yes: a keyboard-interactive login" "keyboard-interactive 3" \
+  "$(field auth <<< "$out") $(field sftp_version <<< "$out")"
 stop_last_sshd
 exit $fail
