@@ -87,6 +87,12 @@ std::string SshTransport::ErrorText() const {
   return text;
 }
 
+void SshTransport::ReportError(unsigned messageId) {
+  std::string text = ErrorText();
+  if (messageId != 0) text = std::string(LoadString(messageId)) + (text.empty() ? "" : "\n\n" + text);
+  interaction_.Message(messageId != 0 ? messageId : unsigned(std::max(lastError_, 0)), text, Buttons::Ok, Icon::Stop);
+}
+
 // ---- bytes on the socket
 
 bool SshTransport::WaitSocket(bool forWrite, int limitMs) {
@@ -117,7 +123,10 @@ bool SshTransport::WaitSocket(bool forWrite, int limitMs) {
     switch (prompts_.NotResponding((options_.waitMs + 999) / 1000)) {
       case WaitAnswer::Retry: break;
       case WaitAnswer::Cancel: return Fail(ids::kSocketTimedOut);
-      case WaitAnswer::StopWarning: options_.timeoutWarning = false; break;
+      case WaitAnswer::StopWarning:
+        options_.timeoutWarning = false;
+        if (warningStopped_) warningStopped_();
+        break;
     }
   }
 }

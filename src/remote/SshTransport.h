@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -78,6 +79,12 @@ class SshTransport {
   // The string number of the last failure (-1: none) and its full text.
   int LastError() const { return lastError_; }
   std::string ErrorText() const;
+  // Shows the last failure in a message box (error icon) with `messageId`'s
+  // text above it (0: the failure alone).
+  void ReportError(unsigned messageId = 0);
+  // Called once when the user ticks "do not show again" in the wait dialog,
+  // so that "Timeout"=0 is written at once.
+  void OnWarningStopped(std::function<void()> fn) { warningStopped_ = std::move(fn); }
 
   // The SFTP version exchange on a started "sftp" subsystem: INIT with
   // version 3, then the server's VERSION (21678 none, 21679 4 or above).
@@ -111,6 +118,7 @@ class SshTransport {
   FtpPrompts& prompts_;
   SshKnownHosts& knownHosts_;
   FtpOptions options_;
+  std::function<void()> warningStopped_;
 
   std::mutex socketMutex_;  // guards socket_ against Abort
   std::unique_ptr<StreamSocket> socket_;
