@@ -66,6 +66,7 @@ void SshTransport::CloseSocket() {
   sendSeq_ = receiveSeq_ = 0;
   inKex_ = false;
   channelOpen_ = channelClosedByServer_ = closeSent_ = eofReceived_ = false;
+  waitingForWindow_ = false;
   received_.clear();
 }
 
@@ -233,6 +234,7 @@ bool SshTransport::NextMessage(std::string& payload, int limitMs) {
         const std::uint32_t more = r.Uint32();
         if (!r.Ok() || !channelOpen_ || recipient != localChannel_) return Fail(ids::kSshBadPacketSize);
         remoteWindow_ = std::min(remoteWindow_ + more, kMaxWindow);
+        if (waitingForWindow_) return true;  // a sender waits for exactly this
         continue;
       }
       case ssh_msg::kChannelData:
@@ -638,7 +640,10 @@ bool SshTransport::SendChannelData(std::string_view bytes) {
     if (!channelOpen_ || channelClosedByServer_) return Fail(ids::kSshChannelClosed);
     while (remoteWindow_ == 0) {
       std::string m;
-      if (!NextMessage(m)) return false;
+      waitingForWindow_ = true;
+      const bool read = NextMessage(m);
+      waitingForWindow_ = false;
+      if (!read) return false;
       const int type = MessageType(m);
       if (type == ssh_msg::kChannelData) received_.push_back(lastData_);
       if (type == ssh_msg::kChannelClose || type == ssh_msg::kChannelEof) return Fail(ids::kSshChannelClosed);

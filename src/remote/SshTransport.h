@@ -144,6 +144,7 @@ class SshTransport {
   std::deque<std::string> received_;  // channel data that arrived while we waited for window
   std::string lastData_;              // the data of the last CHANNEL_DATA read
   bool disconnecting_ = false;
+  bool waitingForWindow_ = false;  // SendChannelData waits for a WINDOW_ADJUST
 
   SshConnectionInfo info_;
   int lastError_ = -1;

@@ -4,7 +4,8 @@
 # (stall, DISCONNECT, IGNORE floods, bad lengths, long preambles, nothing in
 # common) and a bent paramiko server (keyboard-interactive with 0, 1, 2 and
 # 17 prompts, f of 0, 1 and p - 1, a 4096-bit and a 1024-bit group, a bad
-# MAC, re-keying while data flows, a global request). Each must end with the
+# MAC, re-keying while data flows, a small window and maximum packet, a
+# global request). Each must end with the
 # right message, quickly, or succeed. Skipped (77) without python3-paramiko.
 set -u
 cli="$1"
@@ -79,6 +80,8 @@ check "the password is in no message" 0 "$(grep -c -- "$KASTRELL_PASSWORD" <<< "
 run rekey --traffic 512
 check "re-keying while data flows" "0 13" "$status $(field traffic_replies <<< "$out")"
 check "the server re-keyed" yes "$( [ "$(field key_exchanges <<< "$out")" -gt 2 ] 2>/dev/null && echo yes)"
+run smallwindow --traffic 256
+check "a 1 KiB maximum packet and a 16 KiB window" "0 7" "$status $(field traffic_replies <<< "$out")"
 run global
 check "a global request is refused and the session goes on" "0 1" "$status $(grep -c 'answered failure' <<< "$server_err")"
 exit $fail

@@ -134,7 +134,12 @@ def serve_paramiko(conn):
         def check_channel_request(self, kind, chanid):
             return paramiko.OPEN_SUCCEEDED if kind == "session" else paramiko.OPEN_FAILED_ADMINISTRATIVELY_PROHIBITED
 
-    t = paramiko.Transport(conn)
+    if mode == "smallwindow":
+        # Every 1 KiB of data in its own packet, and a window the client must
+        # wait on many times.
+        t = paramiko.Transport(conn, default_window_size=16384, default_max_packet_size=1024)
+    else:
+        t = paramiko.Transport(conn)
     key = paramiko.Ed25519Key.from_private_key_file(hostkey_path)
     t.add_server_key(key)
     options = t.get_security_options()
