@@ -174,10 +174,12 @@ int RunSsh(int argc, char** argv) {
 
   std::uint32_t version = 0;
   long replies = 0;
-  const bool ok = ssh.Connect(Utf8ToUtf16(url.host), url.port, Utf8ToUtf16(url.user), Utf8ToUtf16(password)) &&
+  std::u16string password16 = Utf8ToUtf16(password);
+  std::fill(password.begin(), password.end(), '\0');
+  const bool ok = ssh.Connect(Utf8ToUtf16(url.host), url.port, Utf8ToUtf16(url.user), password16) &&
                   ssh.OpenChannel() && ssh.StartSubsystem("sftp") && ssh.SftpVersion(version) &&
                   (traffic == 0 || SendTraffic(ssh, traffic, replies));
-  std::fill(password.begin(), password.end(), '\0');
+  std::fill(password16.begin(), password16.end(), u'\0');
   // The questions asked, so that a refused key shows its fingerprint.
   for (const PolicyInteraction::Entry& e : interaction.Report())
     std::fprintf(stderr, "kastrell-cli ssh: %s\n", e.request.text.c_str());

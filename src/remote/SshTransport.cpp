@@ -413,7 +413,7 @@ bool SshTransport::KeyExchange(std::string serverKexInit) {
   if (sessionId_.empty()) {
     info_.md5Fingerprint = Md5Fingerprint(key, hostKey);
     info_.sha256Fingerprint = Sha256Fingerprint(hostKey);
-    if (!CheckHostKey(key, hostKey)) {
+    if (!CheckHostKey(key)) {
       Wipe(k);
       return false;
     }
@@ -426,7 +426,7 @@ bool SshTransport::KeyExchange(std::string serverKexInit) {
   SshWriter kw;
   kw.Mpint(k);
   Wipe(k);
-  const std::string kMpint = kw.Bytes();
+  std::string kMpint = kw.Bytes();
   Wipe(kw.Out());
   // Both directions' keys now; ours start after our NEWKEYS, the server's
   // after its NEWKEYS.
@@ -440,8 +440,7 @@ bool SshTransport::KeyExchange(std::string serverKexInit) {
     if (keys[d].mac != SshMac::None)
       keys[d].macKey = DeriveKey(hash, kMpint, h, letters[d][2], sessionId_, MacKeySize(keys[d].mac));
   }
-  std::string kCopy = kMpint;
-  Wipe(kCopy);
+  Wipe(kMpint);
   const auto forget = [&] {
     for (auto& dk : keys) {
       Wipe(dk.key);
@@ -467,8 +466,7 @@ bool SshTransport::KeyExchange(std::string serverKexInit) {
   return true;
 }
 
-bool SshTransport::CheckHostKey(const SshHostKey& key, std::string_view blob) {
-  (void)blob;
+bool SshTransport::CheckHostKey(const SshHostKey& key) {
   const std::string description = KeyDescription(key);
   if (description.size() > kMaxKeyDescription) return Fail(ids::kSshKeyTooLong, std::to_string(description.size()));
   const std::optional<std::string> stored = knownHosts_.Find(hostName_);

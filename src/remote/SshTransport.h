@@ -106,7 +106,7 @@ class SshTransport {
   bool NextMessage(std::string& payload, int limitMs = -1);
   bool KeyExchange(std::string serverKexInit);
   bool ReadKexMessage(std::string& payload, int expected, int failure);
-  bool CheckHostKey(const SshHostKey& key, std::string_view blob);
+  bool CheckHostKey(const SshHostKey& key);
   bool InstallKeys(SshHash hash, std::string_view kMpint, std::string_view h);
   bool Authenticate(const std::string& user, std::string& password);
   bool KeyboardInteractive(const std::string& user, const std::string& password, bool& success);
