@@ -21,6 +21,7 @@ int RunSpell(int argc, char** argv);      // spell [--lang us|uk] [--html] FILE
 int RunFtp(int argc, char** argv);        // ftp ls|get|put [options] ...
 int RunListing(int argc, char** argv);    // listing --dialect 1-4 [--utf8] [--now T] FILE
 int RunFind(int argc, char** argv);       // find [options] TEXT FOLDER
+int RunSsh(int argc, char** argv);        // ssh probe [options] sftp://USER@HOST[:PORT]
 
 // The usage texts, for the command's --help and the main --help.
 extern const char* const kDecodeUsage;
@@ -37,5 +38,6 @@ extern const char* const kSpellUsage;
 extern const char* const kFtpUsage;
 extern const char* const kListingUsage;
 extern const char* const kFindUsage;
+extern const char* const kSshUsage;
 
 }  // namespace kastrell::cli
