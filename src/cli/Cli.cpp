@@ -123,6 +123,7 @@ int Dispatch(int argc, char** argv) {
   if (command == "listing") return RunListing(argc - 2, argv + 2);
   if (command == "find") return RunFind(argc - 2, argv + 2);
   if (command == "ssh") return RunSsh(argc - 2, argv + 2);
+  if (command == "sftp") return RunSftp(argc - 2, argv + 2);
   std::fprintf(stderr, "kastrell-cli: unknown command '%s'\n\n%s", argv[1], kUsage);
   return 2;
 }
