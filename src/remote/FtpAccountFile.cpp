@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "app/IniStore.h"
+#include "platform/FileSystem.h"
+#include "platform/Platform.h"
 #include "remote/LoginRecord.h"
 
 namespace kastrell {
@@ -97,6 +99,14 @@ bool WriteEntry(IniBuffer* ini, std::u16string_view section, const FtpAccountEnt
   return ok;
 }
 
+// The account file holds logins and passwords: only its owner may read it.
+void KeepPrivate(const std::string& path) {
+  FileSystem& fs = *CurrentPlatform().files;
+  FileInfo info;
+  if (!fs.Stat(path, info) && info.kind == FileKind::Regular && (info.mode & 077) != 0)
+    fs.SetMode(path, info.mode & 0700);
+}
+
 bool Blank(std::u16string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char16_t c) { return c == 0xFEFF || c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; });
@@ -144,6 +154,7 @@ bool WriteFtpAccounts(IniBuffer* ini, const FtpAccountList& list) {
 
 FtpAccountsLoad LoadFtpAccountFile(const std::string& newPath, const std::string& oldPath) {
   FtpAccountsLoad load;
+  KeepPrivate(newPath);
   std::unique_ptr<IniBuffer> ini = IniStore::Open(newPath);
   if (!ini) {
     load.readFailed = true;
@@ -155,6 +166,7 @@ FtpAccountsLoad LoadFtpAccountFile(const std::string& newPath, const std::string
     return load;
   }
   IniStore::Close(std::move(ini));
+  KeepPrivate(oldPath);
   std::unique_ptr<IniBuffer> old = IniStore::Open(oldPath);
   if (!old || Blank(old->Text())) {
     IniStore::Close(std::move(old));
@@ -165,12 +177,15 @@ FtpAccountsLoad LoadFtpAccountFile(const std::string& newPath, const std::string
   load.list = ReadFtpAccounts(old.get(), true);
   const bool written = WriteFtpAccounts(old.get(), load.list);
   load.writeFailed = !IniStore::Close(std::move(old), newPath) || !written;
+  KeepPrivate(newPath);
   if (!load.writeFailed) load.movedFrom = oldPath;
   return load;
 }
 
 bool SaveFtpAccountFile(const std::string& path, const FtpAccountList& list) {
-  return IniStore::Edit(path, [&](IniBuffer* ini) { return WriteFtpAccounts(ini, list); });
+  const bool saved = IniStore::Edit(path, [&](IniBuffer* ini) { return WriteFtpAccounts(ini, list); });
+  KeepPrivate(path);
+  return saved;
 }
 
 }  // namespace kastrell

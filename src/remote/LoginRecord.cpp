@@ -40,19 +40,13 @@ std::u16string Decode(std::string_view bytes, bool utf8) {
   return utf8 ? Utf8ToUtf16(bytes) : AnsiToUtf16(bytes);
 }
 
-// The field's bytes: at most 255 characters, then whole characters dropped
-// from the end until the bytes fit in 255.
-std::string FieldBytes(std::u16string_view text, bool utf8) {
-  std::size_t units = 0;
-  for (std::size_t chars = 0; units < text.size() && chars < kMaxField; ++chars)
-    units += (IsHighSurrogate(text[units]) && units + 1 < text.size() && IsLowSurrogate(text[units + 1])) ? 2 : 1;
-  text = text.substr(0, units);
+// The field's bytes; nullopt when they are more than 255 (a longer login or
+// password is refused, never cut).
+std::optional<std::string> FieldBytes(std::u16string_view text, bool utf8) {
   std::string bytes = Encode(text, utf8);
-  while (bytes.size() > kMaxField && !text.empty()) {
-    std::size_t drop = text.size() >= 2 && IsLowSurrogate(text.back()) && IsHighSurrogate(text[text.size() - 2]) ? 2 : 1;
-    text.remove_suffix(drop);
+  if (bytes.size() > kMaxField) {
     ForgetSecret(bytes);
-    bytes = Encode(text, utf8);
+    return std::nullopt;
   }
   return bytes;
 }
@@ -87,8 +81,14 @@ void ForgetSecret(std::string& secret) {
 }
 
 std::string PackLoginRecord(const LoginPair& pair, bool utf8) {
-  std::string login = FieldBytes(pair.login, utf8);
-  std::string password = FieldBytes(pair.password, utf8);
+  std::optional<std::string> loginBytes = FieldBytes(pair.login, utf8);
+  std::optional<std::string> passwordBytes = FieldBytes(pair.password, utf8);
+  if (!loginBytes || !passwordBytes) {
+    if (loginBytes) ForgetSecret(*loginBytes);
+    if (passwordBytes) ForgetSecret(*passwordBytes);
+    return {};
+  }
+  std::string login = std::move(*loginBytes), password = std::move(*passwordBytes);
   std::string plain;
   plain.push_back(static_cast<char>(login.size()));
   plain.push_back(static_cast<char>(password.size()));

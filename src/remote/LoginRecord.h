@@ -3,7 +3,7 @@
 //
 // The plain record is a byte with the login's length, a byte with the
 // password's, then both texts, in UTF-8 when the account uses UTF-8 names,
-// else in the ANSI code page (each cut to 255 characters and 255 bytes). It
+// else in the ANSI code page (at most 255 bytes each). It
 // is packed as a MaskedRecord, zero-padded to whole 32-bit words; the first
 // word (the seed) is kept as it is and every following word w becomes an
 // 8-byte block (a filler word from the clock, w) encrypted with Blowfish under
@@ -19,7 +19,8 @@ struct LoginPair {
   std::u16string login, password;
 };
 
-// The stored bytes of a login and password.
+// The stored bytes of a login and password; empty when either is longer
+// than 255 bytes in its encoding (refused, not cut).
 std::string PackLoginRecord(const LoginPair& pair, bool utf8);
 // The login and password, or nullopt when the record fails any step
 // (length not 4 plus a multiple of 8, another seed, damaged lengths or data).

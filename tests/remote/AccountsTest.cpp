@@ -3,6 +3,7 @@
 // older file, remote names in both forms, permission digits and upload paths.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "app/IniStore.h"
@@ -91,12 +92,14 @@ TEST_F(LoginRecordTest, RoundTripsInBothEncodingsAndCutsLongFields) {
     EXPECT_EQ(back->login, pair.login);
     EXPECT_EQ(back->password, pair.password);
   }
-  // 255 characters at most, then whole characters until the bytes fit.
-  std::optional<LoginPair> cut = UnpackLoginRecord(
-      PackLoginRecord(LoginPair{std::u16string(300, u'a'), std::u16string(200, u'\u4e2d')}, true), true);
-  ASSERT_TRUE(cut);
-  EXPECT_EQ(cut->login, std::u16string(255, u'a'));
-  EXPECT_EQ(cut->password, std::u16string(85, u'\u4e2d'));
+  // 255 bytes at most: longer texts are refused, never cut.
+  std::optional<LoginPair> longest = UnpackLoginRecord(
+      PackLoginRecord(LoginPair{std::u16string(255, u'a'), std::u16string(85, u'\u4e2d')}, true), true);
+  ASSERT_TRUE(longest);
+  EXPECT_EQ(longest->login, std::u16string(255, u'a'));
+  EXPECT_EQ(longest->password, std::u16string(85, u'\u4e2d'));
+  EXPECT_TRUE(PackLoginRecord(LoginPair{std::u16string(256, u'a'), u""}, true).empty());
+  EXPECT_TRUE(PackLoginRecord(LoginPair{u"me", std::u16string(86, u'\u4e2d')}, true).empty());
 }
 
 TEST_F(LoginRecordTest, ADamagedRecordGivesNothing) {
@@ -175,6 +178,8 @@ TEST_F(AccountFileTest, AccountsAndDialogSettingsRoundTripAndLeftoverSectionsGo)
   EXPECT_EQ(e.account.firewallLogin, u"\u7f51\u5173");
   EXPECT_EQ(e.account.firewallPassword, u"gpw");
   EXPECT_EQ(test::ReadBytes(path).find("pw-bob"), std::string::npos);
+  EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 
   list.entries.pop_back();
   ASSERT_TRUE(SaveFtpAccountFile(path, list));
@@ -217,7 +222,10 @@ TEST_F(AccountFileTest, TheOlderFileIsMovedOnceWithItsLoginsRewritten) {
     IniStore::SetString(ini, u"FTP\\1", u"Server", u"leftover");
     return true;
   }));
+  std::filesystem::permissions(oldPath, std::filesystem::perms(0644));
   FtpAccountsLoad first = LoadFtpAccountFile(newPath, oldPath);
+  for (const std::string& p : {oldPath, newPath})
+    EXPECT_EQ(std::filesystem::status(p).permissions() & std::filesystem::perms::all, std::filesystem::perms(0600)) << p;
   ASSERT_TRUE(first.movedFrom);
   EXPECT_EQ(*first.movedFrom, oldPath);
   ASSERT_EQ(first.list.entries.size(), 1u);
