@@ -9,54 +9,12 @@
 set -u
 cli="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
-[ "$(id -u)" = 0 ] || { echo "skipped: sshd needs root"; exit 77; }
-[ -x /usr/sbin/sshd ] || { echo "skipped: openssh-server is not installed"; exit 77; }
-command -v useradd > /dev/null || { echo "skipped: no useradd"; exit 77; }
-dir="$(mktemp -d)"
-chmod 755 "$dir"
-user="ksshtest$$"
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; wait "$p" 2>/dev/null; done
-  userdel "$user" 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-password="pw$$-$RANDOM-$RANDOM"
-useradd -M -d "$dir/home" -s /bin/sh "$user" || exit 1
-mkdir -p "$dir/home" /run/sshd
-chown "$user" "$dir/home"
-echo "$user:$password" | chpasswd || exit 1
-export KASTRELL_ACP=1252 LANG=C.UTF-8 XDG_CONFIG_HOME="$dir/config" KASTRELL_PASSWORD="$password"
+. "$here/sshd_support.sh"
 
 for t in ed25519 rsa dsa; do ssh-keygen -q -t "$t" -N '' -f "$dir/$t" -C "" || exit 1; done
 ssh-keygen -q -t ed25519 -N '' -f "$dir/ed25519-other" -C "" || exit 1
 
 . "$here/check_support.sh"
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])'; }
-
-# start_sshd NAME PORT EXTRA-CONFIG-LINES...: an sshd on 127.0.0.1:PORT.
-start_sshd() {
-  local name="$1" port="$2"; shift 2
-  {
-    # The first value of a keyword wins: the extra lines come first.
-    printf '%s\n' "$@"
-    echo "Port $port"
-    echo "ListenAddress 127.0.0.1"
-    echo "PidFile $dir/$name.pid"
-    echo "UsePAM no"
-    echo "PasswordAuthentication yes"
-    echo "Subsystem sftp /usr/lib/openssh/sftp-server"
-  } > "$dir/$name.conf"
-  /usr/sbin/sshd -f "$dir/$name.conf" -D -e > "$dir/$name.log" 2>&1 &
-  pids+=($!)
-  for _ in $(seq 1 200); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && return 0
-    kill -0 "${pids[-1]}" 2>/dev/null || break
-    sleep 0.02
-  done
-  echo "sshd $name did not start:"; cat "$dir/$name.log"; exit 1
-}
 stop_last_sshd() { kill "${pids[-1]}"; wait "${pids[-1]}" 2>/dev/null; unset 'pids[-1]'; }
 probe() {  # PORT [options]: the JSON line, or nothing; stderr to $dir/probe.err
   local port="$1"; shift
