@@ -27,8 +27,6 @@ constexpr std::u16string_view kLostHeader(u"[\0", 2);
 bool IsBreakByte(char c) { return c == '\n' || c == '\r'; }
 
 bool IsSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // Whether every unit of s can stand in a settings line (CR too when allowCr:
 // inside a line of a UTF-16 file it ends the value, as it always has).

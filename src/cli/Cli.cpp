@@ -44,6 +44,7 @@ constexpr const char* kUsage =
     "  spell [--lang us|uk] [--html] FILE   print each word the spell check does not accept\n"
     "  ftp ls|get|put [options] ...   list, download or upload over FTP\n"
     "  listing --dialect 1-4 FILE     print the entries of a saved FTP directory listing\n"
+    "  ssh probe [options] sftp://USER@HOST[:PORT]   connect over SSH, print what was negotiated\n"
     "  find [-r] [-c] [-w] [-s] [--duplicates] [--types LIST] [--exclude LIST] TEXT FOLDER\n"
     "                          find in files over the folder; print the output window's lines\n"
     "  html encode|decode|strip [--html|--text] FILE   the HTML conversions over the file; print the result\n"
@@ -123,6 +124,8 @@ int Dispatch(int argc, char** argv) {
   if (command == "listing") return RunListing(argc - 2, argv + 2);
   if (command == "find") return RunFind(argc - 2, argv + 2);
   if (command == "html") return RunHtml(argc - 2, argv + 2);
+  if (command == "ssh") return RunSsh(argc - 2, argv + 2);
+  if (command == "sftp") return RunSftp(argc - 2, argv + 2);
   std::fprintf(stderr, "kastrell-cli: unknown command '%s'\n\n%s", argv[1], kUsage);
   return 2;
 }

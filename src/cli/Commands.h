@@ -2,6 +2,10 @@
 // returns the process exit code.
 #pragma once
 
+namespace kastrell {
+struct RemoteDirEntry;
+}
+
 namespace kastrell::cli {
 
 // The whole command line (argv[0] the program, argv[1] the command): the exit
@@ -22,6 +26,11 @@ int RunFtp(int argc, char** argv);        // ftp ls|get|put [options] ...
 int RunListing(int argc, char** argv);    // listing --dialect 1-4 [--utf8] [--now T] FILE
 int RunFind(int argc, char** argv);       // find [options] TEXT FOLDER
 int RunHtml(int argc, char** argv);       // html encode|decode|strip [--html|--text] [options] FILE
+int RunSsh(int argc, char** argv);        // ssh probe [options] sftp://USER@HOST[:PORT]
+int RunSftp(int argc, char** argv);       // sftp ls|get|put [options] ...
+
+// One remote folder entry as a JSON line, as ftp ls and sftp ls print it.
+void PrintRemoteEntry(const RemoteDirEntry& e);
 
 // The usage texts, for the command's --help and the main --help.
 extern const char* const kDecodeUsage;
@@ -39,5 +48,7 @@ extern const char* const kFtpUsage;
 extern const char* const kListingUsage;
 extern const char* const kFindUsage;
 extern const char* const kHtmlUsage;
+extern const char* const kSshUsage;
+extern const char* const kSftpUsage;
 
 }  // namespace kastrell::cli

@@ -39,7 +39,9 @@ int Usage(const char* command, const std::string& why, const char* usage) {
   return 2;
 }
 
-void PrintEntry(const RemoteDirEntry& e) {
+}  // namespace
+
+void PrintRemoteEntry(const RemoteDirEntry& e) {
   char date[32];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d %02d:%02d", e.date.year, e.date.month, e.date.day, e.date.hour,
                 e.date.minute);
@@ -52,6 +54,8 @@ void PrintEntry(const RemoteDirEntry& e) {
   line += "}\n";
   WriteOutput(line);
 }
+
+namespace {
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
@@ -167,7 +171,7 @@ int RunListing(int argc, char** argv) {
     return 1;
   }
   const std::u16string text = utf8 ? Utf8ToUtf16(bytes) : AnsiToUtf16(bytes);
-  for (const RemoteDirEntry& e : ParseListing(text, ListingDialect(dialect), now)) PrintEntry(e);
+  for (const RemoteDirEntry& e : ParseListing(text, ListingDialect(dialect), now)) PrintRemoteEntry(e);
   return FinishOutput("listing") ? 0 : 1;
 }
 
@@ -279,7 +283,7 @@ int RunFtp(int argc, char** argv) {
       std::fprintf(stderr, "kastrell-cli ftp: %s: not found\n", url.path.c_str());
       status = 1;
     } else {
-      for (const RemoteDirEntry& e : entries) PrintEntry(e);
+      for (const RemoteDirEntry& e : entries) PrintRemoteEntry(e);
     }
   } else if (op == "get") {
     // The download goes to a new file beside LOCAL, renamed only once the

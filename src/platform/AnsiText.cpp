@@ -13,7 +13,26 @@ std::u16string Latin1ToUtf16(std::string_view bytes) {
   return out;
 }
 
+std::string Utf16ToLatin1(std::u16string_view text) {
+  std::string out(text.size(), '?');
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (text[i] < 0x100) out[i] = static_cast<char>(text[i]);
+  return out;
+}
+
 }  // namespace
+
+std::string Utf16ToAnsi(std::u16string_view text) {
+  CodePages* cp = CurrentPlatform().codePages;
+  if (!cp) return Utf16ToLatin1(text);
+  int acp = cp->AnsiCodePage();
+  ConvertResult need = cp->FromUtf16(acp, text.data(), text.size(), nullptr, 0);
+  if (!need.ok && !need.overflow) return Utf16ToLatin1(text);
+  std::string out(need.length, '\0');
+  ConvertResult got = cp->FromUtf16(acp, text.data(), text.size(), out.data(), out.size());
+  out.resize(got.ok ? got.length : 0);
+  return out;
+}
 
 std::u16string AnsiToUtf16(std::string_view bytes) {
   CodePages* cp = CurrentPlatform().codePages;

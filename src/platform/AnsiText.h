@@ -8,5 +8,8 @@ namespace kastrell {
 // Bytes in the ANSI code page, leniently (bad bytes become U+FFFD); as
 // Latin-1 when no converter backend is installed.
 std::u16string AnsiToUtf16(std::string_view bytes);
+// Text to the ANSI code page; a character it cannot hold becomes the code
+// page's default character ("?"). As Latin-1 when no backend is installed.
+std::string Utf16ToAnsi(std::u16string_view text);
 
 }  // namespace kastrell

@@ -7,6 +7,9 @@
 
 namespace kastrell {
 
+inline bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+inline bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
 // Ill-formed input becomes U+FFFD; never fails.
 std::u16string Utf8ToUtf16(std::string_view in);
 // Decodes n bytes into dest, which must hold n units (UTF-16 never needs more

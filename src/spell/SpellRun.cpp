@@ -1,15 +1,10 @@
 #include "spell/SpellRun.h"
 
+#include "platform/Utf.h"
 #include "spell/SpellSession.h"
 #include "spell/WordCutter.h"
 
 namespace kastrell {
-
-namespace {
-
-bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-
-}  // namespace
 
 SpellOutcome RunSpellCheck(SpellSession& session, std::u16string_view text, std::int64_t base, SpellHost& host) {
   const SpellSettings& settings = session.Settings();

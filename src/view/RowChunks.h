@@ -5,13 +5,12 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/Utf.h"
+
 namespace kastrell {
 
 inline constexpr std::int32_t kMaxChunkUnits = 4096;
 inline constexpr std::int32_t kChunkBlankFrom = 2048;  // 0-based index of unit 2049
-
-inline bool IsHighSurrogate(char16_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-inline bool IsLowSurrogate(char16_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
 // The length of the chunk that starts at text[0] when `remaining` units are left.
 inline std::int32_t ChunkLength(const char16_t* text, std::int32_t remaining) {

@@ -256,6 +256,11 @@ std::unique_ptr<StreamSocket> PosixSocketService::Connect(SocketAddress to, int&
     close(fd);
     return nullptr;
   }
+  // Requests are small and each waits for its answer (FTP commands, SSH
+  // packets, pipelined SFTP reads): sent at once, not held back for the
+  // previous segment's acknowledgement.
+  const int on = 1;
+  setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   return std::make_unique<PosixStreamSocket>(fd, true);
 }
 
