@@ -1,5 +1,8 @@
 #include "ui/ToolbarImages.h"
 
+#include <array>
+#include <optional>
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -334,9 +337,23 @@ QIcon DrawnButtonIcon(int index) {
 
 QIcon ButtonIcon(int index) {
   if (index < 0 || index >= kButtonCount) return QIcon();
-  const char* theme = kPictures[index].theme;
-  if (theme && QIcon::hasThemeIcon(QString::fromLatin1(theme))) return QIcon::fromTheme(QString::fromLatin1(theme));
-  return DrawnButtonIcon(index);
+  // Every bar (the HTML bar of each window too) asks for the same pictures:
+  // each is made once. A theme lookup that misses walks every folder of the
+  // theme for the name and its shorter forms, so the desktop's theme is
+  // asked only when there is one: "hicolor", what Qt falls back to without
+  // a desktop, holds application icons, not these.
+  static std::array<std::optional<QIcon>, kButtonCount> made;
+  std::optional<QIcon>& icon = made[std::size_t(index)];
+  if (!icon) {
+    static const bool desktopTheme =
+        !QIcon::themeName().isEmpty() && QIcon::themeName() != QLatin1String("hicolor");
+    const char* theme = kPictures[index].theme;
+    if (desktopTheme && theme && QIcon::hasThemeIcon(QString::fromLatin1(theme)))
+      icon = QIcon::fromTheme(QString::fromLatin1(theme));
+    else
+      icon = DrawnButtonIcon(index);
+  }
+  return *icon;
 }
 
 }  // namespace kastrell
