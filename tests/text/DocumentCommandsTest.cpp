@@ -233,7 +233,9 @@ TEST_F(DocumentCommandsTest, SendByMailStartsXdgEmailWithoutAShellAndDoesNotWait
   DeleteMailAttachments();
   EXPECT_EQ(test::ReadBytes(args[1]), "<missing>");
 
-  // A PATH without xdg-email.
+  // A PATH without xdg-email. The stand-in's PATH goes first: replacing it in
+  // one step would put the original PATH back after setting the new one.
+  path.reset();
   path = std::make_unique<test::ScopedPath>(dir.Path());
   hp.boxes.Expect(ids::kMailNotSent, Answer::Ok);
   EXPECT_FALSE(SendByMailCommand(UserInteraction(), d, hp.processes, dir.Path()));
