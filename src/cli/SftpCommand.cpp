@@ -5,25 +5,18 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "app/UserValues.h"
 #include "cli/Commands.h"
 #include "cli/Json.h"
 #include "cli/LoadOptions.h"
 #include "cli/Output.h"
-#include "platform/PolicyInteraction.h"
-#include "platform/StringIds.h"
+#include "cli/SshLogin.h"
 #include "platform/Utf.h"
-#include "platform/posix/PosixPlatform.h"
-#include "platform/posix/PosixSockets.h"
 #include "remote/RemoteUrl.h"
 #include "remote/SftpOverSsh.h"
-#include "remote/SshHostKeys.h"
 
 namespace kastrell::cli {
 
@@ -66,39 +59,22 @@ int RunSftp(int argc, char** argv) {
     return FinishOutput("sftp") ? 0 : 1;
   }
   if (op != "ls" && op != "get" && op != "put") return Usage("unknown operation " + op);
-  std::string passwordEnv = "KASTRELL_PASSWORD", passwordFile;
-  bool acceptNew = false, utf8 = false, singleFile = false;
-  FtpOptions options;
+  SshLoginOptions login;
+  bool utf8 = false, singleFile = false;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    const char* v = nullptr;
-    const auto value = [&] {
-      if (i + 1 >= argc) return false;
-      v = argv[++i];
-      return true;
-    };
-    long n = 0;
+    std::string why;
+    const OptionTaken taken = TakeSshLoginOption(argc, argv, i, login, why);
+    if (taken == OptionTaken::Bad) return Usage(why);
+    if (taken == OptionTaken::Yes) continue;
     if (a == "--help" || a == "-h") {
       PrintOutput("%s", kSftpUsage);
       return FinishOutput("sftp") ? 0 : 1;
-    } else if (a == "--accept-new-host-key") {
-      acceptNew = true;
     } else if (a == "--utf8") {
       utf8 = true;
     } else if (a == "--file" && op == "ls") {
       singleFile = true;
-    } else if (a == "--password-env") {
-      if (!value() || !*v) return Usage("--password-env needs a variable name");
-      passwordEnv = v;
-    } else if (a == "--password-file") {
-      if (!value()) return Usage("--password-file needs a file");
-      passwordFile = v;
-    } else if (a == "--wait") {
-      if (!value() || !ParseInt(v, 1, 3600, n)) return Usage("--wait must be 1 to 3600 seconds");
-      options.waitMs = int(n) * 1000;
-    } else if (a == "--password") {
-      return Usage("a password on the command line is refused; use --password-env or --password-file");
     } else if (a == "--") {
       for (++i; i < argc; ++i) args.push_back(argv[i]);
     } else if (a.size() > 1 && a[0] == '-') {
@@ -113,39 +89,11 @@ int RunSftp(int argc, char** argv) {
   if (!ParseRemoteUrl(op == "put" ? args[1] : args[0], "sftp", url, why)) return Usage(why);
   if (url.user.empty()) return Usage("the URL names no user");
   if (op != "ls" && url.path.empty()) return Usage("the URL names no file");
-  std::string password;
-  if (!passwordFile.empty()) {
-    std::ifstream in(passwordFile, std::ios::binary);
-    if (!in) return Failed(passwordFile + ": " + std::strerror(errno));
-    std::getline(in, password);
-    if (!password.empty() && password.back() == '\r') password.pop_back();
-  } else if (const char* env = std::getenv(passwordEnv.c_str())) {
-    password = env;
-  }
 
-  PosixPlatform& posix = ProcessPlatform();
-  AppUserValues().SetPath(UserValues::DefaultPath(posix.system));
-  SshKnownHosts knownHosts(AppUserValues());
-  AnswerPolicy policy;
-  policy.AddAnswer(ids::kSshNewHostQuestion, acceptNew ? Answer::Yes : Answer::No);
-  policy.AddAnswer(ids::kSshHostKeyChangedQuestion, Answer::No);
-  PolicyInteraction interaction(policy);
-  NoFtpPrompts prompts;
-  PosixSocketService sockets;
-  SshTransport ssh(sockets, interaction, prompts, knownHosts, options);
-  std::u16string password16 = Utf8ToUtf16(password);
-  std::fill(password.begin(), password.end(), '\0');
+  SshLogin connection(login);
+  SshTransport& ssh = connection.Transport();
   std::uint32_t version = 0;
-  const bool connected = ssh.Connect(Utf8ToUtf16(url.host), url.port, Utf8ToUtf16(url.user), password16) &&
-                         ssh.OpenChannel() && ssh.StartSubsystem("sftp") && ssh.SftpVersion(version);
-  std::fill(password16.begin(), password16.end(), u'\0');
-  for (const PolicyInteraction::Entry& e : interaction.Report())
-    std::fprintf(stderr, "kastrell-cli sftp: %s\n", e.request.text.c_str());
-  if (!connected) {
-    const int status = Failed(ssh.LastError() >= 0 ? ssh.ErrorText() : std::string("the connection failed"));
-    ssh.Disconnect();
-    return status;
-  }
+  if (!connection.Open(url, "sftp", version)) return 1;
 
   SftpOverSsh channel(ssh);
   SftpClient sftp(channel, utf8);

@@ -24,6 +24,7 @@
 #include "remote/SshHostKeys.h"
 #include "remote/SshTransport.h"
 #include "remote/SshWire.h"
+#include "cli/SshLogin.h"
 
 namespace kastrell::cli {
 
@@ -103,38 +104,21 @@ int RunSsh(int argc, char** argv) {
     return FinishOutput("ssh") ? 0 : 1;
   }
   if (op != "probe") return Usage("unknown operation " + op);
-  std::string passwordEnv = "KASTRELL_PASSWORD", passwordFile;
-  bool acceptNew = false;
+  SshLoginOptions login;
   long traffic = 0;
-  FtpOptions options;
   std::vector<std::string> args;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    const char* v = nullptr;
-    const auto value = [&] {
-      if (i + 1 >= argc) return false;
-      v = argv[++i];
-      return true;
-    };
-    long n = 0;
+    std::string why;
+    const OptionTaken taken = TakeSshLoginOption(argc, argv, i, login, why);
+    if (taken == OptionTaken::Bad) return Usage(why);
+    if (taken == OptionTaken::Yes) continue;
     if (a == "--help" || a == "-h") {
       PrintOutput("%s", kSshUsage);
       return FinishOutput("ssh") ? 0 : 1;
-    } else if (a == "--accept-new-host-key") {
-      acceptNew = true;
-    } else if (a == "--password-env") {
-      if (!value() || !*v) return Usage("--password-env needs a variable name");
-      passwordEnv = v;
-    } else if (a == "--password-file") {
-      if (!value()) return Usage("--password-file needs a file");
-      passwordFile = v;
     } else if (a == "--traffic") {
-      if (!value() || !ParseInt(v, 0, 1024 * 1024, traffic)) return Usage("--traffic must be 0 to 1048576 KiB");
-    } else if (a == "--wait") {
-      if (!value() || !ParseInt(v, 1, 3600, n)) return Usage("--wait must be 1 to 3600 seconds");
-      options.waitMs = int(n) * 1000;
-    } else if (a == "--password") {
-      return Usage("a password on the command line is refused; use --password-env or --password-file");
+      if (i + 1 >= argc || !ParseInt(argv[++i], 0, 1024 * 1024, traffic))
+        return Usage("--traffic must be 0 to 1048576 KiB");
     } else if (a == "--") {
       for (++i; i < argc; ++i) args.push_back(argv[i]);
     } else if (a.size() > 1 && a[0] == '-') {
@@ -148,44 +132,15 @@ int RunSsh(int argc, char** argv) {
   std::string why;
   if (!ParseRemoteUrl(args[0], "sftp", url, why)) return Usage(why);
   if (url.user.empty()) return Usage("the URL names no user");
-  std::string password;
-  if (!passwordFile.empty()) {
-    std::ifstream in(passwordFile, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "kastrell-cli ssh: %s: %s\n", passwordFile.c_str(), std::strerror(errno));
-      return 1;
-    }
-    std::getline(in, password);
-    if (!password.empty() && password.back() == '\r') password.pop_back();
-  } else if (const char* env = std::getenv(passwordEnv.c_str())) {
-    password = env;
-  }
 
-  PosixPlatform& posix = ProcessPlatform();
-  AppUserValues().SetPath(UserValues::DefaultPath(posix.system));
-  SshKnownHosts knownHosts(AppUserValues());
-  AnswerPolicy policy;
-  policy.AddAnswer(ids::kSshNewHostQuestion, acceptNew ? Answer::Yes : Answer::No);
-  policy.AddAnswer(ids::kSshHostKeyChangedQuestion, Answer::No);
-  PolicyInteraction interaction(policy);
-  NoFtpPrompts prompts;
-  PosixSocketService sockets;
-  SshTransport ssh(sockets, interaction, prompts, knownHosts, options);
-
+  SshLogin connection(login);
+  SshTransport& ssh = connection.Transport();
   std::uint32_t version = 0;
   long replies = 0;
-  std::u16string password16 = Utf8ToUtf16(password);
-  std::fill(password.begin(), password.end(), '\0');
-  const bool ok = ssh.Connect(Utf8ToUtf16(url.host), url.port, Utf8ToUtf16(url.user), password16) &&
-                  ssh.OpenChannel() && ssh.StartSubsystem("sftp") && ssh.SftpVersion(version) &&
-                  (traffic == 0 || SendTraffic(ssh, traffic, replies));
-  std::fill(password16.begin(), password16.end(), u'\0');
-  // The questions asked, so that a refused key shows its fingerprint.
-  for (const PolicyInteraction::Entry& e : interaction.Report())
-    std::fprintf(stderr, "kastrell-cli ssh: %s\n", e.request.text.c_str());
-  if (!ok) {
-    const std::string text = ssh.LastError() >= 0 ? ssh.ErrorText() : std::string("the exchange failed");
-    std::fprintf(stderr, "kastrell-cli ssh: %s\n", text.c_str());
+  if (!connection.Open(url, "ssh", version)) return 1;
+  if (traffic > 0 && !SendTraffic(ssh, traffic, replies)) {
+    std::fprintf(stderr, "kastrell-cli ssh: %s\n",
+                 ssh.LastError() >= 0 ? ssh.ErrorText().c_str() : "the exchange failed");
     ssh.Disconnect();
     return 1;
   }

@@ -263,13 +263,7 @@ bool SftpClient::RealPath(std::u16string_view path, std::u16string& canonical) {
   return true;
 }
 
-bool SftpClient::OpenHandle(std::u16string_view path, std::uint32_t flags, std::string& handle) {
-  std::string fields;
-  PutString(fields, EncodeName(path));
-  PutU32(fields, flags);
-  PutU32(fields, 0);  // no attributes
-  Answer answer;
-  if (!Call(kOpen, fields, answer)) return false;
+bool SftpClient::TakeHandle(const Answer& answer, std::string& handle) {
   std::string_view h;
   if (answer.type != kHandle) return NoteStatus(answer), false;
   if (!Reader(answer.body).String(h) || h.size() > kMaxHandle) return Broke();
@@ -277,16 +271,22 @@ bool SftpClient::OpenHandle(std::u16string_view path, std::uint32_t flags, std::
   return true;
 }
 
+bool SftpClient::OpenHandle(std::u16string_view path, std::uint32_t flags, std::string& handle) {
+  std::string fields;
+  PutString(fields, EncodeName(path));
+  PutU32(fields, flags);
+  PutU32(fields, 0);  // no attributes
+  Answer answer;
+  if (!Call(kOpen, fields, answer)) return false;
+  return TakeHandle(answer, handle);
+}
+
 bool SftpClient::OpenDirectory(std::u16string_view path, std::string& handle) {
   std::string fields;
   PutString(fields, EncodeName(path));
   Answer answer;
   if (!Call(kOpendir, fields, answer)) return false;
-  std::string_view h;
-  if (answer.type != kHandle) return NoteStatus(answer), false;
-  if (!Reader(answer.body).String(h) || h.size() > kMaxHandle) return Broke();
-  handle = h;
-  return true;
+  return TakeHandle(answer, handle);
 }
 
 void SftpClient::CloseHandle(const std::string& handle) {

@@ -94,6 +94,8 @@ class SftpClient {
   bool ExpectStatusOk(const Answer& answer);
   bool NoteStatus(const Answer& answer, std::uint32_t* code = nullptr);
   bool Broke();
+  // The handle of a HANDLE answer (a STATUS is noted as the last reply).
+  bool TakeHandle(const Answer& answer, std::string& handle);
   bool OpenHandle(std::u16string_view path, std::uint32_t flags, std::string& handle);
   bool OpenDirectory(std::u16string_view path, std::string& handle);
   void CloseHandle(const std::string& handle);
