@@ -6,6 +6,8 @@
 #include "app/IniStore.h"
 #include "platform/FileSystem.h"
 #include "platform/Platform.h"
+#include "platform/StringIds.h"
+#include "platform/Strings.h"
 #include "platform/Utf.h"
 #include "text/CMyEditDoc.h"
 #include "view/DateText.h"
@@ -44,7 +46,8 @@ PrintSettings ReadPrintSettings(const IniBuffer* ini, const GlobalOptions& optio
   s.bottomMargin = margin(u"Bottom Margin");
   s.ignoreHeader = IniStore::GetInt(ini, kPrinting, u"Ignore Header", 0) != 0;
   if (auto h = IniStore::GetString(ini, kPrinting, u"Header")) s.header = *h;
-  if (auto f = IniStore::GetString(ini, kPrinting, u"Footer")) s.footer = *f;
+  // The default footer speaks the interface's language.
+  s.footer = IniStore::GetString(ini, kPrinting, u"Footer").value_or(Utf8ToUtf16(LoadString(ids::kPrintFooterDefault)));
   s.pageNumber = std::clamp(IniStore::GetInt(ini, kPrinting, u"Page Number", 1), 0, kMaxFirstPageNumber);
   s.drawMargin = options.drawMargin;
   s.ignoreColor = options.ignoreColor;
