@@ -198,6 +198,16 @@ bool SftpClient::ReadAnswer(Answer& answer) {
   }
 }
 
+template <class Asked>
+bool SftpClient::NextAnswer(std::map<std::uint32_t, Asked>& inFlight, Answer& answer, Asked& asked) {
+  if (!ReadAnswer(answer)) return false;
+  auto it = inFlight.find(answer.id);
+  if (it == inFlight.end()) return Broke();
+  asked = it->second;
+  inFlight.erase(it);
+  return true;
+}
+
 bool SftpClient::Call(std::uint8_t type, std::string_view fields, Answer& answer) {
   const std::uint32_t id = NextId();
   if (!SendRequest(type, id, fields) || !ReadAnswer(answer)) return false;
@@ -438,14 +448,8 @@ bool SftpClient::Download(std::u16string_view remote, const std::string& localPa
     }
     if (inFlight.empty() || broken_) break;
     Answer answer;
-    if (!ReadAnswer(answer)) break;
-    auto it = inFlight.find(answer.id);
-    if (it == inFlight.end()) {
-      Broke();
-      break;
-    }
-    const Ask a = it->second;
-    inFlight.erase(it);
+    Ask a{};
+    if (!NextAnswer(inFlight, answer, a)) break;
     if (answer.type == kData) {
       std::string_view data;
       if (!Reader(answer.body).String(data) || data.empty() || data.size() > a.length) {
@@ -533,14 +537,8 @@ bool SftpClient::Upload(const std::string& localPath, std::u16string_view remote
     }
     if (inFlight.empty() || broken_) break;
     Answer answer;
-    if (!ReadAnswer(answer)) break;
-    auto it = inFlight.find(answer.id);
-    if (it == inFlight.end()) {
-      Broke();
-      break;
-    }
-    const std::uint32_t bytes = it->second;
-    inFlight.erase(it);
+    std::uint32_t bytes = 0;
+    if (!NextAnswer(inFlight, answer, bytes)) break;
     if (!ExpectStatusOk(answer)) {
       failed = true;
       continue;

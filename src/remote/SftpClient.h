@@ -91,6 +91,11 @@ class SftpClient {
   // One request and its answer; false when the channel failed or the answer
   // is for another request.
   bool Call(std::uint8_t type, std::string_view fields, Answer& answer);
+  // The next answer of a request in flight, taken out of inFlight with what
+  // it asked; false when the channel failed or the id is unknown (the
+  // session is then broken).
+  template <class Asked>
+  bool NextAnswer(std::map<std::uint32_t, Asked>& inFlight, Answer& answer, Asked& asked);
   bool ExpectStatusOk(const Answer& answer);
   bool NoteStatus(const Answer& answer, std::uint32_t* code = nullptr);
   bool Broke();
