@@ -1,0 +1,15 @@
+// The list of preferences pages. Each page adds its include and one line.
+#include <algorithm>
+
+#include "ui/PreferencesPage.h"
+
+namespace kastrell {
+
+std::vector<PreferencesPageEntry> PreferencesPages() {
+  std::vector<PreferencesPageEntry> pages;
+  std::stable_sort(pages.begin(), pages.end(),
+                   [](const PreferencesPageEntry& a, const PreferencesPageEntry& b) { return a.order < b.order; });
+  return pages;
+}
+
+}  // namespace kastrell
