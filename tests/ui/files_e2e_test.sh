@@ -13,7 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 require_tools xvfb-run xdotool xprop cmp
 
 printf 'hello\n' >"$tmp/hello.txt"
-printf '\xff\xfe\x61\x00\xe9\x00' >"$tmp/saved.want"
+printf '\xff\xfe\x61\x00\x62\x00' >"$tmp/saved.want"
 private_folders "$tmp"
 xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
   bin=$1 tmp=$2
@@ -45,10 +45,12 @@ xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
   wait_for_title "brand new\.txt" && [ -f "$tmp/brand new.txt" ] && echo created >"$tmp/result-create"
 
   # ---- 3. Save As with another encoding.
+  # Plain keys only: a character outside the keyboard map makes xdotool
+  # remap a key for a moment, and a loaded machine sees the old mapping.
   xdotool key --delay 40 ctrl+n
-  sleep 0.5
-  xdotool type --delay 40 "aé"
-  sleep 0.3
+  wait_for_title "^(Untitled|无标题)[^*]* – " || exit 1
+  xdotool type --delay 40 "ab"
+  wait_for_title "^(Untitled|无标题)[^–]* \* – " || exit 1
   xdotool key --delay 40 ctrl+s
   if box=$(wait_for_dialog "^(Save As|另存为)$"); then
     xdotool windowactivate --sync "$box"
