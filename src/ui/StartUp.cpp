@@ -75,7 +75,10 @@ class EditorStartUp final : public StartUpHooks {
   void LoadColours(const IniBuffer*) override { LoadColourSettings(); }
   void LoadFileTypes() override { kastrell::LoadFileTypes(); }
   void LoadTemplates() override { kastrell::LoadTemplates(); }
-  void LoadHtmlToolbarCompletion(const std::string& file) override { LoadHtmlBarTable(file == "xhtmlbar.acp"); }
+  // The HTML bar's table is read by the first HTML command that needs it
+  // (HtmlBarText): reading it here cost every start a few milliseconds
+  // before the first frame, for a bar most starts never use.
+  void LoadHtmlToolbarCompletion(const std::string&) override {}
   void LoadRecentLists() override { window_->LoadRecentLists(); }
   void LoadGlobalOptions(const IniBuffer*) override {
     LoadOptionSettings();
