@@ -27,6 +27,7 @@
 #include "ui/OpenRemoteDialog.h"
 #include "ui/RemoteSaveAs.h"
 #include "ui/RemoteWorker.h"
+#include "ui/SideWindow.h"
 #include "ui/UploadDialog.h"
 
 namespace kastrell {
@@ -240,7 +241,8 @@ void RemoteCommands::ShowAccountsDialog() {
   FtpAccountsDialog dialog(&window_, accounts_);
   if (dialog.exec() != QDialog::Accepted) return;
   SaveAccounts(dialog.List());
-  if (RemoteFolders* f = AppRemoteFolders(); f == folders_.get()) window_.RequestCommandUpdate();
+  window_.Side().AccountsChanged();
+  window_.RequestCommandUpdate();
 }
 
 void RemoteCommands::ShowRemoteDialog(bool saveMode) {

@@ -78,6 +78,8 @@ class SideWindow final : public QObject {
   // that changed are written. ask false (a termination signal): nobody is
   // asked, see CliptextPage::SaveUnasked.
   void SaveAtExit(bool ask);
+  // The FTP accounts changed: the location list is filled again.
+  void AccountsChanged() { FillLocations(); }
   // The find-in-files seam: 33363 runs it with the current folder.
   std::function<void(const std::string& folder)> findInFolder;
 

@@ -498,3 +498,66 @@ TEST_F(RemoteDialogsTest, TheDialogsSpeakEnglishWithTheEnglishTable) {
 
 }  // namespace
 }  // namespace kastrell
+
+namespace kastrell {
+namespace {
+
+// The directory page on the account's location: folders and files from the
+// server, a folder entered, a file created and deleted with its question.
+TEST_F(RemoteDialogsTest, TheDirectoryPageBrowsesAnAccount) {
+  window.Side().Refresh();
+  ASSERT_TRUE(window.Side().WaitForListing());
+  QComboBox* box = window.Side().LocationBox();
+  const int at = box->findText(QStringLiteral("[ftp0] local server"));
+  ASSERT_GE(at, 0);
+  Q_EMIT box->activated(at);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return window.Side().RemoteAccount() == 0; }, 5000));
+  SideList* folders = window.Side().FolderList();
+  SideList* files = window.Side().FileList();
+  EXPECT_EQ(window.Side().CurrentFolder(), "/");
+  ASSERT_EQ(files->count(), 1);
+  EXPECT_EQ(files->item(0)->text(), QStringLiteral("a.txt"));
+  EXPECT_TRUE(folders->item(folders->count() - 1)->text().endsWith(QStringLiteral("sub")));
+  folders->setCurrentRow(folders->count() - 1);
+  QTest::keyClick(folders, Qt::Key_Return);
+  EXPECT_EQ(window.Side().CurrentFolder(), "/sub");
+  ASSERT_EQ(files->count(), 1);
+  EXPECT_EQ(files->item(0)->text(), QStringLiteral("inner.txt"));
+  // Create file: an empty file on the server; an existing name is refused.
+  AnswerNext([](QWidget* m) {
+    m->findChild<QLineEdit*>("name")->setText("made.txt");
+    qobject_cast<QDialog*>(m)->accept();
+  });
+  window.RouteCommand(CommandId{33352});
+  EXPECT_TRUE(fs::exists(root + "/sub/made.txt"));
+  EXPECT_EQ(files->count(), 2);
+  // Delete asks 21520 first.
+  files->clearSelection();
+  files->findItems(QStringLiteral("made.txt"), Qt::MatchExactly).front()->setSelected(true);
+  QString question;
+  AnswerNext([&](QWidget* m) {
+    question = qobject_cast<QMessageBox*>(m)->text();
+    PressButton(m, QMessageBox::Yes);
+  });
+  window.RouteCommand(CommandId{33255});
+  EXPECT_EQ(question, QStringLiteral("你真的想要删除该文件吗?\n\nmade.txt"));
+  EXPECT_FALSE(fs::exists(root + "/sub/made.txt"));
+  // A folder that is not there: 21505 with the server's reason; the lists stay.
+  QString message;
+  AnswerNext([&](QWidget* m) {
+    m->findChild<QLineEdit*>("name")->setText("../missing");
+    qobject_cast<QDialog*>(m)->accept();
+    AnswerNext([&](QWidget* box2) {
+      message = qobject_cast<QMessageBox*>(box2)->text();
+      PressButton(box2, QMessageBox::Ok);
+    });
+  });
+  window.RouteCommand(CommandId{33248});
+  EXPECT_TRUE(message.startsWith(QStringLiteral("无法更改远程目录。\n/sub/../missing"))) << message.toStdString();
+  EXPECT_EQ(window.Side().CurrentFolder(), "/sub");
+  // Local properties make no sense on the server.
+  EXPECT_FALSE(window.UpdateCommand(CommandId{33312})->enabled);
+}
+
+}  // namespace
+}  // namespace kastrell
