@@ -135,6 +135,9 @@ FtpAccountsDialog::FtpAccountsDialog(QWidget* parent, FtpAccountList list) : QDi
   login_ = NamedEdit(fields_, "login");
   password_ = NamedEdit(fields_, "password");
   password_->setEchoMode(QLineEdit::Password);
+  // The stored record holds at most 255 bytes of each; the file refuses longer ones.
+  login_->setMaxLength(255);
+  password_->setMaxLength(255);
   subdir_ = NamedEdit(fields_, "subdir");
   serverType_ = new QComboBox(fields_);
   serverType_->setObjectName("serverType");

@@ -81,9 +81,11 @@ OpenRemoteDialog::OpenRemoteDialog(QWidget* parent, FtpSessions& sessions, FtpPr
   auto* layout = new QVBoxLayout(this);
 
   auto* top = new QHBoxLayout;
-  top->addWidget(new QLabel(UiText(ids::kFtpAccountLabel), this));
+  auto* accountLabel = new QLabel(UiText(ids::kFtpAccountLabel), this);
+  top->addWidget(accountLabel);
   account_ = new QComboBox(this);
   account_->setObjectName("account");
+  accountLabel->setBuddy(account_);
   for (const FtpAccountEntry& e : settings_.entries) account_->addItem(Q16(e.description));
   top->addWidget(account_, 1);
   auto* browse = NamedWidget<QPushButton>(this, ids::kRemoteBrowse, "browse");
@@ -105,8 +107,10 @@ OpenRemoteDialog::OpenRemoteDialog(QWidget* parent, FtpSessions& sessions, FtpPr
   list_->header()->setSortIndicatorShown(settings_.sort >= 0);
   if (settings_.sort >= 0)
     list_->header()->setSortIndicator(settings_.sort, settings_.ascend ? Qt::AscendingOrder : Qt::DescendingOrder);
+  // The stored widths, else room for a name, a size, a date and a permission string.
+  const int defaults[4] = {180, 70, 130, 90};
   for (int c = 0; c < 4; ++c)
-    if (settings_.columns[std::size_t(c)] > 0) list_->setColumnWidth(c, settings_.columns[std::size_t(c)]);
+    list_->setColumnWidth(c, settings_.columns[std::size_t(c)] > 0 ? settings_.columns[std::size_t(c)] : defaults[c]);
   middle->addWidget(list_, 1);
 
   // The folder operations, beside the list.
