@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIntValidator>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -146,7 +147,10 @@ FtpAccountsDialog::FtpAccountsDialog(QWidget* parent, FtpAccountList list) : QDi
                          QStringLiteral("VMS"), QStringLiteral("DOS")});
   form->addRow(UiText(ids::kFtpDescription), description_);
   form->addRow(UiText(ids::kFtpServerLabel), server_);
-  form->addRow(UiText(ids::kFtpPortLabel), portRow);
+  // The port's row is a layout: its label needs the buddy for its mnemonic.
+  auto* portLabel = new QLabel(UiText(ids::kFtpPortLabel), fields_);
+  portLabel->setBuddy(port_);
+  form->addRow(portLabel, portRow);
   form->addRow(UiText(ids::kFtpLoginLabel), login_);
   form->addRow(UiText(ids::kFtpPasswordLabel), password_);
   form->addRow(UiText(ids::kFtpSubdirLabel), subdir_);
