@@ -51,6 +51,7 @@
 #include "ui/UserTools.h"
 #include "ui/HelpCommands.h"
 #include "ui/PrintCommands.h"
+#include "ui/RemoteCommands.h"
 #include "ui/KeyCodes.h"
 #include "ui/KeyboardPage.h"
 #include "ui/KeystrokeRecordings.h"
@@ -141,6 +142,7 @@ MainWindow::MainWindow(QWidget* parent)
   screenFonts_ = new ScreenFonts(*this);
   html_ = new HtmlCommands(*this);
   printing_ = new PrintCommands(*this);
+  remote_ = new RemoteCommands(*this);
   screenFonts_->printPreviewOpen = [this] { return printing_->PreviewOpen(); };
   windows_->Attach(menuBar());
   UpdateTitle();
@@ -308,7 +310,7 @@ bool MainWindow::OnCommand(CommandId id) {
   if (windows_->OnCommand(id) || findDialogs_->OnCommand(id) || findInFiles_->OnCommand(id) || recordings_->OnCommand(id) ||
       RunKeyboardCommand(*this, id) || tools_->OnCommand(id) || side_->OnCommand(id) || RunHelpCommand(this, id) ||
       OnDocumentCommand(id) || templates_->OnCommand(id) || toolbars_->OnCommand(id) || screenFonts_->OnCommand(id) ||
-      (html_ && html_->OnCommand(id)) || printing_->OnCommand(id))
+      (html_ && html_->OnCommand(id)) || printing_->OnCommand(id) || remote_->OnCommand(id))
     return true;
   ChildFrame* frame = ActiveFrame();
   if (RunSpellCommand(this, id, frame ? &frame->ActiveView() : nullptr)) return true;
@@ -376,6 +378,8 @@ std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
     if (std::optional<CommandState> s = html_->UpdateCommand(id)) return s;
   if (printing_)
     if (std::optional<CommandState> s = printing_->UpdateCommand(id)) return s;
+  if (remote_)
+    if (std::optional<CommandState> s = remote_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = SpellCommandState(id, ActiveFrame() != nullptr)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {

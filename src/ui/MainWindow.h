@@ -55,6 +55,7 @@ class UserTools;
 class Toolbars;
 class ScreenFonts;
 class PrintCommands;
+class RemoteCommands;
 class SideWindow;
 class DocumentWindows;
 struct DocumentEnvironment;
@@ -129,6 +130,8 @@ class MainWindow : public QMainWindow,
   // The screen-font commands and the editor's font slot.
   ScreenFonts& Fonts() { return *screenFonts_; }
   PrintCommands& Printing() { return *printing_; }
+  // The File > FTP commands, the accounts and their sessions.
+  RemoteCommands& Remote() { return *remote_; }
   FindInFilesCommands& FindInFiles() { return *findInFiles_; }
   SideWindow& Side() { return *side_; }
   // The tabs, the selector, the window list and the window commands.
@@ -282,6 +285,7 @@ class MainWindow : public QMainWindow,
   Toolbars* toolbars_ = nullptr;              // a child of the window
   ScreenFonts* screenFonts_ = nullptr;        // a child of the window
   PrintCommands* printing_ = nullptr;         // a child of the window
+  RemoteCommands* remote_ = nullptr;          // a child of the window
   SideWindow* side_ = nullptr;                // a child of the window
   DocumentWindows* windows_ = nullptr;        // a child of the window, deleted before the workbench
   friend class DocumentWindows;               // the project's name in the title

@@ -290,6 +290,8 @@ void SideWindow::AttachRecentDirectoriesMenu(QMenu* menu) {
 
 bool SideWindow::OnCommand(CommandId id) {
   const bool directory = tabs_->currentIndex() == kDirectoryPage;
+  // A folder of an FTP account: its commands go to the server.
+  if (RemoteCommand(id, directory)) return true;
   switch (int(id)) {
     case 32858: ShowPage(kCliptextPage, true); return true;
     case 33231: ShowPage(kDirectoryPage, true); return true;
@@ -367,6 +369,7 @@ std::optional<CommandState> SideWindow::UpdateCommand(CommandId id) const {
   // Asked for every command of the menus: no walk over a long file list.
   const bool files = files_->currentItem() != nullptr || files_->selectionModel()->hasSelection();
   const bool visible = dock_->isVisible();
+  if (std::optional<CommandState> s = RemoteCommandState(id, files)) return s;
   switch (int(id)) {
     case 32858: return CommandState{true, visible && tabs_->currentIndex() == kCliptextPage};
     case 33231: return CommandState{true, visible && tabs_->currentIndex() == kDirectoryPage};
@@ -392,7 +395,8 @@ std::optional<CommandState> SideWindow::UpdateCommand(CommandId id) const {
     case 33318: case 33316: return CommandState{SelectedSubfolder().has_value(), false};
     case 33363: return CommandState{bool(findInFolder) && !settings_.project, false};
     // Waiting for the browser preview, FTP and the preferences page.
-    case 33313: case 33264: case 33249: return CommandState{false, false};
+    case 33313: case 33249: return CommandState{false, false};
+    case 33264: return CommandState{files && !settings_.project && AppRemoteFolders() != nullptr, false};
     default: return std::nullopt;
   }
 }
@@ -604,7 +608,8 @@ void SideWindow::BuildDirectoryPage(QWidget* page) {
     if (filling_) return;
     settings_.filterIndex = std::max(index, 0);
     // The project's files are listed whatever the filter.
-    if (!settings_.project) ShowFolder(folder_);
+    if (remoteAccount_ >= 0) ShowRemoteFolder(remoteAccount_, folder_);
+    else if (!settings_.project) ShowFolder(folder_);
   });
   connect(splitter_, &QSplitter::splitterMoved, this, [this](int pos, int) { settings_.directoryList = pos; });
   for (SideList* list : {folders_, files_}) {
@@ -652,7 +657,9 @@ void SideWindow::ChooseLocation(int index) {
     case LocationKind::Desktop:
     case LocationKind::Documents: ShowFolder(l.path); return;
     case LocationKind::Project: ShowProject(); return;
-    case LocationKind::Ftp: return;  // FTP folders come with their own issue
+    case LocationKind::Ftp:
+      if (RemoteFolders* remote = AppRemoteFolders()) ShowRemoteFolder(l.account, remote->StartFolder(l.account));
+      return;
   }
 }
 
@@ -671,6 +678,7 @@ void SideWindow::ShowFolder(const std::string& folder) {
     }
   }
   folder_ = folder;
+  remoteAccount_ = -1;
   settings_.project = false;
   const int f = filterBox_->currentIndex();
   const FileFilter filter = f >= 0 && f < int(filters_.size()) ? filters_[std::size_t(f)] : FileFilter{"", {"*.*"}, 0};
@@ -771,12 +779,16 @@ void SideWindow::FolderActivated(int row) {
     return;
   }
   const int ancestor = folders_->item(row)->data(Qt::UserRole).toInt();
+  std::string target;
   if (ancestor >= 0) {
-    ShowFolder(AncestorPath(shown_.ancestors, std::size_t(ancestor)));
+    target = AncestorPath(shown_.ancestors, std::size_t(ancestor));
   } else {
     const std::size_t sub = std::size_t(row) - shown_.ancestors.size();
-    if (sub < shown_.subfolders.size()) ShowFolder(path::Join(shown_.folder, shown_.subfolders[sub]));
+    if (sub < shown_.subfolders.size()) target = path::Join(shown_.folder, shown_.subfolders[sub]);
   }
+  if (target.empty()) return;
+  if (remoteAccount_ >= 0) ShowRemoteFolder(remoteAccount_, target);
+  else ShowFolder(target);
 }
 
 std::vector<std::string> SideWindow::SelectedFiles() const {

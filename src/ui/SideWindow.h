@@ -78,6 +78,8 @@ class SideWindow final : public QObject {
   // that changed are written. ask false (a termination signal): nobody is
   // asked, see CliptextPage::SaveUnasked.
   void SaveAtExit(bool ask);
+  // The FTP accounts changed: the location list is filled again.
+  void AccountsChanged() { FillLocations(); }
   // The find-in-files seam: 33363 runs it with the current folder.
   std::function<void(const std::string& folder)> findInFolder;
 
@@ -92,6 +94,7 @@ class SideWindow final : public QObject {
   QTabWidget* Tabs() const { return tabs_; }
   const std::string& CurrentFolder() const { return folder_; }
   bool ProjectMode() const { return settings_.project; }
+  int RemoteAccount() const { return remoteAccount_; }
   // Waits (running the event loop) until no listing is pending; whether it ended.
   bool WaitForListing(int limitMs = 10000);
 
@@ -135,6 +138,12 @@ class SideWindow final : public QObject {
   void RenameEntry(bool folder);
   void DeleteEntries(bool folder);
   std::optional<std::string> AskName(unsigned titleId, unsigned promptId, const std::string& preset);
+  // An FTP account's folder (SideWindowRemote.cpp): shown from the server;
+  // the directory commands on it go to the server; false for a local folder.
+  void ShowRemoteFolder(int account, const std::string& folder);
+  bool RemoteCommand(CommandId id, bool directoryPage);
+  std::optional<CommandState> RemoteCommandState(CommandId id, bool files) const;
+  void UploadSelectedFiles();
 
   MainWindow& window_;
   PlatformInteraction ui_;
@@ -160,6 +169,7 @@ class SideWindow final : public QObject {
   ProjectListing project_;       // on screen while settings_.project is on
   std::string lastTypedFolder_;  // offered again by 33248 until the program ends
   bool filling_ = false;         // the boxes are being filled: their signals are no choice
+  int remoteAccount_ = -1;       // the FTP account of the folder shown, -1 for a local folder
 };
 
 }  // namespace kastrell

@@ -18,6 +18,7 @@
 #include "app/WindowPlacement.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
+#include "ui/DialogPlacement.h"
 #include "ui/UiText.h"
 
 namespace kastrell {
@@ -27,20 +28,6 @@ namespace {
 
 constexpr std::u16string_view kOptions = u"Options";
 constexpr std::u16string_view kCreateLocal = u"Create Local";
-
-std::vector<PlacementRect> Screens() {
-  std::vector<PlacementRect> out;
-  for (QScreen* s : QGuiApplication::screens()) {
-    const QRect r = s->availableGeometry();
-    out.push_back(PlacementRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
-  }
-  return out;
-}
-
-WindowPlacements StoredPlacements() {
-  std::unique_ptr<IniBuffer> values = AppUserValues().Open();
-  return ReadWindowPlacements(values.get());
-}
 
 }  // namespace
 
@@ -131,23 +118,14 @@ WindowListDialog::WindowListDialog(WindowListMode mode, WindowListActions action
   initialSize_ = size();
   setMinimumSize(std::max(1, initialSize_.width() / 2), initialSize_.height());
   // The last rectangle: its size, and its place kept on the screens.
-  if (const std::optional<PlacementRect> r = StoredPlacements().Dialog(PlacedDialog::WindowList)) {
-    const PlacementRect on = ClampToScreens(*r, Screens());
-    resize(std::max(minimumWidth(), int(on.Width())), std::max(minimumHeight(), int(on.Height())));
-    move(on.left, on.top);
-  }
+  RestoreDialogRect(*this, PlacedDialog::WindowList);
 }
 
 WindowListDialog::~WindowListDialog() = default;
 
 void WindowListDialog::done(int r) {
   // The rectangle is kept for the next time.
-  const QRect g = frameGeometry();
-  WindowPlacements p = StoredPlacements();
-  p.Dialog(PlacedDialog::WindowList) = PlacementRect{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
-  if (std::unique_ptr<IniBuffer> values = AppUserValues().Open()) {
-    if (WriteWindowPlacements(values.get(), p)) AppUserValues().Save(std::move(values));
-  }
+  SaveDialogRect(*this, PlacedDialog::WindowList);
   result_.ok = r == QDialog::Accepted;
   // However the dialog was accepted, choose mode gives the chosen tabs.
   if (result_.ok && mode_ == WindowListMode::Choose) result_.tabs = model_.TabsAt(Chosen());

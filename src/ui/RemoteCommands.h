@@ -1,0 +1,85 @@
+// The File > FTP commands: the account list (33212), open remote (33184),
+// save as remote (33185), upload (33171), multi-file upload (33261), upload
+// all (33273) and disconnect (33269). It holds the accounts of ftp2_u.ini
+// and one session per account, and installs the directory page's FTP
+// locations over them.
+#pragma once
+#include <QObject>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CommandTarget.h"
+#include "platform/CommandId.h"
+#include "remote/FtpAccountFile.h"
+#include "remote/FtpSessions.h"
+
+namespace kastrell {
+
+class MainWindow;
+class QtFtpPrompts;
+class SocketService;
+class RemoteFolders;
+
+namespace cmd {
+inline constexpr CommandId kFtpUpload{33171}, kOpenRemote{33184}, kSaveAsRemote{33185}, kFtpSettings{33212},
+    kMultiUpload{33261}, kFtpDisconnect{33269}, kUploadAll{33273};
+}  // namespace cmd
+
+// What an upload dialog hands over: the files in order and where they go.
+struct UploadRequest {
+  std::vector<std::string> files;
+  int account = 0;
+  std::u16string remoteFolder;
+  std::string localRoot;
+  std::optional<bool> ascii;  // none: the account's default (SFTP accounts)
+};
+
+class RemoteCommands final : public QObject {
+ public:
+  // sockets: null for the system's sockets.
+  explicit RemoteCommands(MainWindow& window, SocketService* sockets = nullptr);
+  ~RemoteCommands() override;
+
+  bool OnCommand(CommandId id);
+  std::optional<CommandState> UpdateCommand(CommandId id) const;
+
+  // Reads ftp2_u.ini (moving the older file's accounts over) and makes one
+  // session per account; every session is closed first.
+  void LoadAccounts();
+  // Writes the list (one batch), closes every session and loads again.
+  bool SaveAccounts(const FtpAccountList& list);
+  const FtpAccountList& Accounts() const { return accounts_; }
+  FtpSessions& Sessions() { return *sessions_; }
+  QtFtpPrompts& Prompts() { return *prompts_; }
+  // Writes "Index" and the remote list's settings, which change without the list.
+  void SaveDialogSettings(const FtpAccountList& settings);
+  // The name of a remote file in the form "FtpV2" selects.
+  std::string RemoteName(int account, const std::u16string& path) const;
+
+  // The upload of Algorithm 6: modified documents of the files saved first,
+  // then each file through the transfer dialog with Abort/Retry/Ignore on a
+  // failure. False when the batch stopped before its end.
+  bool Upload(const UploadRequest& request);
+  // The folder last uploaded to ("Upload Dir").
+  const std::u16string& LastUploadFolder() const { return lastUploadFolder_; }
+  // Dialog 252 (one file) or 282 with the files; whether an upload ran to its end.
+  bool ShowUploadDialog(std::vector<std::string> files, bool multi, unsigned titleId);
+
+ private:
+  void ShowRemoteDialog(bool saveMode);
+  void ShowAccountsDialog();
+  void DisconnectAll();
+
+  MainWindow& window_;
+  std::unique_ptr<SocketService> ownSockets_;
+  SocketService& sockets_;
+  std::unique_ptr<QtFtpPrompts> prompts_;
+  std::unique_ptr<FtpSessions> sessions_;
+  std::unique_ptr<RemoteFolders> folders_;
+  FtpAccountList accounts_;
+  std::u16string lastUploadFolder_;
+};
+
+}  // namespace kastrell
