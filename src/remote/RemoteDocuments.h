@@ -20,6 +20,7 @@
 #include "remote/FtpAccountFile.h"
 #include "remote/FtpSessions.h"
 #include "remote/FtpTransfer.h"
+#include "remote/RemoteNames.h"
 #include "text/DocumentHooks.h"
 #include "text/DocumentSave.h"
 #include "text/FileLoader.h"
@@ -28,6 +29,7 @@ namespace kastrell {
 
 class CMyEditDoc;
 class Interaction;
+struct DocumentEnvironment;
 
 // The settings the remote flows read ("Options" and "Files").
 struct RemoteSettings {
@@ -54,6 +56,17 @@ class UploadQuestion {
   virtual UploadFailureAnswer TransferFailed(const std::string& file) = 0;
 };
 
+// 21498 asked through an interaction (the user's message box, or a test's
+// scripted answers), with Abort, Retry and Ignore.
+class AskingUploadQuestion final : public UploadQuestion {
+ public:
+  explicit AskingUploadQuestion(Interaction& ui) : ui_(ui) {}
+  UploadFailureAnswer TransferFailed(const std::string& file) override;
+
+ private:
+  Interaction& ui_;
+};
+
 struct RemoteUploadRequest {
   std::vector<std::string> files;   // local paths, in order
   int account = 0;
@@ -64,7 +77,6 @@ struct RemoteUploadRequest {
 
 class RemoteDocuments {
  public:
-  // hooksInteraction: who is told of failures found before a transfer starts.
   RemoteDocuments(SocketService& sockets, RemoteTransferHost& host);
   ~RemoteDocuments();
   RemoteDocuments(const RemoteDocuments&) = delete;
@@ -106,8 +118,9 @@ class RemoteDocuments {
   // document takes the encoding, is written to a fresh local copy and
   // uploaded; on success it becomes remote under the name in its current
   // form and is not modified. Failures were shown.
+  // env: the workbench's (its hooks put the name in the recent lists and the tab).
   bool SaveDocumentAsRemote(CMyEditDoc& doc, int account, const std::string& directory,
-                            const std::string& fileName, CodePage encoding, const SaveEnvironment& env);
+                            const std::string& fileName, CodePage encoding, DocumentEnvironment& env);
   // Uploads local files (dialogs 252 and 282): the target of each is
   // UploadTargetPath; a failure asks 21498 (Retry repeats the file, Ignore
   // goes on, Abort stops). A missing file shows 23448, a remote name 23459.
@@ -127,6 +140,7 @@ class RemoteDocuments {
     std::optional<std::int64_t> size;
   };
 
+  Interaction& Ui() const;
   bool DownloadInto(const std::string& name, const std::string& cachePath, CMyEditDoc& doc);
   bool UploadDocument(CMyEditDoc& doc, const std::string& cachePath);
   void DisconnectAfter(const std::string& name);
@@ -139,7 +153,8 @@ class RemoteDocuments {
   FtpSessions sessions_;
   FtpAccountList accounts_;
   RemoteSettings settings_;
-  Interaction* ui_ = nullptr;
+  Interaction* ui_ = nullptr;  // null: the user
+  std::string saveAsName_;     // the name a save as remote uploads to
   FtpPrompts* prompts_ = nullptr;
   std::map<const CMyEditDoc*, Remembered> remembered_;
   std::unique_ptr<LoadSeam> load_;
