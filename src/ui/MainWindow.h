@@ -57,6 +57,7 @@ class ScreenFonts;
 class PrintCommands;
 class SideWindow;
 class DocumentWindows;
+class RemoteFilesHost;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -133,6 +134,8 @@ class MainWindow : public QMainWindow,
   SideWindow& Side() { return *side_; }
   // The tabs, the selector, the window list and the window commands.
   DocumentWindows& Windows() { return *windows_; }
+  // The accounts, sessions and remote documents (remote/RemoteDocuments.h).
+  RemoteFilesHost& Remote() { return *remoteFiles_; }
 
   // ---- CommandTarget (the main window's own commands)
   bool OnCommand(CommandId id) override;
@@ -291,6 +294,8 @@ class MainWindow : public QMainWindow,
   BindingTable bindings_;
   KeyMap keys_;
   Dispatcher dispatcher_{[this] { return Route(); }, [this] { return Typist(); }};
+  // Before the workbench, so that it outlives the documents it serves.
+  std::unique_ptr<RemoteFilesHost> remoteFiles_;
   std::unique_ptr<Workbench> workbench_;
   std::map<const DocumentSession*, ChildFrame*> frames_;  // the window of each listed document
   ChildFrame* closingFrame_ = nullptr;  // the window whose own close is asking now
