@@ -842,6 +842,7 @@ bool FtpSession::Download(std::u16string_view remote, const std::string& localPa
   std::vector<char> buf(kBlock);
   std::size_t block = kFirstBlock;
   bool ok = true;
+  std::int64_t received = 0;
   for (;;) {
     if (abort_.load() || !WaitFor(*data_, false)) {
       ok = false;
@@ -861,6 +862,13 @@ bool FtpSession::Download(std::u16string_view remote, const std::string& localPa
       break;
     }
     if (progress_) progress_(kFtpProgressDownload, n);
+    received += n;
+    if (downloadLimit_ > 0 && received > downloadLimit_) {
+      lastError_ = ids::kFileTooLarge;
+      lastReply_.clear();
+      ok = false;
+      break;
+    }
     block = kBlock;
   }
   if (std::fclose(out) != 0 && ok) {

@@ -61,6 +61,9 @@ class FtpSession {
   // of the per-user values).
   void UseKnownHosts(SshKnownHosts& hosts) { knownHosts_ = &hosts; }
   ProgressCallback SetProgressCallback(ProgressCallback cb);
+  // Downloads fail (with the too-large message) once more than this many
+  // bytes came; 0: no limit. A document's download stops at the load limit.
+  void SetDownloadLimit(std::int64_t bytes) { downloadLimit_ = bytes; }
 
   bool Connect();
   bool IsAlive();
@@ -154,6 +157,7 @@ class FtpSession {
   std::function<void()> warningStopped_;
   ListingClock clock_;
   ProgressCallback progress_;
+  std::int64_t downloadLimit_ = 0;
 
   std::mutex socketsMutex_;  // guards the socket pointers against Abort
   std::unique_ptr<StreamSocket> control_;

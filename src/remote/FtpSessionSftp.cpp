@@ -194,7 +194,13 @@ bool FtpSession::SftpDownload(std::u16string_view remote, const std::string& loc
     }
     if (progress_) progress_(kFtpProgressDownload, n);
   };
-  if (!sftp_->client.Download(full, localPath, progress, &hint)) return SftpFailed(false);
+  sftp_->client.SetDownloadLimit(std::uint64_t(std::max<std::int64_t>(downloadLimit_, 0)));
+  if (!sftp_->client.Download(full, localPath, progress, &hint)) {
+    if (!sftp_->client.OverLimit()) return SftpFailed(false);
+    lastError_ = ids::kFileTooLarge;
+    lastReply_.clear();
+    return false;
+  }
   if (size && hint >= 0) *size = hint;
   if (sizeKnown) *sizeKnown = hint >= 0;
   return true;

@@ -139,6 +139,8 @@ bool RemoteDocuments::DownloadInto(const std::string& name, const std::string& c
   request.localPath = cachePath;
   request.remotePath = Utf8ToUtf16(parsed->path);
   request.ftpCheck = settings_.ftpCheck;
+  // More than a document can hold is not worth fetching.
+  request.maxBytes = std::int64_t(kMaxLoadBytes);
   const FtpTransferResult result = host_.RunTransfer(*session, request);
   if (!result.ok) return false;
   remembered_[&doc] = Remembered{result.date, result.size};

@@ -402,6 +402,7 @@ bool SftpClient::ListDirectory(std::u16string_view path, std::vector<RemoteDirEn
 bool SftpClient::Download(std::u16string_view remote, const std::string& localPath, const Progress& progress,
                           std::int64_t* sizeHint) {
   abort_ = false;
+  overLimit_ = false;
   std::string handle;
   if (!OpenHandle(remote, kOpenRead, handle)) return false;
   std::string handleField;
@@ -493,6 +494,11 @@ bool SftpClient::Download(std::u16string_view remote, const std::string& localPa
       }
       written += e->second.size();
       if (progress) progress(std::int64_t(e->second.size()));
+      if (downloadLimit_ > 0 && written > downloadLimit_) {
+        overLimit_ = failed = true;
+        lastReply_ = u"FAILURE";
+        break;
+      }
     }
     if (failed) {
       retry.clear();

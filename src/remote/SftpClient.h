@@ -81,6 +81,10 @@ class SftpClient {
 
   // From any thread: the running transfer stops at its next answer.
   void Abort() { abort_ = true; }
+  // Downloads fail once more than this many bytes came (0: no limit).
+  void SetDownloadLimit(std::uint64_t bytes) { downloadLimit_ = bytes; }
+  // Whether the last download failed at that limit.
+  bool OverLimit() const { return overLimit_; }
   // The server's status text, or the status name, of the last failure.
   const std::u16string& LastReply() const { return lastReply_; }
   // Set when the failure is the channel's or the protocol's, not a status:
@@ -126,6 +130,8 @@ class SftpClient {
   std::u16string lastReply_;
   bool broken_ = false;
   int initError_ = 0;
+  std::uint64_t downloadLimit_ = 0;
+  bool overLimit_ = false;
   std::vector<std::string> extensions_;  // the names of the VERSION's extension pairs
 };
 

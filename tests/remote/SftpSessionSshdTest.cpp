@@ -173,6 +173,11 @@ TEST_F(SftpSessionSshdTest, TransfersComeBackByteForByte) {
     ASSERT_TRUE(session->RemoteTimeAndSize(name, date, listed));
     EXPECT_EQ(listed, std::int64_t(size));
   }
+  // A document's download stops at its limit instead of filling the disk.
+  session->SetDownloadLimit(100000);
+  EXPECT_FALSE(session->Download(u"f3000001.bin", dir.Path() + "/limited.bin", true));
+  EXPECT_EQ(session->LastError(), int(ids::kFileTooLarge));
+  EXPECT_TRUE(session->IsAlive()) << "the connection stays usable";
 }
 
 TEST_F(SftpSessionSshdTest, ListingsMarkLinksToFoldersAndSortByName) {
