@@ -356,6 +356,25 @@ TEST_F(RemoteDocumentSshdTest, OpenEditSaveAndClose) {
   EXPECT_EQ(RemoteCopies(), copiesBefore) << "no local copy is left behind";
 }
 
+TEST_F(RemoteDocumentSshdTest, TheLoginFormOpensAndFtpV2ShowsTheAccountForm) {
+  test::WriteBytes(Home("login.txt"), "by login\n");
+  Own(Home("login.txt"));
+  RemoteSettings settings = remote.Settings();
+  settings.ftpV2 = true;
+  remote.SetSettings(settings);
+  CMyEditDoc doc;
+  ASSERT_TRUE(doc.OnOpenDocument(server.user + "@127.0.0.1:" + Home("login.txt"), env));
+  EXPECT_EQ(doc.PathName(), "ftp(0):" + Home("login.txt"));
+  doc.Edits().InsertText({0, 0}, u"saved ", kUndoUser);
+  ASSERT_TRUE(doc.DoFileSave(env));
+  EXPECT_EQ(test::ReadBytes(Home("login.txt")), "saved by login\n");
+  doc.OnCloseDocument(env);
+  // A name no account matches opens nothing, and asks nothing.
+  CMyEditDoc other;
+  EXPECT_FALSE(other.OnOpenDocument("nobody@elsewhere.example:/x.txt", env));
+  EXPECT_FALSE(other.OnOpenDocument("ftp(7):/x.txt", env));
+}
+
 TEST_F(RemoteDocumentSshdTest, BackupRemoteKeepsOneFreshCopyUntilTheDocumentCloses) {
   RemoteSettings settings = remote.Settings();
   settings.backupRemote = true;
