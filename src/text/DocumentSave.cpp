@@ -1,8 +1,6 @@
 #include "text/FileErrors.h"
 #include "text/DocumentSave.h"
 
-#include <memory>
-
 #include "platform/Busy.h"
 #include "platform/FileSystem.h"
 #include "platform/MessageBoxes.h"
@@ -111,13 +109,7 @@ bool SaveDocument(CMyEditDoc& doc, const std::string& path, const SaveEnvironmen
       // (nobody can plant a file or link under its name); the copy kept from
       // the last load or save, if any, is what the backup is made of.
       std::string cache;
-      std::unique_ptr<File> file;
-      if (FileError e = fs.CreateUnique(fs.TempDirectory(), "rmt", cache, file)) {
-        ReportFileError(ui, fs.TempDirectory(), e);
-        return false;
-      }
-      file->Close();
-      file.reset();
+      if (!CreateRemoteCopy(ui, cache)) return false;
       const std::string previous = doc.remoteCachePath;
       if (settings.backupRemote && !previous.empty())
         MakeBackup(settings, previous, NamePart(path), ".bak", path, true, asking);

@@ -957,13 +957,7 @@ bool LoadFile(CMyEditDoc& doc, const std::string& path, const std::string& displ
 
     if (env.remote && env.remote->IsRemotePath(path)) {
       std::string cache;
-      std::unique_ptr<File> file;
-      // An exclusive, unpredictable name: nobody can plant a file or link there.
-      if (FileError e = fs.CreateUnique(fs.TempDirectory(), "rmt", cache, file)) {
-        ReportFileError(ui, fs.TempDirectory(), e);
-        return false;
-      }
-      file->Close();
+      if (!CreateRemoteCopy(ui, cache)) return false;
       bool ok = env.remote->Download(path, cache, doc) && LoadFile(doc, cache, path, env);
       if (!ok) {
         // A failed download leaves nothing behind; a kept copy stays the document's.
