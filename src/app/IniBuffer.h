@@ -41,6 +41,8 @@ struct IniBuffer {
   // missing. The view lasts until the next change. Names are taken as they
   // are: the store refuses names that the grammar cannot hold.
   std::optional<std::u16string_view> Find(std::u16string_view section, std::u16string_view key) const;
+  // Whether the text has a section of that name.
+  bool HasSection(std::u16string_view section) const { return FindPart(section) >= 0; }
   // Replaces the value, or adds "key=value" at the end of the section (before
   // its trailing line breaks), or appends the section before the line breaks
   // that end the text.

@@ -116,7 +116,11 @@ bool Blank(std::u16string_view text) {
 
 FtpAccountList ReadFtpAccounts(const IniBuffer* ini, bool oldForm) {
   FtpAccountList list;
-  const int count = std::clamp(IniStore::GetInt(ini, kFtp, u"Count", 0), 0, kMaxAccounts);
+  int count = std::clamp(IniStore::GetInt(ini, kFtp, u"Count", 0), 0, kMaxAccounts);
+  // A "Count" beyond the sections there are (a file cut short or edited by
+  // hand) would make accounts of nothing, numbered where no section says.
+  for (int present = 0; present < count; ++present)
+    if (!ini || !ini->HasSection(AccountSection(std::size_t(present)))) count = present;
   list.entries.reserve(std::size_t(count));
   for (int i = 0; i < count; ++i) list.entries.push_back(ReadEntry(ini, AccountSection(std::size_t(i)), oldForm));
   list.index = std::clamp(IniStore::GetInt(ini, kFtp, u"Index", 0), 0, std::max(count - 1, 0));

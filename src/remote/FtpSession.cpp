@@ -15,6 +15,7 @@
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "platform/Utf.h"
+#include "remote/SftpLink.h"
 
 namespace kastrell {
 namespace {
@@ -145,6 +146,7 @@ FtpSession::ProgressCallback FtpSession::SetProgressCallback(ProgressCallback cb
 void FtpSession::Abort() {
   abort_.store(true);
   std::lock_guard<std::mutex> lock(socketsMutex_);
+  if (sftp_) sftp_->Abort();
   if (control_) control_->Shutdown();
   if (data_) data_->Shutdown();
   if (listener_) listener_->Shutdown();
@@ -417,6 +419,7 @@ void FtpSession::DetectDialect() {
 bool FtpSession::Connect() {
   BusyGuard busy(*this);
   if (!busy) return false;
+  if (account_.sftp) return SftpConnect();
   CloseSockets();
   lastError_ = -1;
   lastReply_.clear();
@@ -486,9 +489,13 @@ bool FtpSession::Connect() {
   return control_ != nullptr;
 }
 
-bool FtpSession::IsAlive() { return control_ && Is2xx(Command(u"PWD")); }
+bool FtpSession::IsAlive() {
+  if (account_.sftp) return SftpIsAlive();
+  return control_ && Is2xx(Command(u"PWD"));
+}
 
 void FtpSession::Disconnect() {
+  if (account_.sftp) return SftpDisconnect();
   if (control_ && !abort_.load()) {
     disconnecting_ = true;
     const FtpOptions saved = options_;
@@ -501,6 +508,10 @@ void FtpSession::Disconnect() {
 }
 
 bool FtpSession::PrintWorkingDirectory(std::u16string& path) {
+  if (account_.sftp) {
+    path = current_;
+    return sftp_ != nullptr;
+  }
   if (!Is2xx(Command(u"PWD"))) return false;
   const std::u16string reply = Decode(lastLine_);
   const std::size_t open = reply.find(u'"');
@@ -523,6 +534,7 @@ bool FtpSession::ChangeDirectory(std::u16string_view path) {
         return true;
       }
   }
+  if (account_.sftp) return SftpChangeDirectory(path);
   bool ok = Is2xx(Command(u"CWD " + std::u16string(path.empty() ? u"." : path)));
   if (!ok && dialect_ == ListingDialect::Vms && lastCode_ != 0) {
     ok = true;
@@ -555,38 +567,45 @@ bool FtpSession::CwdForVms(std::u16string_view path, std::u16string& last) {
 
 bool FtpSession::MakeDirectory(std::u16string_view path) {
   BusyGuard busy(*this);
+  if (busy && account_.sftp) return SftpSimple(0, path);
   return busy && Is2xx(Command(u"MKD " + std::u16string(path)));
 }
 
 bool FtpSession::RemoveDirectory(std::u16string_view path) {
   BusyGuard busy(*this);
+  if (busy && account_.sftp) return SftpSimple(1, path);
   return busy && Is2xx(Command(u"RMD " + std::u16string(path)));
 }
 
 bool FtpSession::Delete(std::u16string_view path) {
   BusyGuard busy(*this);
+  if (busy && account_.sftp) return SftpSimple(2, path);
   return busy && Is2xx(Command(u"DELE " + std::u16string(path)));
 }
 
 bool FtpSession::ChangeMode(std::u16string_view path, std::u16string_view mode) {
   BusyGuard busy(*this);
+  if (busy && account_.sftp) return SftpChangeMode(path, mode);
   return busy && Is2xx(Command(u"SITE CHMOD " + std::u16string(mode) + u" " + std::u16string(path)));
+}
+
+bool FtpSession::AskReplace(std::u16string_view name) {
+  MessageRequest q;
+  q.id = ids::kReplaceFileQuestion;
+  q.text = FormatString(LoadString(ids::kReplaceFileQuestion), {Utf16ToUtf8(name)});
+  q.buttons = Buttons::YesNo;
+  q.icon = Icon::Warning;
+  q.defaultAnswer = Answer::No;
+  Interaction& ui = interaction_ ? *interaction_ : UserInteraction();
+  return ui.Show(q).answer == Answer::Yes;
 }
 
 bool FtpSession::Rename(std::u16string_view oldName, std::u16string_view newName) {
   BusyGuard busy(*this);
   if (!busy) return false;
+  if (account_.sftp) return SftpRename(oldName, newName);
   std::vector<RemoteDirEntry> existing;
-  if (List(newName, true, existing) && !existing.empty()) {
-    MessageRequest q;
-    q.id = ids::kReplaceFileQuestion;
-    q.text = FormatString(LoadString(ids::kReplaceFileQuestion), {Utf16ToUtf8(newName)});
-    q.buttons = Buttons::YesNo;
-    q.icon = Icon::Warning;
-    q.defaultAnswer = Answer::No;
-    Interaction& ui = interaction_ ? *interaction_ : UserInteraction();
-    if (ui.Show(q).answer != Answer::Yes) return false;
-  }
+  if (List(newName, true, existing) && !existing.empty() && !AskReplace(newName)) return false;
   lastError_ = -1;
   lastReply_.clear();
   const int from = Command(u"RNFR " + std::u16string(oldName));
@@ -749,6 +768,14 @@ bool FtpSession::List(std::u16string_view path, bool singleFile, std::vector<Rem
       cache_.erase(it);
     }
   }
+  if (account_.sftp) {
+    if (!SftpList(path, singleFile, entries)) return false;
+    if (options_.cacheDir && !singleFile) {
+      if (cache_.size() >= kMaxCachedDirectories) cache_.erase(cache_.begin());
+      cache_.push_back({std::u16string(path), entries});
+    }
+    return true;
+  }
   if (!singleFile && !ChangeDirectory(path)) return false;
   std::string bytes;
   if (!ListRaw(path, singleFile, bytes)) return false;
@@ -795,6 +822,7 @@ bool FtpSession::Download(std::u16string_view remote, const std::string& localPa
   BusyGuard busy(*this);
   if (!busy) return false;
   if (sizeKnown) *sizeKnown = false;
+  if (account_.sftp) return SftpDownload(remote, localPath, size, sizeKnown);
   std::u16string name;
   if (!CwdForVms(remote, name)) return false;
   DataChannel channel;
@@ -814,6 +842,7 @@ bool FtpSession::Download(std::u16string_view remote, const std::string& localPa
   std::vector<char> buf(kBlock);
   std::size_t block = kFirstBlock;
   bool ok = true;
+  std::int64_t received = 0;
   for (;;) {
     if (abort_.load() || !WaitFor(*data_, false)) {
       ok = false;
@@ -833,6 +862,13 @@ bool FtpSession::Download(std::u16string_view remote, const std::string& localPa
       break;
     }
     if (progress_) progress_(kFtpProgressDownload, n);
+    received += n;
+    if (downloadLimit_ > 0 && received > downloadLimit_) {
+      lastError_ = ids::kFileTooLarge;
+      lastReply_.clear();
+      ok = false;
+      break;
+    }
     block = kBlock;
   }
   if (std::fclose(out) != 0 && ok) {
@@ -851,6 +887,7 @@ bool FtpSession::Download(std::u16string_view remote, const std::string& localPa
 bool FtpSession::Upload(const std::string& localPath, std::u16string_view remote, bool ascii) {
   BusyGuard busy(*this);
   if (!busy) return false;
+  if (account_.sftp) return SftpUpload(localPath, remote);
   std::FILE* in = std::fopen(localPath.c_str(), "rb");
   if (!in) {
     lastError_ = -1;

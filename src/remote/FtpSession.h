@@ -24,6 +24,7 @@
 namespace kastrell {
 
 class Interaction;
+class SshKnownHosts;
 
 // Progress events of the callback: the bytes of one block.
 inline constexpr int kFtpProgressUpload = 31;
@@ -56,7 +57,13 @@ class FtpSession {
   // so that "Timeout"=0 is written at once.
   void OnWarningStopped(std::function<void()> fn) { warningStopped_ = std::move(fn); }
   void SetListingClock(ListingClock clock) { clock_ = std::move(clock); }
+  // The known host keys an SFTP account's connection checks (default: those
+  // of the per-user values).
+  void UseKnownHosts(SshKnownHosts& hosts) { knownHosts_ = &hosts; }
   ProgressCallback SetProgressCallback(ProgressCallback cb);
+  // Downloads fail (with the too-large message) once more than this many
+  // bytes came; 0: no limit. A document's download stops at the load limit.
+  void SetDownloadLimit(std::int64_t bytes) { downloadLimit_ = bytes; }
 
   bool Connect();
   bool IsAlive();
@@ -125,6 +132,22 @@ class FtpSession {
   void Adopt(std::unique_ptr<StreamSocket>* slot, std::unique_ptr<StreamSocket> socket);
   bool PathsEqual(std::u16string_view a, std::u16string_view b) const;
 
+  // The SFTP branch of the operations (FtpSessionSftp.cpp).
+  struct SftpLink;
+  bool SftpConnect();
+  bool SftpIsAlive();
+  void SftpDisconnect();
+  bool SftpFailed(bool broken);
+  bool SftpPath(std::u16string_view path, std::u16string& out);
+  bool SftpChangeDirectory(std::u16string_view path);
+  bool SftpList(std::u16string_view path, bool singleFile, std::vector<RemoteDirEntry>& entries);
+  bool SftpDownload(std::u16string_view remote, const std::string& localPath, std::int64_t* size, bool* sizeKnown);
+  bool SftpUpload(const std::string& localPath, std::u16string_view remote);
+  bool SftpSimple(int op, std::u16string_view path);
+  bool SftpRename(std::u16string_view oldName, std::u16string_view newName);
+  bool SftpChangeMode(std::u16string_view path, std::u16string_view mode);
+  bool AskReplace(std::u16string_view name);
+
   SocketService& sockets_;
   FtpAccount account_;
   FtpOptions options_;
@@ -134,6 +157,7 @@ class FtpSession {
   std::function<void()> warningStopped_;
   ListingClock clock_;
   ProgressCallback progress_;
+  std::int64_t downloadLimit_ = 0;
 
   std::mutex socketsMutex_;  // guards the socket pointers against Abort
   std::unique_ptr<StreamSocket> control_;
@@ -157,6 +181,10 @@ class FtpSession {
     std::vector<RemoteDirEntry> entries;
   };
   std::vector<CachedDirectory> cache_;  // most recent last
+
+  SshKnownHosts* knownHosts_ = nullptr;
+  std::unique_ptr<SftpLink> sftp_;  // the SFTP connection; the pointer is guarded by socketsMutex_
+  std::u16string home_;             // SFTP: the login folder, for paths starting with "~"
 };
 
 }  // namespace kastrell

@@ -152,8 +152,10 @@ FtpTransferResult FtpTransferRunner::Work() {
         if (shared->view) shared->view->TransferProgress(shared->bytes, shared->total);
       });
     });
+    session_.SetDownloadLimit(request_.maxBytes);
     ok = request_.upload ? session_.Upload(request_.localPath, remote, ascii)
                          : session_.Download(remote, request_.localPath, ascii, &size, &known);
+    session_.SetDownloadLimit(0);
     session_.SetProgressCallback(nullptr);
   }
   if (ok && request_.ftpCheck) {

@@ -25,6 +25,7 @@ struct FtpTransferRequest {
   std::u16string remotePath;  // not starting with "/" or "~": under the session's current directory
   std::optional<bool> ascii;  // none: the account's default
   std::string statusSuffix;   // shown after the status line (" (2/5)")
+  std::int64_t maxBytes = 0;  // a download fails past this many bytes (0: no limit)
   bool ftpCheck = false;      // "FtpCheck"
   // The remote file as last seen (for the check before an upload).
   std::optional<ListingDate> knownDate;

@@ -148,14 +148,6 @@ BatchOutcome RunBatch(int count, const std::function<bool(int)>& op, const std::
   return out;
 }
 
-BatchFailure BatchStepOf(Answer answer) {
-  switch (answer) {
-    case Answer::Retry: return BatchFailure::Retry;
-    case Answer::Ignore: return BatchFailure::Next;
-    default: return BatchFailure::Stop;
-  }
-}
-
 std::u16string OfferedUploadFolder(const FtpAccountEntry& account, bool uploadDir, std::u16string_view lastUsed) {
   if (uploadDir && !lastUsed.empty()) return std::u16string(lastUsed);
   return account.subdir;

@@ -67,8 +67,6 @@ struct BatchOutcome {
 BatchOutcome RunBatch(int count, const std::function<bool(int)>& op,
                       const std::function<BatchFailure(int)>& onFailure,
                       const std::function<bool()>& cancelled = {});
-// The answer of the Abort/Retry/Ignore question as a batch step.
-BatchFailure BatchStepOf(Answer answer);
 
 // The remote folder an upload dialog offers for an account: its "Subdir",
 // or the folder used last when "Upload Dir" is on and there is one.

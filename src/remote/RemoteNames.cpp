@@ -17,8 +17,6 @@ bool SameIgnoringCase(std::u16string_view a, std::u16string_view b) {
          });
 }
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 std::optional<ParsedRemoteName> ParseAccountForm(std::string_view name, const FtpAccountList& accounts) {
   const std::size_t close = name.find(')');
   const std::size_t colon = name.find(':');
@@ -113,8 +111,7 @@ std::string UploadTargetPath(std::string_view remoteFolder, std::string_view loc
   while (root.size() > 1 && root.back() == '/') root.pop_back();
   std::string relative;
   const bool under = !root.empty() && file.size() > root.size() + (root == "/" ? 0 : 1) &&
-                     std::equal(root.begin(), root.end(), file.begin(),
-                                [](char a, char b) { return AsciiLower(a) == AsciiLower(b); }) &&
+                     std::equal(root.begin(), root.end(), file.begin()) &&
                      (root == "/" || file[root.size()] == '/');
   if (under) {
     relative = file.substr(root == "/" ? 1 : root.size() + 1);

@@ -38,7 +38,8 @@ std::string TranslateRemoteName(std::string_view name, const FtpAccountList& acc
 std::uint32_t PermissionDigits(std::string_view permissions);
 
 // Where an upload puts a local file: the remote folder, '/', and the file's
-// path below the local root when it lies under it (compared ignoring case),
+// path below the local root when it lies under it (whole components,
+// compared exactly, as Linux names are),
 // else its name alone; every '\' becomes '/'.
 std::string UploadTargetPath(std::string_view remoteFolder, std::string_view localFile, std::string_view localRoot);
 

@@ -30,6 +30,7 @@ enum : std::uint8_t {
   kRealpath = 16,
   kStat = 17,
   kRename = 18,
+  kExtended = 200,
   kStatus = 101,
   kHandle = 102,
   kData = 103,
@@ -256,6 +257,11 @@ bool SftpClient::Init(std::uint32_t& version) {
     initError_ = 21679;
     return Broke();
   }
+  // The extension pairs that follow: their names say what the server offers.
+  extensions_.clear();
+  Reader r(answer.body);
+  std::string_view name, data;
+  while (extensions_.size() < 64 && r.String(name) && r.String(data)) extensions_.emplace_back(name);
   return true;
 }
 
@@ -319,6 +325,12 @@ bool SftpClient::StatPath(std::uint8_t type, std::string_view fields, RemoteDirE
   if (answer.type != kAttrs) return NoteStatus(answer), false;
   Reader r(answer.body);
   return ReadAttributes(r, entry) || Broke();
+}
+
+bool SftpClient::Stat(std::u16string_view path, RemoteDirEntry& entry) {
+  std::string fields;
+  PutString(fields, EncodeName(path));
+  return StatPath(kStat, fields, entry);
 }
 
 bool SftpClient::StatFile(std::u16string_view path, RemoteDirEntry& entry) {
@@ -387,13 +399,16 @@ bool SftpClient::ListDirectory(std::u16string_view path, std::vector<RemoteDirEn
   return true;
 }
 
-bool SftpClient::Download(std::u16string_view remote, const std::string& localPath, const Progress& progress) {
+bool SftpClient::Download(std::u16string_view remote, const std::string& localPath, const Progress& progress,
+                          std::int64_t* sizeHint) {
   abort_ = false;
+  overLimit_ = false;
   std::string handle;
   if (!OpenHandle(remote, kOpenRead, handle)) return false;
   std::string handleField;
   PutString(handleField, handle);
   RemoteDirEntry attrs;
+  attrs.size = -1;
   if (!StatPath(kFstat, handleField, attrs)) {
     if (!broken_) CloseHandle(handle);
     return false;
@@ -418,7 +433,8 @@ bool SftpClient::Download(std::u16string_view remote, const std::string& localPa
   // The size the server gave is a hint: the file is read until STATUS EOF
   // (it may have grown, or the server may not know its size). Past the hint
   // only a few reads go at once, as most of them will meet the end.
-  const std::uint64_t hint = std::uint64_t(attrs.size);
+  if (sizeHint) *sizeHint = attrs.size;
+  const std::uint64_t hint = attrs.size > 0 ? std::uint64_t(attrs.size) : 0;
   std::uint64_t next = 0, written = 0, end = UINT64_MAX;
   bool failed = false, ended = false;
 
@@ -478,6 +494,11 @@ bool SftpClient::Download(std::u16string_view remote, const std::string& localPa
       }
       written += e->second.size();
       if (progress) progress(std::int64_t(e->second.size()));
+      if (downloadLimit_ > 0 && written > downloadLimit_) {
+        overLimit_ = failed = true;
+        lastReply_ = u"FAILURE";
+        break;
+      }
     }
     if (failed) {
       retry.clear();
@@ -584,6 +605,19 @@ bool SftpClient::Rename(std::u16string_view from, std::u16string_view to) {
   PutString(fields, EncodeName(to));
   Answer answer;
   return Call(kRename, fields, answer) && ExpectStatusOk(answer);
+}
+
+bool SftpClient::PosixRename(std::u16string_view from, std::u16string_view to) {
+  std::string fields;
+  PutString(fields, "posix-rename@openssh.com");
+  PutString(fields, EncodeName(from));
+  PutString(fields, EncodeName(to));
+  Answer answer;
+  return Call(kExtended, fields, answer) && ExpectStatusOk(answer);
+}
+
+bool SftpClient::Offers(std::string_view extension) const {
+  return std::find(extensions_.begin(), extensions_.end(), extension) != extensions_.end();
 }
 
 bool SftpClient::ChangeMode(std::u16string_view path, std::u16string_view modeText, std::uint32_t currentMode) {

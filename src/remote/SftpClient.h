@@ -58,19 +58,33 @@ class SftpClient {
   bool ListDirectory(std::u16string_view path, std::vector<RemoteDirEntry>& entries);
   // One file's attributes (OPEN, FSTAT, CLOSE), as an entry without a name.
   bool StatFile(std::u16string_view path, RemoteDirEntry& entry);
+  // What a path names, links followed (STAT), as an entry without a name.
+  bool Stat(std::u16string_view path, RemoteDirEntry& entry);
   bool OpenDirectoryCheck(std::u16string_view path);
-  bool Download(std::u16string_view remote, const std::string& localPath, const Progress& progress = {});
+  // sizeHint: set to the size FSTAT gave (-1 when it gave none) before the
+  // first block is written, so that the progress knows its total.
+  bool Download(std::u16string_view remote, const std::string& localPath, const Progress& progress = {},
+                std::int64_t* sizeHint = nullptr);
   bool Upload(const std::string& localPath, std::u16string_view remote, const Progress& progress = {});
   bool MakeDirectory(std::u16string_view path);
   bool RemoveDirectory(std::u16string_view path);
   bool Remove(std::u16string_view path);
   bool Rename(std::u16string_view from, std::u16string_view to);
+  // Renames onto an existing name in one step (the server's
+  // "posix-rename@openssh.com"; see Offers).
+  bool PosixRename(std::u16string_view from, std::u16string_view to);
+  // Whether the server's VERSION named the extension.
+  bool Offers(std::string_view extension) const;
   // modeText read as octal; the current mode keeps its type bits. False
   // without sending anything when the text is no octal number.
   bool ChangeMode(std::u16string_view path, std::u16string_view modeText, std::uint32_t currentMode);
 
   // From any thread: the running transfer stops at its next answer.
   void Abort() { abort_ = true; }
+  // Downloads fail once more than this many bytes came (0: no limit).
+  void SetDownloadLimit(std::uint64_t bytes) { downloadLimit_ = bytes; }
+  // Whether the last download failed at that limit.
+  bool OverLimit() const { return overLimit_; }
   // The server's status text, or the status name, of the last failure.
   const std::u16string& LastReply() const { return lastReply_; }
   // Set when the failure is the channel's or the protocol's, not a status:
@@ -116,6 +130,9 @@ class SftpClient {
   std::u16string lastReply_;
   bool broken_ = false;
   int initError_ = 0;
+  std::uint64_t downloadLimit_ = 0;
+  bool overLimit_ = false;
+  std::vector<std::string> extensions_;  // the names of the VERSION's extension pairs
 };
 
 }  // namespace kastrell

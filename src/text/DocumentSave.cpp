@@ -105,15 +105,25 @@ bool SaveDocument(CMyEditDoc& doc, const std::string& path, const SaveEnvironmen
       hooks.TakeLock(doc);
       if (!written) return false;
     } else {
-      const std::string& cache = doc.remoteCachePath;
-      if (cache.empty()) return false;
-      if (settings.backupRemote)
-        MakeBackup(settings, cache, NamePart(path), ".bak", path, true, asking);
-      bool ok = WriteDocumentFile(doc, cache, WriteMode::Interactive, env.write) && hooks.Upload(doc, cache);
-      if (!settings.backupRemote) {
-        fs.Remove(cache);
+      // Every save writes a fresh copy that only this process can have made
+      // (nobody can plant a file or link under its name); the copy kept from
+      // the last load or save, if any, is what the backup is made of.
+      std::string cache;
+      if (!CreateRemoteCopy(ui, cache)) return false;
+      const std::string previous = doc.remoteCachePath;
+      if (settings.backupRemote && !previous.empty())
+        MakeBackup(settings, previous, NamePart(path), ".bak", path, true, asking);
+      const bool written = WriteDocumentFile(doc, cache, WriteMode::Interactive, env.write);
+      const bool ok = written && hooks.Upload(doc, cache);
+      if (ok) {
+        if (!previous.empty() && previous != cache) fs.Remove(previous);
         doc.remoteCachePath.clear();
+        if (settings.backupRemote) doc.remoteCachePath = cache;
+        else fs.Remove(cache);
+      } else if (!written) {
+        fs.Remove(cache);
       }
+      // A failed upload leaves the written copy where the upload named it.
       if (settings.disconnect) hooks.Disconnect(doc);
       if (!ok) return false;
     }

@@ -1,5 +1,9 @@
 #include "text/FileErrors.h"
 
+#include <memory>
+
+#include "platform/FileSystem.h"
+#include "platform/Platform.h"
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 
@@ -15,5 +19,16 @@ void ReportFileError(Interaction& ui, const std::string& path, const FileError& 
 }
 
 void ReportOutOfMemory(Interaction& ui) { ui.Message(ids::kOutOfMemory, Buttons::Ok, Icon::Stop); }
+
+bool CreateRemoteCopy(Interaction& ui, std::string& path) {
+  FileSystem& fs = *CurrentPlatform().files;
+  std::unique_ptr<File> file;
+  if (FileError e = fs.CreateUnique(fs.TempDirectory(), "rmt", path, file)) {
+    ReportFileError(ui, fs.TempDirectory(), e);
+    return false;
+  }
+  file->Close();
+  return true;
+}
 
 }  // namespace kastrell

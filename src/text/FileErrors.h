@@ -10,6 +10,10 @@ namespace kastrell {
 
 // "file operation failed", the path and the system's reason, with a stop icon.
 void ReportFileError(Interaction& ui, const std::string& path, const FileError& error);
+// Makes a remote document's local copy: a new empty file with the prefix
+// "rmt" in the temporary folder, under an exclusive, unpredictable name
+// (nobody can plant a file or link there). False after the error was shown.
+bool CreateRemoteCopy(Interaction& ui, std::string& path);
 // The out-of-memory message, with a stop icon.
 void ReportOutOfMemory(Interaction& ui);
 

@@ -957,18 +957,17 @@ bool LoadFile(CMyEditDoc& doc, const std::string& path, const std::string& displ
 
     if (env.remote && env.remote->IsRemotePath(path)) {
       std::string cache;
-      std::unique_ptr<File> file;
-      // An exclusive, unpredictable name: nobody can plant a file or link there.
-      if (FileError e = fs.CreateUnique(fs.TempDirectory(), "rmt", cache, file)) {
-        ReportFileError(ui, fs.TempDirectory(), e);
-        return false;
-      }
-      file->Close();
+      if (!CreateRemoteCopy(ui, cache)) return false;
       bool ok = env.remote->Download(path, cache, doc) && LoadFile(doc, cache, path, env);
-      if (!env.settings.backupRemote) {
+      if (!ok) {
+        // A failed download leaves nothing behind; a kept copy stays the document's.
+        fs.Remove(cache);
+      } else if (!env.settings.backupRemote) {
         fs.Remove(cache);
         doc.remoteCachePath.clear();
       } else {
+        // A reload replaces the copy kept before.
+        if (!doc.remoteCachePath.empty() && doc.remoteCachePath != cache) fs.Remove(doc.remoteCachePath);
         doc.remoteCachePath = cache;
       }
       if (env.settings.disconnect) env.remote->Disconnect(path);

@@ -52,6 +52,7 @@
 #include "ui/HelpCommands.h"
 #include "ui/PrintCommands.h"
 #include "ui/RemoteCommands.h"
+#include "ui/RemoteFilesHost.h"
 #include "ui/KeyCodes.h"
 #include "ui/KeyboardPage.h"
 #include "ui/KeystrokeRecordings.h"
@@ -95,6 +96,9 @@ MainWindow::MainWindow(QWidget* parent)
   workbench_->AddHooks(&restoreHooks_);
   workbench_->AddHooks(this);
   workbench_->AddObserver(this);
+  // Remote documents: their local copies go when they close.
+  remoteFiles_ = std::make_unique<RemoteFilesHost>(this);
+  workbench_->AddHooks(&remoteFiles_->Documents().Hooks());
   dispatcher_.changed = [this] { RequestCommandUpdate(); };
   // The status bar comes first, before any bar or document.
   statusWidget_ = new StatusBarWidget(statusModel_, this);
@@ -163,6 +167,7 @@ MainWindow::~MainWindow() {
   // after their windows.
   workbench_->RemoveObserver(this);
   workbench_->RemoveHooks(this);
+  if (remoteFiles_) workbench_->RemoveHooks(&remoteFiles_->Documents().Hooks());
   frames_.clear();
   for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
   workbench_.reset();
@@ -479,6 +484,11 @@ DocumentEnvironment MainWindow::BaseEnvironment() {
   // in place under way) are listed, so the next start can offer them.
   env.save.write.copies = &AppRecoveryList();
   env.reopeningWorkspace = reopeningWorkspace_;
+  if (remoteFiles_) {
+    remoteFiles_->RefreshSettings(env.load.settings.backupRemote);
+    env.load.remote = &remoteFiles_->Documents().Loading();
+    env.save.hooks = &remoteFiles_->Documents().Saving();
+  }
   return env;
 }
 
@@ -635,6 +645,8 @@ void MainWindow::closeEvent(QCloseEvent* e) {
   }
   autoSave_->stop();
   setAcceptDrops(false);
+  // Every server connection ends with the program.
+  remoteFiles_->Documents().DisconnectAll();
   // This instance's temporary copies go with it (never another instance's).
   AppInstanceTempFiles().RemoveAll();
   e->accept();

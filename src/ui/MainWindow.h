@@ -58,6 +58,7 @@ class PrintCommands;
 class RemoteCommands;
 class SideWindow;
 class DocumentWindows;
+class RemoteFilesHost;
 struct DocumentEnvironment;
 
 // Main-window commands by id.
@@ -130,12 +131,14 @@ class MainWindow : public QMainWindow,
   // The screen-font commands and the editor's font slot.
   ScreenFonts& Fonts() { return *screenFonts_; }
   PrintCommands& Printing() { return *printing_; }
-  // The File > FTP commands, the accounts and their sessions.
+  // The File > FTP commands and their dialogs.
   RemoteCommands& Remote() { return *remote_; }
   FindInFilesCommands& FindInFiles() { return *findInFiles_; }
   SideWindow& Side() { return *side_; }
   // The tabs, the selector, the window list and the window commands.
   DocumentWindows& Windows() { return *windows_; }
+  // The accounts, sessions and remote documents (remote/RemoteDocuments.h).
+  RemoteFilesHost& RemoteFiles() { return *remoteFiles_; }
 
   // ---- CommandTarget (the main window's own commands)
   bool OnCommand(CommandId id) override;
@@ -295,6 +298,8 @@ class MainWindow : public QMainWindow,
   BindingTable bindings_;
   KeyMap keys_;
   Dispatcher dispatcher_{[this] { return Route(); }, [this] { return Typist(); }};
+  // Before the workbench, so that it outlives the documents it serves.
+  std::unique_ptr<RemoteFilesHost> remoteFiles_;
   std::unique_ptr<Workbench> workbench_;
   std::map<const DocumentSession*, ChildFrame*> frames_;  // the window of each listed document
   ChildFrame* closingFrame_ = nullptr;  // the window whose own close is asking now

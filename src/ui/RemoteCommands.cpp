@@ -14,7 +14,6 @@
 #include "platform/Strings.h"
 #include "platform/ToolProcess.h"
 #include "platform/Utf.h"
-#include "platform/posix/PosixSockets.h"
 #include "remote/RemoteBrowse.h"
 #include "remote/RemoteFolders.h"
 #include "remote/RemoteNames.h"
@@ -25,7 +24,7 @@
 #include "ui/FtpDialogs.h"
 #include "ui/MainWindow.h"
 #include "ui/OpenRemoteDialog.h"
-#include "ui/RemoteSaveAs.h"
+#include "ui/RemoteFilesHost.h"
 #include "ui/RemoteWorker.h"
 #include "ui/SideWindow.h"
 #include "ui/UploadDialog.h"
@@ -33,11 +32,6 @@
 namespace kastrell {
 
 namespace {
-
-bool LocalFileExists(const std::string& path) {
-  FileInfo info;
-  return !CurrentPlatform().files->Stat(path, info) && info.kind == FileKind::Regular;
-}
 
 // The server's reason for a failed operation, as a file error of the page.
 FileError ServerError(const FtpSession& s) {
@@ -130,7 +124,7 @@ class SessionRemoteFolders final : public RemoteFolders {
   // Runs work on a worker; the server's reason when it fails.
   FileError Run(int account, const std::function<bool(FtpSession&)>& work) {
     FtpSession* session = owner_.Sessions().Session(account);
-    if (!session) return FileError{ENOENT, std::string(LoadString(ids::kBadFtpName))};
+    if (!session) return FileError{ENOENT, std::string(LoadString(ids::kFtpNameIncorrect))};
     FileError error;
     RemoteWorker worker(*session, UserInteraction(), owner_.Prompts());
     const bool ok = worker.Run([&](FtpSession& s) {
@@ -150,31 +144,26 @@ class SessionRemoteFolders final : public RemoteFolders {
 
 // ---------------------------------------------------------------- the commands
 
-RemoteCommands::RemoteCommands(MainWindow& window, SocketService* sockets)
-    : QObject(&window),
-      window_(window),
-      ownSockets_(sockets ? nullptr : std::make_unique<PosixSocketService>()),
-      sockets_(sockets ? *sockets : *ownSockets_),
-      prompts_(std::make_unique<QtFtpPrompts>(&window)),
-      sessions_(std::make_unique<FtpSessions>(sockets_)) {
-  sessions_->OnWarningStopped([] {});
-  LoadAccounts();
+// The accounts are loaded by the start-up (and by LoadAccounts); the window
+// made the host before these commands.
+RemoteCommands::RemoteCommands(MainWindow& window)
+    : QObject(&window), window_(window), host_(window.RemoteFiles()) {
   folders_ = std::make_unique<SessionRemoteFolders>(*this, window);
   SetAppRemoteFolders(folders_.get());
 }
 
+// The host may be gone already (the window's members go before its
+// children): nothing here touches it.
 RemoteCommands::~RemoteCommands() {
   if (AppRemoteFolders() == folders_.get()) SetAppRemoteFolders(nullptr);
-  sessions_->DisconnectAll();
 }
 
-void RemoteCommands::LoadAccounts() {
-  FtpAccountsLoad load = LoadFtpAccountFile(IniPath(kFtp2Ini), IniPath(kFtpIni));
-  accounts_ = std::move(load.list);
-  std::vector<FtpAccount> accounts;
-  for (const FtpAccountEntry& e : accounts_.entries) accounts.push_back(e.account);
-  sessions_->Rebuild(accounts, FtpOptionsFrom(AppOptions()));
-}
+RemoteDocuments& RemoteCommands::Documents() const { return host_.Documents(); }
+const FtpAccountList& RemoteCommands::Accounts() const { return Documents().Accounts(); }
+FtpSessions& RemoteCommands::Sessions() { return Documents().Sessions(); }
+QtFtpPrompts& RemoteCommands::Prompts() { return host_.Prompts(); }
+
+void RemoteCommands::LoadAccounts() { Documents().LoadFtpAccounts(AppDirectories().ini, UserInteraction()); }
 
 bool RemoteCommands::SaveAccounts(const FtpAccountList& list) {
   const bool saved = SaveFtpAccountFile(IniPath(kFtp2Ini), list);
@@ -184,16 +173,12 @@ bool RemoteCommands::SaveAccounts(const FtpAccountList& list) {
 }
 
 void RemoteCommands::SaveDialogSettings(const FtpAccountList& settings) {
-  accounts_.index = settings.index;
-  accounts_.sort = settings.sort;
-  accounts_.ascend = settings.ascend;
-  accounts_.columns = settings.columns;
-  accounts_.closeAfterTransfer = settings.closeAfterTransfer;
-  IniStore::Edit(IniPath(kFtp2Ini), [&](IniBuffer* ini) { return WriteFtpDialogSettings(ini, accounts_); });
+  Documents().KeepDialogSettings(settings);
+  IniStore::Edit(IniPath(kFtp2Ini), [&](IniBuffer* ini) { return WriteFtpDialogSettings(ini, Accounts()); });
 }
 
 std::string RemoteCommands::RemoteName(int account, const std::u16string& path) const {
-  return MakeRemoteName(accounts_, account, Utf16ToUtf8(path), AppOptions().ftpV2);
+  return MakeRemoteName(Accounts(), account, Utf16ToUtf8(path), AppOptions().ftpV2);
 }
 
 bool RemoteCommands::OnCommand(CommandId id) {
@@ -226,7 +211,7 @@ bool RemoteCommands::OnCommand(CommandId id) {
 }
 
 std::optional<CommandState> RemoteCommands::UpdateCommand(CommandId id) const {
-  const bool accounts = !accounts_.entries.empty();
+  const bool accounts = !Accounts().entries.empty();
   if (id == cmd::kFtpSettings || id == cmd::kFtpDisconnect) return CommandState{true, false};
   if (id == cmd::kOpenRemote || id == cmd::kMultiUpload) return CommandState{accounts, false};
   if (id == cmd::kUploadAll) return CommandState{accounts && !const_cast<MainWindow&>(window_).Documents().empty(), false};
@@ -235,10 +220,10 @@ std::optional<CommandState> RemoteCommands::UpdateCommand(CommandId id) const {
   return std::nullopt;
 }
 
-void RemoteCommands::DisconnectAll() { sessions_->DisconnectAll(); }
+void RemoteCommands::DisconnectAll() { Documents().DisconnectAll(); }
 
 void RemoteCommands::ShowAccountsDialog() {
-  FtpAccountsDialog dialog(&window_, accounts_);
+  FtpAccountsDialog dialog(&window_, Accounts());
   if (dialog.exec() != QDialog::Accepted) return;
   SaveAccounts(dialog.List());
   window_.Side().AccountsChanged();
@@ -251,7 +236,7 @@ void RemoteCommands::ShowRemoteDialog(bool saveMode) {
   auto open = [this](const RemoteChoice& c) {
     window_.OpenDocumentFile(RemoteName(c.account, c.path), CodePage(c.encoding));
   };
-  OpenRemoteDialog dialog(&window_, *sessions_, *prompts_, accounts_, saveMode, open);
+  OpenRemoteDialog dialog(&window_, Sessions(), Prompts(), Accounts(), saveMode, open);
   const bool accepted = dialog.exec() == QDialog::Accepted;
   SaveDialogSettings(dialog.Settings());
   if (AppOptions().disconnect) DisconnectAll();
@@ -262,16 +247,16 @@ void RemoteCommands::ShowRemoteDialog(bool saveMode) {
     return;
   }
   DocumentEnvironment env = window_.Bench().Environment();
-  // The name in the account form; the save translates it into the form shown.
-  const std::string name = MakeRemoteName(accounts_, choice.account, Utf16ToUtf8(choice.path), true);
-  if (SaveDocumentAsRemote(*doc, TranslateRemoteName(name, accounts_, AppOptions().ftpV2), choice.encoding, env)) {
+  // The dialog's choice is a whole path: it names the file alone.
+  if (Documents().SaveDocumentAsRemote(*doc, choice.account, "", Utf16ToUtf8(choice.path), CodePage(choice.encoding),
+                                       env)) {
     if (ChildFrame* frame = window_.ActiveFrame()) frame->UpdateTitle();
   }
 }
 
 bool RemoteCommands::ShowUploadDialog(std::vector<std::string> files, bool multi, unsigned titleId) {
   bool uploaded = false;
-  UploadDialog dialog(&window_, accounts_, std::move(files), multi, titleId, [this, &uploaded](const UploadRequest& r) {
+  UploadDialog dialog(&window_, Accounts(), std::move(files), multi, titleId, [this, &uploaded](const UploadRequest& r) {
     uploaded = Upload(r);
     return uploaded;
   });
@@ -281,8 +266,7 @@ bool RemoteCommands::ShowUploadDialog(std::vector<std::string> files, bool multi
 }
 
 bool RemoteCommands::Upload(const UploadRequest& request) {
-  FtpSession* session = sessions_->Session(request.account);
-  if (!session) return false;
+  if (!Sessions().Session(request.account)) return false;
   // 1. The files open in modified documents are saved first.
   for (CMyEditDoc* doc : window_.Documents()) {
     if (doc->remote || !doc->IsModified()) continue;
@@ -290,39 +274,17 @@ bool RemoteCommands::Upload(const UploadRequest& request) {
     DocumentEnvironment env = window_.Bench().Environment();
     doc->DoFileSave(env);
   }
-  const int count = int(request.files.size());
-  bool refused = false, cancelled = false;
-  const BatchOutcome out = RunBatch(
-      count,
-      [&](int i) {
-        const std::string& file = request.files[std::size_t(i)];
-        refused = false;
-        if (const std::optional<unsigned> why = UploadRefusal(file, LocalFileExists(file))) {
-          refused = true;
-          ShowMessage(*why, std::string(LoadString(*why)) + "\n\n" + file, Buttons::Ok, Icon::Stop);
-          return false;
-        }
-        FtpTransferRequest t;
-        t.upload = true;
-        t.localPath = file;
-        t.remotePath = Utf8ToUtf16(UploadTargetPath(Utf16ToUtf8(request.remoteFolder), file, request.localRoot));
-        t.ascii = request.ascii;
-        t.statusSuffix = " (" + std::to_string(i + 1) + "/" + std::to_string(count) + ")";
-        FtpTransferDialog dialog(&window_, *session, t, UserInteraction(), *prompts_);
-        const bool ok = dialog.exec() == 1;
-        cancelled = dialog.Result().cancelled;
-        return ok;
-      },
-      [&](int i) {
-        if (refused) return BatchFailure::Next;
-        if (cancelled) return BatchFailure::Stop;
-        const std::string text = FormatString(LoadString(ids::kRemoteTransferFailedQuestion), {request.files[std::size_t(i)]});
-        return BatchStepOf(
-            ShowMessage(ids::kRemoteTransferFailedQuestion, text, Buttons::AbortRetryIgnore, Icon::Warning).answer);
-      });
-  sessions_->Finished(request.account, AppOptions().disconnect);
+  // 2. Each file behind the transfer dialog, 21498 on a failure.
+  RemoteUploadRequest r;
+  r.files = request.files;
+  r.account = request.account;
+  r.remoteDirectory = Utf16ToUtf8(request.remoteFolder);
+  r.localRoot = request.localRoot;
+  r.ascii = request.ascii;
+  AskingUploadQuestion question(UserInteraction());
+  const int uploaded = Documents().UploadFiles(r, question);
   lastUploadFolder_ = request.remoteFolder;
-  return out.failedAt < 0;
+  return uploaded == int(request.files.size());
 }
 
 }  // namespace kastrell

@@ -1,7 +1,7 @@
 // The File > FTP commands: the account list (33212), open remote (33184),
 // save as remote (33185), upload (33171), multi-file upload (33261), upload
-// all (33273) and disconnect (33269). It holds the accounts of ftp2_u.ini
-// and one session per account, and installs the directory page's FTP
+// all (33273) and disconnect (33269), over the program's accounts and
+// sessions (the window's RemoteFilesHost); installs the directory page's FTP
 // locations over them.
 #pragma once
 #include <QObject>
@@ -19,7 +19,8 @@ namespace kastrell {
 
 class MainWindow;
 class QtFtpPrompts;
-class SocketService;
+class RemoteDocuments;
+class RemoteFilesHost;
 class RemoteFolders;
 
 namespace cmd {
@@ -38,8 +39,7 @@ struct UploadRequest {
 
 class RemoteCommands final : public QObject {
  public:
-  // sockets: null for the system's sockets.
-  explicit RemoteCommands(MainWindow& window, SocketService* sockets = nullptr);
+  explicit RemoteCommands(MainWindow& window);
   ~RemoteCommands() override;
 
   bool OnCommand(CommandId id);
@@ -50,9 +50,9 @@ class RemoteCommands final : public QObject {
   void LoadAccounts();
   // Writes the list (one batch), closes every session and loads again.
   bool SaveAccounts(const FtpAccountList& list);
-  const FtpAccountList& Accounts() const { return accounts_; }
-  FtpSessions& Sessions() { return *sessions_; }
-  QtFtpPrompts& Prompts() { return *prompts_; }
+  const FtpAccountList& Accounts() const;
+  FtpSessions& Sessions();
+  QtFtpPrompts& Prompts();
   // Writes "Index" and the remote list's settings, which change without the list.
   void SaveDialogSettings(const FtpAccountList& settings);
   // The name of a remote file in the form "FtpV2" selects.
@@ -72,13 +72,11 @@ class RemoteCommands final : public QObject {
   void ShowAccountsDialog();
   void DisconnectAll();
 
+  RemoteDocuments& Documents() const;
+
   MainWindow& window_;
-  std::unique_ptr<SocketService> ownSockets_;
-  SocketService& sockets_;
-  std::unique_ptr<QtFtpPrompts> prompts_;
-  std::unique_ptr<FtpSessions> sessions_;
+  RemoteFilesHost& host_;
   std::unique_ptr<RemoteFolders> folders_;
-  FtpAccountList accounts_;
   std::u16string lastUploadFolder_;
 };
 

@@ -20,6 +20,7 @@
 #include "lang/FileTypes.h"
 #include "lang/TemplateList.h"
 #include "platform/Path.h"
+#include "platform/PlatformInteraction.h"
 #include "platform/Platform.h"
 #include "platform/SystemInfo.h"
 #include "platform/posix/PosixInstanceLink.h"
@@ -30,6 +31,7 @@
 #include "ui/MainWindowShellTarget.h"
 #include "ui/QtTranslations.h"
 #include "ui/QuitOnFirstPaint.h"
+#include "ui/RemoteFilesHost.h"
 #include "ui/RecoveryDialog.h"
 #include "ui/ScreenFonts.h"
 #include "ui/SideWindow.h"
@@ -84,6 +86,9 @@ class EditorStartUp final : public StartUpHooks {
     LoadOptionSettings();
     if (AppOptions().restore) AppRestoreList().Load();
     window_->StartAutoSaveTimer();
+  }
+  void LoadFtpAccounts() override {
+    window_->RemoteFiles().Documents().LoadFtpAccounts(AppDirectories().ini, UserInteraction());
   }
   void RestoreWindowPlacement() override { window_->RestorePlacement(); }
   void ShowMainWindow() override { window_->show(); }

@@ -211,6 +211,20 @@ TEST_F(AccountFileTest, DamagedValuesAreClampedAndABadLoginLeavesItEmpty) {
   EXPECT_TRUE(list.entries[1].account.password.empty());
 }
 
+TEST_F(AccountFileTest, CountStopsAtTheFirstMissingSection) {
+  const std::string path = dir / "ftp2_u.ini";
+  ASSERT_TRUE(IniStore::Edit(path, [](IniBuffer* ini) {
+    IniStore::SetInt(ini, u"FTP", u"Count", 5);
+    IniStore::SetString(ini, u"FTP\\0", u"Server", u"a.example");
+    IniStore::SetString(ini, u"FTP\\1", u"Server", u"b.example");
+    IniStore::SetString(ini, u"FTP\\3", u"Server", u"after a gap");
+    return true;
+  }));
+  FtpAccountList list = LoadFtpAccountFile(path, "").list;
+  ASSERT_EQ(list.entries.size(), 2u);
+  EXPECT_EQ(list.entries[1].account.host, u"b.example");
+}
+
 TEST_F(AccountFileTest, TheOlderFileIsMovedOnceWithItsLoginsRewritten) {
   const std::string oldPath = dir / "ftp_u.ini", newPath = dir / "ftp2_u.ini";
   const std::string oldLogin = PackMaskedRecord(std::string("\x04\x03") + "dave" + "pwd");
@@ -281,7 +295,9 @@ TEST_F(RemoteNamesTest, PermissionDigitsAndUploadTargets) {
   for (const auto& [text, value] : modes) EXPECT_EQ(PermissionDigits(text), value) << text;
 
   EXPECT_EQ(UploadTargetPath("/www", "C:\\site\\css\\a.css", "C:\\site"), "/www/css/a.css");
-  EXPECT_EQ(UploadTargetPath("/www/", "/home/me/Site/css/a.css", "/home/me/site/"), "/www/css/a.css");
+  EXPECT_EQ(UploadTargetPath("/www/", "/home/me/site/css/a.css", "/home/me/site/"), "/www/css/a.css");
+  // Names differing in case are different folders here.
+  EXPECT_EQ(UploadTargetPath("/www/", "/home/me/Site/css/a.css", "/home/me/site/"), "/www/a.css");
   EXPECT_EQ(UploadTargetPath("/www", "/home/me/sites/a.css", "/home/me/site"), "/www/a.css");
   EXPECT_EQ(UploadTargetPath("/www", "/tmp/b.txt", ""), "/www/b.txt");
 }

@@ -225,6 +225,16 @@ TEST_F(FtpSessionTest, PasvNamingAnotherHostConnectsToTheServer) {
   std::remove(local.c_str());
 }
 
+TEST_F(FtpSessionTest, ADownloadStopsAtItsLimit) {
+  sockets.Serve(kServer, Plus(LoginReplies(), {"200 type\r\n", kPasv, "150 (9000 bytes)\r\n226 done\r\n"}));
+  sockets.AddData(5000, std::string(9000, 'x'));
+  ASSERT_TRUE(Session().Connect());
+  Session().SetDownloadLimit(4000);
+  EXPECT_FALSE(Session().Download(u"f.txt", testing::TempDir() + "limit.txt", false));
+  EXPECT_EQ(Session().LastError(), int(ids::kFileTooLarge));
+  std::remove((testing::TempDir() + "limit.txt").c_str());
+}
+
 TEST_F(FtpSessionTest, PasvWithoutParenthesesFails) {
   sockets.Serve(kServer, Plus(LoginReplies(), {"200 type\r\n", "227 Entering Passive Mode 127,0,0,1,19,136\r\n"}));
   sockets.AddData(5000, "abc");

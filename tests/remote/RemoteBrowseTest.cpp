@@ -131,7 +131,7 @@ TEST(RemoteBrowse, UploadAnswersRetryIgnoreAndAbort) {
   // item 3 fails and Abort ends the batch before item 4.
   int failuresOf1 = 0;
   std::vector<int> tried;
-  std::vector<Answer> answers = {Answer::Retry, Answer::Ignore, Answer::Abort};
+  std::vector<BatchFailure> answers = {BatchFailure::Retry, BatchFailure::Next, BatchFailure::Stop};
   std::size_t asked = 0;
   const BatchOutcome out = RunBatch(
       5,
@@ -140,7 +140,7 @@ TEST(RemoteBrowse, UploadAnswersRetryIgnoreAndAbort) {
         if (i == 1) return ++failuresOf1 > 1;
         return i != 2 && i != 3;
       },
-      [&](int) { return BatchStepOf(answers.at(asked++)); });
+      [&](int) { return answers.at(asked++); });
   EXPECT_EQ(tried, (std::vector<int>{0, 1, 1, 2, 3}));
   EXPECT_EQ(out.done, 2);
   EXPECT_EQ(out.failedAt, 3);

@@ -622,6 +622,12 @@ TEST_F(FileLoaderTest, RemoteFilesGoThroughAnExclusiveCacheFile) {
   env.settings.backupRemote = false;
   EXPECT_FALSE(LoadFile(doc, "ftp(1):/etc/motd", "", env));
   EXPECT_EQ(::access(remote.cache.c_str(), F_OK), -1);
+  // Nor with Backup Remote on: a failed download keeps no empty copy.
+  env.settings.backupRemote = true;
+  doc.remoteCachePath.clear();
+  EXPECT_FALSE(LoadFile(doc, "ftp(1):/etc/motd", "", env));
+  EXPECT_EQ(::access(remote.cache.c_str(), F_OK), -1);
+  EXPECT_TRUE(doc.remoteCachePath.empty());
 }
 
 }  // namespace
