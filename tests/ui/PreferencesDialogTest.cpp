@@ -7,7 +7,9 @@
 #include <stdlib.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <map>
 
 #include "app/Directories.h"
 #include "app/FontSlots.h"
@@ -284,6 +287,30 @@ TEST_P(PreferencesTest, PrintingMarginsInInches) {
   EXPECT_EQ(messages.size(), 1u);
   EXPECT_EQ(Stored(u"Printing", u"Left Margin"), u"1800");
   EXPECT_EQ(Stored(u"Printing", u"Right Margin"), u"<none>");
+}
+
+// Within a page and with the dialog's Apply, no access key is given twice.
+TEST_P(PreferencesTest, AccessKeysAreUniquePerPage) {
+  WithDialog(kPreferences, [&](PreferencesDialog& d) {
+    for (int order = 10; order <= 110; order += 10) {
+      PreferencesPage* page = d.PageAt(order);
+      if (!page) continue;
+      std::map<QChar, QString> seen;
+      auto take = [&](const QString& text) {
+        for (qsizetype i = text.indexOf(QLatin1Char('&')); i >= 0 && i + 1 < text.size();
+             i = text.indexOf(QLatin1Char('&'), i + 2)) {
+          if (text[i + 1] == QLatin1Char('&')) continue;
+          const QChar key = text[i + 1].toLower();
+          EXPECT_FALSE(seen.count(key)) << page->Title().toStdString() << ": '" << text.toStdString() << "' and '"
+                                        << seen[key].toStdString() << "'";
+          seen[key] = text;
+        }
+      };
+      take(d.ApplyButton()->text());
+      for (QAbstractButton* b : page->findChildren<QAbstractButton*>()) take(b->text());
+      for (QLabel* l : page->findChildren<QLabel*>()) take(l->text());
+    }
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PreferencesTest, ::testing::Values(0, 1252),

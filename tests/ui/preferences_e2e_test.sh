@@ -2,7 +2,7 @@
 # The preferences dialog of the real editor under a virtual X server with a
 # window manager, driven by keys only: Alt+T P opens it, typing "Fo" picks
 # the fonts page, Tab reaches the size, a new size and Enter (OK) change the
-# editor's font at once (the document looks different); `Fonts` / `Editor`
+# editor's font at once (the document looks different); `Fonts` / `Edit Window`
 # is written, and after a restart the document looks as it did after OK.
 # Screenshots go to SHOTS (default: the temporary folder) for a look.
 # usage: preferences_e2e_test.sh KASTRELL_BINARY [SHOTS]
@@ -22,10 +22,10 @@ xvfb-run -n "$(free_display)" -s "-screen 0 1024x700x24 -noreset" bash -c '
   start_window_manager || exit 1
   editor_font() {
     iconv -f UTF-16LE -t UTF-8 "$tmp/cfg/kastrell/kastrell_u.ini" 2>/dev/null | tr -d "\r" |
-      sed -n "/^\[Fonts\]/,/^\[/p" | grep "^Editor="
+      sed -n "/^\[Fonts\]/,/^\[/p" | grep "^Edit Window="
   }
   # The document area only (below the bars, left of the side window edge).
-  shoot() { import -window root -crop 600x200+300+120 "$1"; }
+  shoot() { import -window root -crop 800x400+160+110 "$1"; }
 
   start_editor "$tmp/stderr-1" "$bin" "$tmp/a.c" || exit 1
   xdotool windowactivate --sync "$win"
@@ -68,7 +68,7 @@ print(-struct.unpack("<i", bytes.fromhex(v[:8]))[0])' "$1" 2>/dev/null
 height=$(font_height "$tmp/font-1")
 check "OK writes the new editor font (height ${height:-none})" test "${height:-0}" -ge 24 -a "${height:-0}" -le 48
 changed=$(differ "$tmp/before.png" "$tmp/after.png")
-check "the document shows the new font at once ($changed pixels differ)" test "${changed:-0}" -gt 2000
+check "the document shows the new font at once ($changed pixels differ)" test "${changed:-0}" -gt 3000
 check "the font is kept after a restart" cmp -s "$tmp/font-1" "$tmp/font-2"
 kept=$(differ "$tmp/after.png" "$tmp/restarted.png")
 check "after a restart the document looks as after OK ($kept pixels differ)" test "${kept:-999999}" -lt 400
