@@ -174,18 +174,21 @@ bool WriteChangedOptions(IniBuffer* mainIni, IniBuffer* comboboxIni, const Globa
                          const GlobalOptions& after) {
   bool ok = true;
   auto flags = [&](IniBuffer* ini, const auto& table) {
+    if (!ini) return;
     for (const FlagKey& k : table)
       if (before.*k.member != after.*k.member) ok = WriteFlag(ini, k, after) && ok;
   };
   auto ints = [&](IniBuffer* ini, const auto& table) {
+    if (!ini) return;
     for (const IntKey& k : table)
       if (before.*k.member != after.*k.member) ok = WriteInt(ini, k, after) && ok;
   };
   flags(mainIni, kFlags);
   ints(mainIni, kInts);
   for (const TextKey& k : kTexts)
-    if (before.*k.member != after.*k.member) ok = IniStore::SetString(mainIni, k.section, k.key, after.*k.member) && ok;
-  for (std::size_t i = 0; i < after.recordingNames.size(); ++i)
+    if (mainIni && before.*k.member != after.*k.member)
+      ok = IniStore::SetString(mainIni, k.section, k.key, after.*k.member) && ok;
+  for (std::size_t i = 0; mainIni && i < after.recordingNames.size(); ++i)
     if (before.recordingNames[i] != after.recordingNames[i])
       ok = IniStore::SetString(mainIni, kRecordings, RecordingKey(i), after.recordingNames[i]) && ok;
   flags(comboboxIni, kComboFlags);

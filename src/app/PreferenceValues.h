@@ -13,8 +13,9 @@ struct IniBuffer;
 
 // Writes only the keys whose values differ between before and after (a
 // preferences page confirmed): a key the page did not change keeps what a
-// toggle or another instance wrote meanwhile. comboboxIni may be null when
-// none of its keys changed. False when a buffer refused a value.
+// toggle or another instance wrote meanwhile. A null buffer's keys are
+// skipped (each file is written in a batch of its own). False when a buffer
+// refused a value.
 bool WriteChangedOptions(IniBuffer* mainIni, IniBuffer* comboboxIni, const GlobalOptions& before,
                          const GlobalOptions& after);
 

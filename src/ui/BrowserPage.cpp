@@ -17,6 +17,7 @@
 #include "platform/MessageBoxes.h"
 #include "platform/StringIds.h"
 #include "ui/MainWindow.h"
+#include "ui/PageFields.h"
 #include "ui/PreferencesDialog.h"
 #include "ui/UiText.h"
 #include "view/HtmlTools.h"
@@ -59,6 +60,24 @@ BrowserPage::Values ReadValues() {
   return v;
 }
 
+bool WriteValues(IniBuffer* b, const BrowserPage::Values& v) {
+  bool ok = IniStore::SetInt(b, kBrowser, u"Kind", v.kind) && IniStore::SetInt(b, kBrowser, u"Kind2", v.kind2) &&
+            IniStore::SetString(b, kBrowser, u"Browser Location", v.location) &&
+            IniStore::SetString(b, kBrowser, u"Browser 2 Location", v.location2) &&
+            IniStore::SetString(b, kBrowser, u"Localhost", v.roots.empty() ? u"" : v.roots[0].first) &&
+            IniStore::SetString(b, kBrowser, u"IP", v.roots.empty() ? u"" : v.roots[0].second);
+  const int further = std::max(int(v.roots.size()) - 1, 0);
+  ok = ok && IniStore::SetInt(b, kBrowser, u"LH Count", further);
+  for (int i = 0; ok && i < further; ++i)
+    ok = IniStore::SetString(b, SectionOf(i), u"Localhost", v.roots[std::size_t(i) + 1].first) &&
+         IniStore::SetString(b, SectionOf(i), u"IP", v.roots[std::size_t(i) + 1].second);
+  // The sections of removed roots go: a later, larger count would read
+  // them again.
+  for (int i = further; ok && i < kMaxRoots; ++i)
+    if (!IniStore::DeleteSection(b, SectionOf(i))) break;
+  return ok;
+}
+
 QComboBox* KindBox(QWidget* parent, const char* name, int kind) {
   auto* box = new QComboBox(parent);
   box->setObjectName(QLatin1String(name));
@@ -72,9 +91,7 @@ QComboBox* KindBox(QWidget* parent, const char* name, int kind) {
 
 BrowserPage::BrowserPage(QWidget* parent) : PreferencesPage(parent), shown_(ReadValues()), shownOptions_(AppOptions()) {
   setObjectName(QStringLiteral("browserPage"));
-  auto report = [this] {
-    if (edited) edited();
-  };
+  auto report = [this] { ReportEdit(*this); };
   kind_ = KindBox(this, "browserKind", shown_.kind);
   kind2_ = KindBox(this, "browserKind2", shown_.kind2);
   location_ = new QLineEdit(QString::fromStdU16String(shown_.location), this);
@@ -96,13 +113,7 @@ BrowserPage::BrowserPage(QWidget* parent) : PreferencesPage(parent), shown_(Read
   add->setObjectName(QStringLiteral("addRoot"));
   auto* remove = new QPushButton(UiText(ids::kPrefRemoveRoot), this);
   remove->setObjectName(QStringLiteral("removeRoot"));
-  auto flag = [&](unsigned text, const char* name, bool on) {
-    auto* box = new QCheckBox(UiText(text), this);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(on);
-    connect(box, &QCheckBox::toggled, this, report);
-    return box;
-  };
+  auto flag = [this](unsigned text, const char* name, bool on) { return PageCheck(*this, UiText(text), name, on); };
   xhtml_ = flag(ids::kPrefXhtml, "xhtml", shownOptions_.xhtml);
   lowerTag_ = flag(ids::kPrefLowerTag, "lowerTag", shownOptions_.lowerTag);
   external_ = flag(ids::kPrefExternal, "external", shownOptions_.external);
@@ -186,32 +197,10 @@ bool BrowserPage::Validate() {
 bool BrowserPage::Apply(MainWindow&) {
   const Values v = Fields();
   const GlobalOptions options = FieldOptions();
-  const std::string path = IniPath(kMainIni);
-  std::unique_ptr<IniBuffer> ini = IniStore::Open(path);
-  bool ok = ini != nullptr;
-  if (ok && !(v == shown_)) {
-    IniBuffer* b = ini.get();
-    ok = IniStore::SetInt(b, kBrowser, u"Kind", v.kind) && IniStore::SetInt(b, kBrowser, u"Kind2", v.kind2) &&
-         IniStore::SetString(b, kBrowser, u"Browser Location", v.location) &&
-         IniStore::SetString(b, kBrowser, u"Browser 2 Location", v.location2) &&
-         IniStore::SetString(b, kBrowser, u"Localhost", v.roots.empty() ? u"" : v.roots[0].first) &&
-         IniStore::SetString(b, kBrowser, u"IP", v.roots.empty() ? u"" : v.roots[0].second);
-    const int further = std::max(int(v.roots.size()) - 1, 0);
-    ok = ok && IniStore::SetInt(b, kBrowser, u"LH Count", further);
-    for (int i = 0; ok && i < further; ++i)
-      ok = IniStore::SetString(b, SectionOf(i), u"Localhost", v.roots[std::size_t(i) + 1].first) &&
-           IniStore::SetString(b, SectionOf(i), u"IP", v.roots[std::size_t(i) + 1].second);
-    // Sections of roots removed since would be read again by nothing, but
-    // they would come back if the count grew: they go.
-    for (int i = further; ok && i < kMaxRoots; ++i)
-      if (!IniStore::DeleteSection(b, SectionOf(i))) break;
-  }
-  if (ok && options != shownOptions_) ok = WriteChangedOptions(ini.get(), nullptr, shownOptions_, options);
-  if (!ok && ini) {
-    ShowPreferencesWriteError(path, 0);
-    return false;
-  }
-  if (!SavePreferencesIni(std::move(ini), path)) return false;
+  const bool written = WritePreferencesIni(IniPath(kMainIni), [&](IniBuffer* b) {
+    return (v == shown_ || WriteValues(b, v)) && WriteChangedOptions(b, nullptr, shownOptions_, options);
+  });
+  if (!written) return false;
   const bool xhtmlChanged = options.xhtml != shownOptions_.xhtml;
   shown_ = v;
   shownOptions_ = options;

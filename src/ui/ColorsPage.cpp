@@ -26,6 +26,10 @@ namespace kastrell {
 namespace {
 
 QColor QColourOf(Colour c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+// The slots' names in slot order; the output window's is the font slot's.
+constexpr unsigned kSlotNames[kColourSlotCount] = {
+    ids::kPrefColourSlotText, 46540, 46541, 46542, 46543, 46544, 20023, 46546, 46547, 46548, 46549, 46550, 46551, 46552};
+
 Colour ColourOf(const QColor& c) { return Colour(c.red()) | Colour(c.green()) << 8 | Colour(c.blue()) << 16; }
 
 }  // namespace
@@ -35,7 +39,7 @@ ColorsPage::ColorsPage(QWidget* parent)
   setObjectName(QStringLiteral("colorsPage"));
   slots_ = new QListWidget(this);
   slots_->setObjectName(QStringLiteral("colourSlots"));
-  for (int i = 0; i < kColourSlotCount; ++i) slots_->addItem(UiText(ids::kPrefColourSlotText + unsigned(i)));
+  for (unsigned id : kSlotNames) slots_->addItem(UiText(id));
   auto* foreground = new QPushButton(UiText(ids::kPrefForeground), this);
   foreground->setObjectName(QStringLiteral("colourForeground"));
   auto* background = new QPushButton(UiText(ids::kPrefBackground), this);
@@ -128,13 +132,8 @@ void ColorsPage::ShowSlot() {
 }
 
 bool ColorsPage::Apply(MainWindow& window) {
-  const std::string path = IniPath(kMainIni);
-  std::unique_ptr<IniBuffer> ini = IniStore::Open(path);
-  if (ini && !WriteColourSlots(ini.get(), edit_)) {
-    ShowPreferencesWriteError(path, 0);
+  if (!WritePreferencesIni(IniPath(kMainIni), [this](IniBuffer* b) { return WriteColourSlots(b, edit_); }))
     return false;
-  }
-  if (!SavePreferencesIni(std::move(ini), path)) return false;
   shown_ = edit_;
   // Colours are drawn from the slots: a repaint shows them, no scan is needed.
   AppViewStyle().colours = edit_;

@@ -130,20 +130,18 @@ void FontsPage::TakeFields() {
 
 bool FontsPage::Apply(MainWindow& window) {
   const std::string path = IniPath(kMainIni);
-  std::unique_ptr<IniBuffer> ini = IniStore::Open(path);
-  bool ok = ini != nullptr;
-  const auto& table = FontSlotTable();
-  for (std::size_t i = 0; ok && i < table.size(); ++i) {
-    if (edit_.fonts[i] == shown_.fonts[i] || !edit_.fonts[i]) continue;
-    const auto bytes = EncodeLogFont(*edit_.fonts[i]);
-    ok = IniStore::SetBinary(ini.get(), kFontsSection, table[i].key, bytes.data(), bytes.size());
-  }
-  if (ok && edit_.mirror != shown_.mirror) ok = IniStore::SetInt(ini.get(), kFontsSection, u"Mirror", edit_.mirror ? 1 : 0);
-  if (!ok && ini) {
-    ShowPreferencesWriteError(path, 0);
-    return false;
-  }
-  if (!SavePreferencesIni(std::move(ini), path)) return false;
+  const bool written = WritePreferencesIni(path, [this](IniBuffer* b) {
+    bool ok = true;
+    const auto& table = FontSlotTable();
+    for (std::size_t i = 0; ok && i < table.size(); ++i) {
+      if (edit_.fonts[i] == shown_.fonts[i] || !edit_.fonts[i]) continue;
+      const auto bytes = EncodeLogFont(*edit_.fonts[i]);
+      ok = IniStore::SetBinary(b, kFontsSection, table[i].key, bytes.data(), bytes.size());
+    }
+    if (ok && edit_.mirror != shown_.mirror) ok = IniStore::SetInt(b, kFontsSection, u"Mirror", edit_.mirror ? 1 : 0);
+    return ok;
+  });
+  if (!written) return false;
   shown_.fonts = edit_.fonts;
   shown_.mirror = edit_.mirror;
   // The slots are read again: the editor takes its font (a new measurer,

@@ -5,7 +5,6 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QSpinBox>
-#include <cerrno>
 
 #include "app/Commands.h"
 #include "app/IniFiles.h"
@@ -37,6 +36,7 @@ QString MenuText(unsigned id) { return ToQString(CommandText(CommandId(id))); }
 
 constexpr std::u16string_view kSettings = u"Settings";
 constexpr unsigned kRestartMessage = 21462;  // the change takes effect at the next start
+constexpr unsigned kFoldingLabel = 46545;  // the menu's own text shares its access key with URL Hilite
 
 }  // namespace
 
@@ -90,19 +90,13 @@ bool OptionsPage::Apply(MainWindow& window) {
   if (shown_ != edit_) {
     const bool combo = shown_.comboboxHistory != edit_.comboboxHistory ||
                        shown_.comboboxAutoCompletion != edit_.comboboxAutoCompletion;
-    const std::string mainPath = IniPath(kMainIni), comboPath = IniPath(kComboboxIni);
-    std::unique_ptr<IniBuffer> main = IniStore::Open(mainPath);
-    std::unique_ptr<IniBuffer> box = combo ? IniStore::Open(comboPath) : nullptr;
-    if (!main || (combo && !box)) {
-      ShowPreferencesWriteError(main ? comboPath : mainPath, 0);
+    if (!WritePreferencesIni(IniPath(kMainIni),
+                             [this](IniBuffer* b) { return WriteChangedOptions(b, nullptr, shown_, edit_); }))
       return false;
-    }
-    if (!WriteChangedOptions(main.get(), box.get(), shown_, edit_)) {
-      ShowPreferencesWriteError(mainPath, 0);
+    if (combo && !WritePreferencesIni(IniPath(kComboboxIni), [this](IniBuffer* b) {
+          return WriteChangedOptions(nullptr, b, shown_, edit_);
+        }))
       return false;
-    }
-    if (!SavePreferencesIni(std::move(main), mainPath)) return false;
-    if (combo && !SavePreferencesIni(std::move(box), comboPath)) return false;
     // Only this page's values go into the program's: another page applied
     // in the same OK keeps its own.
     const GlobalOptions before = AppOptions();
@@ -158,11 +152,10 @@ bool GeneralPage::ApplyExtra(MainWindow&) {
   if (!ExtraChanged()) return true;
   // The language is taken at the next start, whatever the locale's code page.
   const int language = language_->currentData().toInt();
-  errno = 0;
-  if (!AppUserValues().SetInt(u"Install", u"Language", language)) {
-    ShowPreferencesWriteError(AppUserValues().Path(), errno);
+  if (!WritePreferencesIni(AppUserValues().Path(), [language](IniBuffer* b) {
+        return IniStore::SetInt(b, user_values::kInstall, user_values::kLanguage, language);
+      }))
     return false;
-  }
   shownLanguage_ = language;
   ShowMessage(kRestartMessage, Buttons::Ok, Icon::Information);
   return true;
@@ -179,7 +172,7 @@ DisplayPage::DisplayPage(QWidget* parent) : OptionsPage(parent) {
   Flag(MenuText(33168), "lineBreaks", &GlobalOptions::lineBreaks);
   Flag(MenuText(33129), "urlHilite", &GlobalOptions::urlHilite);
   Flag(MenuText(33283), "matchingBrace", &GlobalOptions::matchingBrace);
-  Flag(MenuText(33332), "folding", &GlobalOptions::folding);
+  Flag(UiText(kFoldingLabel), "folding", &GlobalOptions::folding);
   shownHighlighting_ = !AppFileTypes().disableSyntax;
   highlighting_ = new QCheckBox(UiText(ids::kPrefHighlighting), this);
   highlighting_->setObjectName(QStringLiteral("highlighting"));
@@ -197,10 +190,9 @@ bool DisplayPage::ExtraChanged() const { return highlighting_->isChecked() != sh
 bool DisplayPage::ApplyExtra(MainWindow& window) {
   if (!ExtraChanged()) return true;
   const bool on = highlighting_->isChecked();
-  const std::string path = IniPath(kSettingIni);
-  std::unique_ptr<IniBuffer> ini = IniStore::Open(path);
-  if (ini) IniStore::SetInt(ini.get(), kSettings, u"Disable Syntax", on ? 0 : 1);
-  if (!SavePreferencesIni(std::move(ini), path)) return false;
+  if (!WritePreferencesIni(IniPath(kSettingIni),
+                           [on](IniBuffer* b) { return IniStore::SetInt(b, kSettings, u"Disable Syntax", on ? 0 : 1); }))
+    return false;
   shownHighlighting_ = on;
   AppFileTypes().disableSyntax = !on;
   for (ChildFrame* frame : window.Frames()) {

@@ -172,9 +172,19 @@ void ShowPreferencesWriteError(const std::string& path, int error) {
   UserInteraction().Message(ids::kFileOperationFailed, text, Buttons::Ok, Icon::Stop);
 }
 
-bool SavePreferencesIni(std::unique_ptr<IniBuffer> ini, const std::string& path) {
+bool WritePreferencesIni(const std::string& path, const std::function<bool(IniBuffer*)>& write) {
   errno = 0;
-  if (ini && IniStore::Close(std::move(ini), path)) return true;
+  std::unique_ptr<IniBuffer> ini = IniStore::Open(path);
+  if (!ini) {
+    ShowPreferencesWriteError(path, errno);
+    return false;
+  }
+  if (!write(ini.get())) {
+    ShowPreferencesWriteError(path, 0);
+    return false;
+  }
+  errno = 0;
+  if (IniStore::Close(std::move(ini), path)) return true;
   ShowPreferencesWriteError(path, errno);
   return false;
 }

@@ -62,9 +62,11 @@ void RunPreferences(MainWindow& window, std::optional<int> order = std::nullopt,
 bool RunPreferencesCommand(MainWindow& window, CommandId id);
 std::optional<CommandState> PreferencesCommandState(CommandId id);
 
-// The pages' saving: closes the buffer writing it to path; on failure shows
-// message 23547 with the path and the system's reason and returns false.
-bool SavePreferencesIni(std::unique_ptr<IniBuffer> ini, const std::string& path);
+// A page's batch on one file: opens it, lets write set the page's keys and
+// saves it. False after message 23547 (with the path and the system's
+// reason) when the file could not be read, a value was refused or the save
+// failed; the file then keeps its old contents.
+bool WritePreferencesIni(const std::string& path, const std::function<bool(IniBuffer*)>& write);
 // Message 23547 with the path and the system's reason (errno, when set).
 void ShowPreferencesWriteError(const std::string& path, int error);
 

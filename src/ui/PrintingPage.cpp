@@ -13,6 +13,7 @@
 #include "platform/StringIds.h"
 #include "platform/Strings.h"
 #include "ui/MainWindow.h"
+#include "ui/PageFields.h"
 #include "ui/PreferencesDialog.h"
 #include "ui/UiText.h"
 
@@ -38,9 +39,7 @@ PrintSettings ReadShown() {
 PrintingPage::PrintingPage(QWidget* parent) : PreferencesPage(parent), shown_(ReadShown()) {
   setObjectName(QStringLiteral("printingPage"));
   auto* form = new QFormLayout(this);
-  auto report = [this] {
-    if (edited) edited();
-  };
+  auto report = [this] { ReportEdit(*this); };
   const char* names[4] = {"leftMargin", "rightMargin", "topMargin", "bottomMargin"};
   for (int i = 0; i < 4; ++i) {
     margins_[std::size_t(i)] = new QLineEdit(ToQString(InchesOfTwips(shown_.*kMargins[i])), this);
@@ -48,13 +47,7 @@ PrintingPage::PrintingPage(QWidget* parent) : PreferencesPage(parent), shown_(Re
     form->addRow(BuddyLabel(ids::kPrefLeftMargin + unsigned(i), margins_[std::size_t(i)], this), margins_[std::size_t(i)]);
     connect(margins_[std::size_t(i)], &QLineEdit::textChanged, this, report);
   }
-  auto check = [&](unsigned text, const char* name, bool on) {
-    auto* box = new QCheckBox(UiText(text), this);
-    box->setObjectName(QLatin1String(name));
-    box->setChecked(on);
-    connect(box, &QCheckBox::toggled, this, report);
-    return box;
-  };
+  auto check = [this](unsigned text, const char* name, bool on) { return PageCheck(*this, UiText(text), name, on); };
   ignoreHeader_ = check(ids::kPrefIgnoreHeader, "ignoreHeader", shown_.ignoreHeader);
   form->addRow(ignoreHeader_);
   header_ = new QLineEdit(QString::fromStdU16String(shown_.header), this);
@@ -126,29 +119,26 @@ bool PrintingPage::Validate() {
 
 bool PrintingPage::Apply(MainWindow&) {
   const PrintSettings s = Fields();
-  const std::string path = IniPath(kMainIni);
-  std::unique_ptr<IniBuffer> ini = IniStore::Open(path);
-  bool ok = ini != nullptr;
-  auto setInt = [&](std::u16string_view key, int now, int before) {
-    if (ok && now != before) ok = IniStore::SetInt(ini.get(), kPrinting, key, now);
-  };
-  auto setText = [&](std::u16string_view key, const std::u16string& now, const std::u16string& before) {
-    if (ok && now != before) ok = IniStore::SetString(ini.get(), kPrinting, key, now);
-  };
-  for (int i = 0; i < 4; ++i) setInt(kMarginKeys[i], s.*kMargins[i], shown_.*kMargins[i]);
-  setInt(u"Ignore Header", s.ignoreHeader, shown_.ignoreHeader);
-  setText(u"Header", s.header, shown_.header);
-  setText(u"Footer", s.footer, shown_.footer);
-  setInt(u"Page Number", s.pageNumber, shown_.pageNumber);
-  setInt(u"Draw Margin", s.drawMargin, shown_.drawMargin);
-  setInt(u"Ignore Color", s.ignoreColor, shown_.ignoreColor);
-  setInt(u"Print Wrap", s.printWrap, shown_.printWrap);
-  setInt(u"Separator", s.separator, shown_.separator);
-  if (!ok && ini) {
-    ShowPreferencesWriteError(path, 0);
-    return false;
-  }
-  if (!SavePreferencesIni(std::move(ini), path)) return false;
+  const bool written = WritePreferencesIni(IniPath(kMainIni), [&](IniBuffer* b) {
+    bool ok = true;
+    auto setInt = [&](std::u16string_view key, int now, int before) {
+      if (ok && now != before) ok = IniStore::SetInt(b, kPrinting, key, now);
+    };
+    auto setText = [&](std::u16string_view key, const std::u16string& now, const std::u16string& before) {
+      if (ok && now != before) ok = IniStore::SetString(b, kPrinting, key, now);
+    };
+    for (int i = 0; i < 4; ++i) setInt(kMarginKeys[i], s.*kMargins[i], shown_.*kMargins[i]);
+    setInt(u"Ignore Header", s.ignoreHeader, shown_.ignoreHeader);
+    setText(u"Header", s.header, shown_.header);
+    setText(u"Footer", s.footer, shown_.footer);
+    setInt(u"Page Number", s.pageNumber, shown_.pageNumber);
+    setInt(u"Draw Margin", s.drawMargin, shown_.drawMargin);
+    setInt(u"Ignore Color", s.ignoreColor, shown_.ignoreColor);
+    setInt(u"Print Wrap", s.printWrap, shown_.printWrap);
+    setInt(u"Separator", s.separator, shown_.separator);
+    return ok;
+  });
+  if (!written) return false;
   shown_ = s;
   for (int i = 0; i < 4; ++i) margins_[std::size_t(i)]->setText(ToQString(InchesOfTwips(s.*kMargins[i])));
   GlobalOptions& o = AppOptions();

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QVBoxLayout>
-#include <cerrno>
 
 #include "app/Directories.h"
 #include "app/IniFiles.h"
@@ -12,6 +11,7 @@
 #include "platform/Platform.h"
 #include "platform/StringIds.h"
 #include "ui/MainWindow.h"
+#include "ui/PageFields.h"
 #include "ui/PreferencesDialog.h"
 #include "ui/UiText.h"
 
@@ -43,26 +43,17 @@ SpellSettings ReadShown() {
 SpellingPage::SpellingPage(QWidget* parent) : PreferencesPage(parent), shown_(ReadShown()) {
   setObjectName(QStringLiteral("spellingPage"));
   auto* layout = new QVBoxLayout(this);
-  auto report = [this] {
-    if (edited) edited();
-  };
   for (std::size_t i = 0; i < 5; ++i) {
-    options_[i] = new QCheckBox(UiText(ids::kPrefIgnoreNumber + unsigned(i)), this);
-    options_[i]->setObjectName(QLatin1String(kOptions[i].name));
-    options_[i]->setChecked(shown_.*kOptions[i].member);
-    connect(options_[i], &QCheckBox::toggled, this, report);
+    options_[i] = PageCheck(*this, UiText(ids::kPrefIgnoreNumber + unsigned(i)), kOptions[i].name,
+                            shown_.*kOptions[i].member);
     layout->addWidget(options_[i]);
   }
-  us_ = new QCheckBox(UiText(ids::kPrefSpellUs), this);
-  us_->setObjectName(QStringLiteral("spellUs"));
-  us_->setChecked(shown_.us);
-  uk_ = new QCheckBox(UiText(ids::kPrefSpellUk), this);
-  uk_->setObjectName(QStringLiteral("spellUk"));
-  uk_->setChecked(shown_.uk);
+  us_ = PageCheck(*this, UiText(ids::kPrefSpellUs), "spellUs", shown_.us);
+  uk_ = PageCheck(*this, UiText(ids::kPrefSpellUk), "spellUk", shown_.uk);
   for (auto [box, language, name] : {std::tuple{us_, SpellLanguage::Us, "US English "},
                                      std::tuple{uk_, SpellLanguage::Uk, "UK English "}}) {
     layout->addWidget(box);
-    connect(box, &QCheckBox::toggled, this, [box, language, name, report](bool on) {
+    connect(box, &QCheckBox::toggled, this, [box, language, name](bool on) {
       // Ticked only with its dictionary: a check could not open it.
       if (on && FindSpellDictionary(language, AppDirectories().install).empty()) {
         SpellOpenError error;
@@ -71,9 +62,7 @@ SpellingPage::SpellingPage(QWidget* parent) : PreferencesPage(parent), shown_(Re
         error.package = SpellDictionaryPackage(language);
         ShowMessage(ids::kSpellDictionaryMissing, SpellOpenMessage(error), Buttons::Ok, Icon::Warning);
         box->setChecked(false);
-        return;
       }
-      report();
     });
   }
   layout->addStretch();
@@ -98,28 +87,18 @@ bool SpellingPage::Changed() const {
 
 bool SpellingPage::Apply(MainWindow&) {
   const SpellSettings s = Fields();
-  const std::string path = IniPath(kMainIni);
-  std::unique_ptr<IniBuffer> ini = IniStore::Open(path);
-  bool ok = ini != nullptr;
-  for (const OptionKey& k : kOptions)
-    if (ok && s.*k.member != shown_.*k.member) ok = IniStore::SetInt(ini.get(), kSection, k.key, s.*k.member ? 1 : 0);
-  if (!ok && ini) {
-    ShowPreferencesWriteError(path, 0);
+  const bool written = WritePreferencesIni(IniPath(kMainIni), [&](IniBuffer* b) {
+    bool ok = true;
+    for (const OptionKey& k : kOptions)
+      if (ok && s.*k.member != shown_.*k.member) ok = IniStore::SetInt(b, kSection, k.key, s.*k.member ? 1 : 0);
+    return ok;
+  });
+  if (!written) return false;
+  // The languages are per-user values, both kept together.
+  if ((s.us != shown_.us || s.uk != shown_.uk) && !WritePreferencesIni(AppUserValues().Path(), [&s](IniBuffer* b) {
+        return IniStore::SetInt(b, kSection, u"0", s.us ? 1 : 0) && IniStore::SetInt(b, kSection, u"1", s.uk ? 1 : 0);
+      }))
     return false;
-  }
-  if (!SavePreferencesIni(std::move(ini), path)) return false;
-  if (s.us != shown_.us || s.uk != shown_.uk) {
-    // The languages are per-user values, both kept together.
-    UserValues& values = AppUserValues();
-    errno = 0;
-    std::unique_ptr<IniBuffer> b = values.Open();
-    const bool set = b && IniStore::SetInt(b.get(), kSection, u"0", s.us ? 1 : 0) &&
-                     IniStore::SetInt(b.get(), kSection, u"1", s.uk ? 1 : 0);
-    if (!set || !values.Save(std::move(b))) {
-      ShowPreferencesWriteError(values.Path(), errno);
-      return false;
-    }
-  }
   shown_ = s;
   return true;
 }

@@ -13,6 +13,7 @@
 #include "platform/StringIds.h"
 #include "ui/DocumentWindows.h"
 #include "ui/MainWindow.h"
+#include "ui/PageFields.h"
 #include "ui/PreferencesDialog.h"
 #include "ui/SideWindow.h"
 #include "ui/UiText.h"
@@ -42,9 +43,7 @@ WindowsPage::WindowsPage(QWidget* parent)
     s->setObjectName(QLatin1String(name));
     s->setRange(lo, hi);
     s->setValue(value);
-    connect(s, &QSpinBox::valueChanged, this, [this] {
-      if (edited) edited();
-    });
+    connect(s, &QSpinBox::valueChanged, this, [this] { ReportEdit(*this); });
     return s;
   };
   rows_ = spin("selectorRows", 1, 10, shown_.rows);
@@ -52,12 +51,8 @@ WindowsPage::WindowsPage(QWidget* parent)
   max_ = spin("tabMax", 5, 50, shown_.maxChars);
   auto* defaults = new QPushButton(UiText(ids::kPrefDefaultSize), this);
   defaults->setObjectName(QStringLiteral("tabDefaultSize"));
-  middle_ = new QCheckBox(UiText(ids::kPrefMiddleButton), this);
-  middle_->setObjectName(QStringLiteral("middleButton"));
-  middle_->setChecked(shown_.middleButton);
-  focus_ = new QCheckBox(UiText(ids::kPrefFocusColour), this);
-  focus_->setObjectName(QStringLiteral("focusColour"));
-  focus_->setChecked(shown_.focus);
+  middle_ = PageCheck(*this, UiText(ids::kPrefMiddleButton), "middleButton", shown_.middleButton);
+  focus_ = PageCheck(*this, UiText(ids::kPrefFocusColour), "focusColour", shown_.focus);
 
   auto* widths = new QHBoxLayout;
   widths->addWidget(BuddyLabel(ids::kPrefTabMin, min_, this));
@@ -74,13 +69,7 @@ WindowsPage::WindowsPage(QWidget* parent)
   form->addRow(focus_);
 
   for (QComboBox* c : {side_, selector_})
-    connect(c, &QComboBox::currentIndexChanged, this, [this] {
-      if (edited) edited();
-    });
-  for (QCheckBox* c : {middle_, focus_})
-    connect(c, &QCheckBox::toggled, this, [this] {
-      if (edited) edited();
-    });
+    connect(c, &QComboBox::currentIndexChanged, this, [this] { ReportEdit(*this); });
   connect(defaults, &QPushButton::clicked, this, [this] {
     min_->setValue(7);
     max_->setValue(18);
@@ -105,23 +94,20 @@ bool WindowsPage::Changed() const { return !(Fields() == shown_) || (side_->curr
 bool WindowsPage::Apply(MainWindow& window) {
   const SelectorSettings s = Fields();
   const bool right = side_->currentIndex() == 1;
-  const std::string path = IniPath(kMainIni);
-  std::unique_ptr<IniBuffer> ini = IniStore::Open(path);
-  bool ok = ini != nullptr;
   using Entry = std::pair<std::u16string_view, int>;
-  for (auto [key, value] : std::initializer_list<Entry>{{u"Rows", s.rows},
+  const std::initializer_list<Entry> entries{{u"Rows", s.rows},
                                                          {u"Min", s.minChars},
                                                          {u"Max", s.maxChars},
                                                          {u"Middle button", int(s.middleButton)},
                                                          {u"Focus", int(s.focus)},
                                                          {u"Top Selector", int(s.top)},
-                                                         {u"Right Cliptext", int(right)}})
-    ok = ok && IniStore::SetInt(ini.get(), kToolOption, key, value);
-  if (!ok && ini) {
-    ShowPreferencesWriteError(path, 0);
-    return false;
-  }
-  if (!SavePreferencesIni(std::move(ini), path)) return false;
+                                                         {u"Right Cliptext", int(right)}};
+  const bool written = WritePreferencesIni(IniPath(kMainIni), [&entries](IniBuffer* b) {
+    bool ok = true;
+    for (const auto& [key, value] : entries) ok = ok && IniStore::SetInt(b, kToolOption, key, value);
+    return ok;
+  });
+  if (!written) return false;
   shown_ = s;
   shownRight_ = right;
   AppOptions().rightCliptext = right;

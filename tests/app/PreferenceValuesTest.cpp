@@ -97,8 +97,15 @@ TEST(WriteChangedOptions, ComboboxKeysGoToTheirOwnFile) {
   ASSERT_TRUE(WriteChangedOptions(&main, &combo, before, after));
   EXPECT_EQ(ShowIni(main.Text()), ShowIni(IniOf(kHandWritten).Text()));
   EXPECT_EQ(ShowIni(combo.Text()), ShowIni(IniOf(u"[Combobox]\r\nCombobox History=30\r\n").Text()));
-  // Without the second file, the change is refused rather than lost silently.
-  EXPECT_FALSE(WriteChangedOptions(&main, nullptr, before, after));
+  // Each file in a batch of its own: without a buffer, its keys are left alone.
+  IniBuffer untouched = IniOf(kHandWritten);
+  EXPECT_TRUE(WriteChangedOptions(&untouched, nullptr, before, after));
+  EXPECT_EQ(ShowIni(untouched.Text()), ShowIni(IniOf(kHandWritten).Text()));
+  IniBuffer comboOnly = IniOf(u"[Combobox]\r\nCombobox History=5\r\n");
+  GlobalOptions both = after;
+  both.ruler = !both.ruler;
+  EXPECT_TRUE(WriteChangedOptions(nullptr, &comboOnly, before, both));
+  EXPECT_EQ(ShowIni(comboOnly.Text()), ShowIni(combo.Text()));
 }
 
 TEST(PreferenceValues, StorableFieldText) {

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -30,6 +31,8 @@
 #include "app/UserValues.h"
 #include "platform/qt/QtPlatform.h"
 #include "support/TempDir.h"
+#include "ui/ChildFrame.h"
+#include "ui/EditorWidget.h"
 #include "ui/ColorsPage.h"
 #include "ui/FontsPage.h"
 #include "ui/MainWindow.h"
@@ -121,11 +124,15 @@ TEST_P(PreferencesTest, PagesByKeyboardAndEscapeCancels) {
   OpenDocument();
   WithDialog(kPreferences, [&](PreferencesDialog& d) {
     QListWidget* list = d.List();
-    EXPECT_TRUE(list->hasFocus());
+    EXPECT_EQ(d.focusWidget(), list);
     ASSERT_EQ(list->count(), 12);
     EXPECT_EQ(list->item(0)->text(), English() ? QStringLiteral("General") : QStringLiteral("常规"));
     EXPECT_EQ(list->item(11)->text(), English() ? QStringLiteral("Tools") : QStringLiteral("工具"));
-    QTest::keyClicks(list, English() ? QStringLiteral("Di") : QStringLiteral("显"));
+    // Typed as a user's keyboard sends it: a key press with its text.
+    for (QChar c : English() ? QStringLiteral("Di") : QStringLiteral("显")) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(list, &press);
+    }
     EXPECT_EQ(d.CurrentOrder(), 20);
     EXPECT_FALSE(d.ApplyButton()->isEnabled());
     d.Current()->findChild<QCheckBox*>(QStringLiteral("ruler"))->click();
@@ -135,7 +142,7 @@ TEST_P(PreferencesTest, PagesByKeyboardAndEscapeCancels) {
   });
   EXPECT_EQ(Stored(u"Options", u"Ruler"), u"<none>");
   EXPECT_TRUE(AppOptions().ruler);
-  EXPECT_TRUE(window->ActiveFrame()->ActivePane().hasFocus() || !QApplication::focusWidget());
+  EXPECT_EQ(window->focusWidget(), static_cast<QWidget*>(&window->ActiveFrame()->ActivePane()));
   WithDialog(kPreferences, [&](PreferencesDialog& d) { EXPECT_EQ(d.CurrentOrder(), 20); });
 }
 
