@@ -31,6 +31,7 @@
 #include "app/UserValues.h"
 #include "platform/qt/QtPlatform.h"
 #include "support/TempDir.h"
+#include "lang/FileTypes.h"
 #include "ui/ChildFrame.h"
 #include "ui/EditorWidget.h"
 #include "ui/ColorsPage.h"
@@ -294,6 +295,30 @@ TEST_P(PreferencesTest, PrintingMarginsInInches) {
   EXPECT_EQ(messages.size(), 1u);
   EXPECT_EQ(Stored(u"Printing", u"Left Margin"), u"1800");
   EXPECT_EQ(Stored(u"Printing", u"Right Margin"), u"<none>");
+}
+
+// The language is kept for the next start whatever the code page, with
+// 21462; highlighting goes to setting_u.ini and the open documents.
+TEST_P(PreferencesTest, LanguageForTheNextStartAndHighlighting) {
+  OpenDocument();
+  WithDialog(kPreferences, [&](PreferencesDialog& d) {
+    d.ShowPage(10);
+    auto* language = d.Current()->findChild<QComboBox*>(QStringLiteral("language"));
+    language->setCurrentIndex(English() ? 0 : 1);
+    d.ShowPage(20);
+    d.Current()->findChild<QCheckBox*>(QStringLiteral("highlighting"))->click();
+    d.findChild<QPushButton*>(QStringLiteral("preferencesOk"))->click();
+    EXPECT_FALSE(d.isVisible());
+  });
+  EXPECT_EQ(AppUserValues().GetInt(user_values::kInstall, user_values::kLanguage, -1), English() ? 0 : 1252);
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], English() ? QStringLiteral("You must restart Kastrell for your changes to take effect.")
+                                   : QStringLiteral("你必须重新启动 Kastrell 以激活你的输入。"));
+  EXPECT_TRUE(AppFileTypes().disableSyntax);
+  EXPECT_FALSE(window->ActiveFrame()->Session().Highlight().Scanning());
+  EXPECT_EQ(IniStore::ReadInt(IniPath(kSettingIni), u"Settings", u"Disable Syntax", -1), 1);
+  // The interface keeps its language until then.
+  EXPECT_EQ(ActiveLanguage(), GetParam());
 }
 
 // Within a page and with the dialog's Apply, no access key is given twice.
