@@ -102,6 +102,7 @@ BrowserPage::BrowserPage(QWidget* parent) : PreferencesPage(parent), shown_(Read
   roots_->setObjectName(QStringLiteral("webRoots"));
   roots_->setHorizontalHeaderLabels({UiText(ids::kPrefRootFolder), UiText(ids::kPrefRootHost)});
   roots_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+  roots_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
   roots_->verticalHeader()->hide();
   for (const auto& [folder, host] : shown_.roots) {
     const int row = roots_->rowCount();
