@@ -7,6 +7,7 @@
 
 #include "app/IniFiles.h"
 #include "app/IniStore.h"
+#include "app/PreferenceValues.h"
 
 namespace kastrell {
 
@@ -166,6 +167,32 @@ bool WriteGlobalOptions(IniBuffer* mainIni, IniBuffer* comboboxIni, const Global
     for (const IntKey& k : kComboInts) ok = WriteInt(comboboxIni, k, o) && ok;
     for (const FlagKey& k : kComboFlags) ok = WriteFlag(comboboxIni, k, o) && ok;
   }
+  return ok;
+}
+
+bool WriteChangedOptions(IniBuffer* mainIni, IniBuffer* comboboxIni, const GlobalOptions& before,
+                         const GlobalOptions& after) {
+  bool ok = true;
+  auto flags = [&](IniBuffer* ini, const auto& table) {
+    if (!ini) return;
+    for (const FlagKey& k : table)
+      if (before.*k.member != after.*k.member) ok = WriteFlag(ini, k, after) && ok;
+  };
+  auto ints = [&](IniBuffer* ini, const auto& table) {
+    if (!ini) return;
+    for (const IntKey& k : table)
+      if (before.*k.member != after.*k.member) ok = WriteInt(ini, k, after) && ok;
+  };
+  flags(mainIni, kFlags);
+  ints(mainIni, kInts);
+  for (const TextKey& k : kTexts)
+    if (mainIni && before.*k.member != after.*k.member)
+      ok = IniStore::SetString(mainIni, k.section, k.key, after.*k.member) && ok;
+  for (std::size_t i = 0; mainIni && i < after.recordingNames.size(); ++i)
+    if (before.recordingNames[i] != after.recordingNames[i])
+      ok = IniStore::SetString(mainIni, kRecordings, RecordingKey(i), after.recordingNames[i]) && ok;
+  flags(comboboxIni, kComboFlags);
+  ints(comboboxIni, kComboInts);
   return ok;
 }
 

@@ -32,7 +32,7 @@ bool ModifierOnly(int key) {
          key == Qt::Key_AltGr;
 }
 
-constexpr CommandId kKeyboardPage{12783}, kKeyboardMap{33243};
+constexpr CommandId kKeyboardMap{33243};
 
 }  // namespace
 
@@ -48,12 +48,6 @@ bool ApplyBindings(MainWindow& window, const BindingTable& table) {
 }
 
 bool RunKeyboardCommand(MainWindow& window, CommandId id) {
-  if (id == kKeyboardPage) {
-    KeyboardPage page(window.Bindings(), [&window](const BindingTable& t) { return ApplyBindings(window, t); },
-                      &window);
-    page.exec();
-    return true;
-  }
   if (id == kKeyboardMap) {
     const std::string text = KeyboardMapText(window.Bindings());
     if (ChildFrame* frame = window.NewDocument()) {
@@ -66,7 +60,7 @@ bool RunKeyboardCommand(MainWindow& window, CommandId id) {
 }
 
 std::optional<CommandState> KeyboardCommandState(CommandId id) {
-  if (id == kKeyboardPage || id == kKeyboardMap) return CommandState{true, false};
+  if (id == kKeyboardMap) return CommandState{true, false};
   return std::nullopt;
 }
 

@@ -1,8 +1,8 @@
 // The keyboard page (dialog 208): categories, their commands, a command's
 // keys and description, the key box, and the buttons that edit a copy of
 // the binding table; OK and Apply make the copy the window's table and keep
-// it as "default.key". Until the preferences dialog holds it, the page is a
-// dialog of its own with OK, Cancel and Apply.
+// it as "default.key". The preferences dialog holds it as a page; alone it
+// is a dialog with OK, Cancel and Apply.
 #pragma once
 #include <QDialog>
 #include <QLineEdit>
@@ -20,8 +20,8 @@ namespace kastrell {
 
 class MainWindow;
 
-// 12783 opens the keyboard page; 33243 writes the keyboard map into a new
-// document. False for other commands.
+// 33243 writes the keyboard map into a new document. False for other
+// commands.
 bool RunKeyboardCommand(MainWindow& window, CommandId id);
 std::optional<CommandState> KeyboardCommandState(CommandId id);
 // OK and Apply of the page: "default.key" deleted (the default table) or

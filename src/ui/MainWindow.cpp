@@ -55,6 +55,7 @@
 #include "ui/RemoteFilesHost.h"
 #include "ui/KeyCodes.h"
 #include "ui/KeyboardPage.h"
+#include "ui/PreferencesDialog.h"
 #include "ui/KeystrokeRecordings.h"
 #include "ui/MenuLabels.h"
 #include "ui/ScreenFonts.h"
@@ -312,7 +313,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* e) {
 }
 
 bool MainWindow::OnCommand(CommandId id) {
-  if (windows_->OnCommand(id) || findDialogs_->OnCommand(id) || findInFiles_->OnCommand(id) || recordings_->OnCommand(id) ||
+  if (RunPreferencesCommand(*this, id) || windows_->OnCommand(id) || findDialogs_->OnCommand(id) || findInFiles_->OnCommand(id) || recordings_->OnCommand(id) ||
       RunKeyboardCommand(*this, id) || tools_->OnCommand(id) || side_->OnCommand(id) || RunHelpCommand(this, id) ||
       OnDocumentCommand(id) || templates_->OnCommand(id) || toolbars_->OnCommand(id) || screenFonts_->OnCommand(id) ||
       (html_ && html_->OnCommand(id)) || printing_->OnCommand(id) || remote_->OnCommand(id))
@@ -364,6 +365,7 @@ bool MainWindow::OnCommand(CommandId id) {
 }
 
 std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
+  if (std::optional<CommandState> s = PreferencesCommandState(id)) return s;
   if (windows_)
     if (std::optional<CommandState> s = windows_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = findDialogs_->UpdateCommand(id)) return s;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "app/Directories.h"
 #include "app/GlobalOptions.h"
 #include "app/IniFiles.h"
 #include "app/IniStore.h"

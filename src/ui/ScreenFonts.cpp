@@ -20,7 +20,7 @@ namespace kastrell {
 
 namespace {
 
-constexpr CommandId kScreenMirror{33206}, kSetFont{33044}, kSetPrinterFont{33230};
+constexpr CommandId kScreenMirror{33206};
 
 QFont::StyleHint QtHint(FontStyleHint hint) {
   switch (hint) {
@@ -78,7 +78,7 @@ void ScreenFonts::ApplyEditorFont() { window_.SetEditorFont(QFontOf(AppFontSlots
 
 bool ScreenFonts::OnCommand(CommandId id) {
   const std::optional<std::uint32_t> slot = ScreenSlotOfCommand(id);
-  if (!slot && id != kScreenMirror && id != kSetFont && id != kSetPrinterFont) return false;
+  if (!slot && id != kScreenMirror) return false;
   if (printPreviewOpen()) {
     ShowMessage(ids::kPrintPreviewOpen, Buttons::Ok, Icon::Stop);
     return true;
@@ -93,7 +93,6 @@ bool ScreenFonts::OnCommand(CommandId id) {
     slots.mirror = !slots.mirror;
     SetIniInt(kMainIni, u"Fonts", u"Mirror", slots.mirror ? 1 : 0);
   }
-  // 33044 and 33230 open the preferences' font page, which comes with the preferences.
   window_.RequestCommandUpdate();
   return true;
 }
@@ -102,7 +101,6 @@ std::optional<CommandState> ScreenFonts::UpdateCommand(CommandId id) const {
   if (const std::optional<std::uint32_t> slot = ScreenSlotOfCommand(id))
     return CommandState{true, *slot == AppFontSlots().screen};
   if (id == kScreenMirror) return CommandState{true, AppFontSlots().mirror};
-  if (id == kSetFont || id == kSetPrinterFont) return CommandState{false, false};
   return std::nullopt;
 }
 

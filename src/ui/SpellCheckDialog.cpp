@@ -23,6 +23,8 @@
 #include "spell/SpellSession.h"
 #include "spell/SpellText.h"
 #include "text/CMyEditDoc.h"
+#include "ui/MainWindow.h"
+#include "ui/PreferencesDialog.h"
 #include "ui/UiText.h"
 #include "view/CMyEditView.h"
 #include "view/EditCommands.h"
@@ -51,6 +53,15 @@ void ReportError(int code) {
   ShowMessage(ids::kSpellError, SpellOpenMessage(error), Buttons::Ok, Icon::Stop);
 }
 
+constexpr int kSpellingPage = 110;
+
+// The message of the last failed opening.
+int& LastOpenError() {
+  static int message = 0;
+  return message;
+}
+bool NoLanguageChosen() { return LastOpenError() == ids::kNoSpellLanguage; }
+
 // The settings, opened in a session; false after the message when it cannot open.
 bool OpenSession(SpellSession& session) {
   const Directories& dirs = AppDirectories();
@@ -58,6 +69,7 @@ bool OpenSession(SpellSession& session) {
     return ReadSpellSettings(ini, AppUserValues(), *CurrentPlatform().system, dirs.install);
   });
   const SpellOpenError error = session.Open(settings, dirs.install, dirs.ini + "/custom.usd");
+  LastOpenError() = error.message;
   if (error.message == 0) return true;
   ShowMessage(static_cast<unsigned>(error.message), SpellOpenMessage(error), Buttons::Ok,
               error.message == ids::kSpellError ? Icon::Stop : Icon::Warning);
@@ -81,7 +93,12 @@ bool RunSpellCommand(QWidget* parent, CommandId id, CMyEditView* view) {
   }
   HunspellEngine engine;
   SpellSession session(engine);
-  if (!OpenSession(session)) return true;
+  if (!OpenSession(session)) {
+    // No language chosen: the preferences open where one is chosen.
+    if (auto* window = qobject_cast<MainWindow*>(parent); window && NoLanguageChosen())
+      RunPreferences(*window, kSpellingPage);
+    return true;
+  }
   const TextBuffer& buffer = view->Doc().Buffer();
   const TextPos caret = view->CaretPos();
   const UnitRange word = WordBounds(buffer.LineView(caret.line), caret.column, view->WordDelimiters());
@@ -163,9 +180,10 @@ SpellCheckDialog::SpellCheckDialog(QWidget* parent, SpellSession& session, CMyEd
   connect(add, &QPushButton::clicked, this, [this] { AddWord(false); });
   connect(addLower, &QPushButton::clicked, this, [this] { AddWord(true); });
   connect(more, &QPushButton::clicked, this, [this] { More(); });
-  // The preferences' page comes with the preferences dialog; until then the
-  // stored settings are read again.
+  // The preferences at the spelling page; then the settings are read again
+  // and the dictionaries opened anew.
   connect(options, &QPushButton::clicked, this, [this] {
+    if (auto* window = qobject_cast<MainWindow*>(parentWidget())) RunPreferences(*window, kSpellingPage);
     if (worker_.WaitingForUser() && !OpenSession(session_)) reject();
   });
   connect(close, &QPushButton::clicked, this, &SpellCheckDialog::reject);

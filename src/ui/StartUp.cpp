@@ -18,6 +18,7 @@
 #include "app/RestoreList.h"
 #include "app/UserValues.h"
 #include "lang/FileTypes.h"
+#include "lang/SyntaxDef.h"
 #include "lang/TemplateList.h"
 #include "platform/Path.h"
 #include "platform/PlatformInteraction.h"
@@ -52,6 +53,8 @@ void LoadColourSettings() {
 void LoadOptionSettings() {
   AppOptions() = ReadGlobalOptions();
   ApplySearchOptions(AppOptions());
+  // Syntaxes without a delimiter set of their own end words at "Delimiters".
+  SetDefaultDelimiterSet(AppOptions().delimiters);
 }
 
 // The steps the Qt program has so far; the others keep their empty defaults
@@ -84,6 +87,8 @@ class EditorStartUp final : public StartUpHooks {
   void LoadRecentLists() override { window_->LoadRecentLists(); }
   void LoadGlobalOptions(const IniBuffer*) override {
     LoadOptionSettings();
+    // The fonts were measured before "Line Space" was read: measured again.
+    if (AppOptions().lineSpace) window_->SetEditorFont(QFontOf(AppFontSlots().Screen(), ScreenDpi()));
     if (AppOptions().restore) AppRestoreList().Load();
     window_->StartAutoSaveTimer();
   }

@@ -277,6 +277,8 @@ class ToolsPage final : public QDialog {
 
 }  // namespace
 
+QDialog* NewToolsPage(QWidget* parent, ToolSettings& settings) { return new ToolsPage(parent, settings); }
+
 bool EditToolSettings(QWidget* parent, ToolSettings& settings) {
   ToolSettings edited = settings;
   ToolsPage page(parent, edited);

@@ -219,7 +219,7 @@ TEST_F(ToolbarsWidgetTest, ScreenFontCommands) {
   Update();
   EXPECT_EQ(GetIniInt(kMainIni, u"Fonts", u"Mirror", -1), mirror ? 0 : 1);
   EXPECT_EQ(window.ActionOf(CommandId(33206))->isChecked(), !mirror);
-  EXPECT_FALSE(window.ActionOf(CommandId(33044))->isEnabled()) << "until the preferences have a font page";
+  EXPECT_TRUE(window.ActionOf(CommandId(33044))->isEnabled()) << "it opens the preferences at the font page";
   // A stored slot: 16-pixel bold serif on custom 3.
   LogFont f;
   f.height = -16;
