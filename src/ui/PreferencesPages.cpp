@@ -1,12 +1,14 @@
 // The list of preferences pages. Each page adds its include and one line.
 #include <algorithm>
 
+#include "ui/FileTypesPage.h"
 #include "ui/PreferencesPage.h"
 
 namespace kastrell {
 
 std::vector<PreferencesPageEntry> PreferencesPages() {
   std::vector<PreferencesPageEntry> pages;
+  pages.push_back(FileTypesPageEntry());
   std::stable_sort(pages.begin(), pages.end(),
                    [](const PreferencesPageEntry& a, const PreferencesPageEntry& b) { return a.order < b.order; });
   return pages;
