@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "ui/FileTypesPage.h"
+#include "ui/FilesPage.h"
 #include "ui/PreferencesPage.h"
 
 namespace kastrell {
@@ -9,6 +10,7 @@ namespace kastrell {
 std::vector<PreferencesPageEntry> PreferencesPages() {
   std::vector<PreferencesPageEntry> pages;
   pages.push_back(FileTypesPageEntry());
+  pages.push_back(FilesPageEntry());
   std::stable_sort(pages.begin(), pages.end(),
                    [](const PreferencesPageEntry& a, const PreferencesPageEntry& b) { return a.order < b.order; });
   return pages;

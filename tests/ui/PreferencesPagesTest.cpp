@@ -20,6 +20,11 @@
 #include "lang/FileTypes.h"
 #include "platform/Strings.h"
 #include "ui/FileTypesPage.h"
+#include "ui/FilesPage.h"
+#include "ui/ViewToggles.h"
+#include "app/GlobalOptions.h"
+#include <QAction>
+#include <QDialog>
 #include "ui/WindowTestSupport.h"
 #include "view/DocumentSession.h"
 
@@ -170,6 +175,109 @@ TEST_F(PreferencesPagesTest, FileTypesPageInBothLanguages) {
     ASSERT_NE(slots, nullptr);
     EXPECT_GE(slots->findText(QStringLiteral("Undefined tags")), 0);
   }
+}
+
+TEST_F(PreferencesPagesTest, FilesPageWritesOnlyTheChangedKeys) {
+  for (bool english : {false, true}) {
+    if (english) UseEnglish();
+    FilesPage page;
+    EXPECT_EQ(page.Title(), english ? QStringLiteral("Files") : QStringLiteral("文件"));
+    ExpectUniqueAccessKeys(page);
+  }
+  Open("x\n", "a.txt");
+  FilesPage page;
+  page.show();
+  EXPECT_FALSE(page.Changed());
+  auto* autoSave = page.findChild<QLineEdit*>("autoSave");
+  EXPECT_EQ(autoSave->text(), QStringLiteral("0.0"));
+  autoSave->selectAll();
+  QTest::keyClicks(autoSave, "5.97");
+  page.findChild<QCheckBox*>("preventEditing")->click();
+  auto* checkModify = page.findChild<QCheckBox*>("checkModify");
+  auto* reload = page.findChild<QCheckBox*>("reload");
+  reload->click();
+  checkModify->click();  // off: reload goes off and cannot be chosen
+  EXPECT_FALSE(reload->isChecked());
+  EXPECT_FALSE(reload->isEnabled());
+  // The backup options dialog refuses "/" in the extension and keeps its values until the page's OK.
+  int step = 0;
+  BoxAnswerer ok(QMessageBox::Ok);
+  QTimer::singleShot(0, [&] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    auto* extension = d->findChild<QLineEdit*>("backupExtension");
+    EXPECT_EQ(extension->text(), QStringLiteral(".bak"));
+    extension->setText(QStringLiteral("a/b"));
+    QTest::keyClick(extension, Qt::Key_Return);
+    step = 1;
+    QTimer::singleShot(50, [&, d, extension] {
+      EXPECT_TRUE(d->isVisible());
+      extension->setText(QStringLiteral("old"));
+      d->findChild<QCheckBox*>("backupDatetime")->setChecked(true);
+      QTest::keyClick(extension, Qt::Key_Return);
+      step = 2;
+    });
+  });
+  EXPECT_TRUE(page.EditBackupOptions());
+  EXPECT_EQ(step, 2);
+  ASSERT_EQ(ok.texts.size(), 1u);
+  EXPECT_EQ(IniStore::ReadString(IniPath(kMainIni), u"Files", u"Backup Extension"), std::nullopt);
+  EXPECT_TRUE(page.Changed());
+  ASSERT_TRUE(page.Apply(window));
+  EXPECT_FALSE(page.Changed());
+  const std::string ini = IniPath(kMainIni);
+  EXPECT_EQ(IniStore::ReadInt(ini, u"Files", u"Auto Save", -1), 5);
+  EXPECT_EQ(IniStore::ReadInt(ini, u"Files", u"Auto Save Dec", -1), 9);
+  EXPECT_EQ(IniStore::ReadInt(ini, u"Files", u"Prevent Editing", -1), 1);
+  EXPECT_EQ(IniStore::ReadInt(ini, u"Files", u"Check Mofify", -1), 0);
+  EXPECT_EQ(IniStore::ReadInt(ini, u"Files", u"Backup Datetime", -1), 1);
+  EXPECT_EQ(IniStore::ReadString(ini, u"Files", u"Backup Extension").value_or(u""), u".old");
+  EXPECT_EQ(IniStore::ReadInt(ini, u"Files", u"BOM", -1), -1);  // not changed, not written
+  EXPECT_EQ(IniStore::ReadInt(ini, u"Files", u"Reload", -1), -1);
+}
+
+TEST_F(PreferencesPagesTest, TogglesFlipWriteAndShowTheirCheck) {
+  Open("int x;\n", "t.c");
+  window.show();
+  DocumentSession& session = window.ActiveFrame()->Session();
+  const std::string ini = IniPath(kMainIni);
+  const bool numbers = AppOptions().lineNumber;
+  ASSERT_TRUE(window.CommandStateOf(CommandId{12804}).enabled);
+  EXPECT_EQ(window.CommandStateOf(CommandId{12804}).checked, numbers);
+  ASSERT_TRUE(window.RouteCommand(CommandId{12804}));
+  EXPECT_EQ(AppOptions().lineNumber, !numbers);
+  EXPECT_EQ(session.Layout().ShowLineNumbers(), !numbers);
+  EXPECT_EQ(window.CommandStateOf(CommandId{12804}).checked, !numbers);
+  EXPECT_EQ(IniStore::ReadInt(ini, u"Options", u"Line Number", -1), numbers ? 0 : 1);
+  ASSERT_TRUE(window.RouteCommand(CommandId{12804}));
+  EXPECT_EQ(AppOptions().lineNumber, numbers);
+  for (unsigned id : {33167u, 33078u, 33168u, 33170u, 33283u, 33129u, 33347u, 33079u, 33392u}) {
+    const CommandState before = window.CommandStateOf(CommandId(id));
+    EXPECT_TRUE(before.enabled) << id;
+    ASSERT_TRUE(window.RouteCommand(CommandId(id))) << id;
+    EXPECT_NE(window.CommandStateOf(CommandId(id)).checked, before.checked) << id;
+    ASSERT_TRUE(window.RouteCommand(CommandId(id))) << id;
+  }
+  // Syntax highlighting off and on again.
+  EXPECT_TRUE(window.CommandStateOf(CommandId{33229}).checked);
+  ASSERT_TRUE(window.RouteCommand(CommandId{33229}));
+  EXPECT_FALSE(window.CommandStateOf(CommandId{33229}).checked);
+  EXPECT_FALSE(session.Highlight().Scanning());
+  ASSERT_TRUE(window.RouteCommand(CommandId{33229}));
+  EXPECT_TRUE(session.Highlight().Scanning());
+  // 33204: dialog 267 gives the document the Perl type and keeps it there.
+  QTimer::singleShot(0, [] {
+    auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    auto* list = d->findChild<QListWidget*>("fileTypes");
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("自动"));
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("C/C++"));
+    list->setCurrentItem(list->findItems(QStringLiteral("Perl"), Qt::MatchExactly).front());
+    d->accept();
+  });
+  ASSERT_TRUE(window.RouteCommand(CommandId{33204}));
+  EXPECT_EQ(window.Active()->FileType(), kTypePerl);
+  EXPECT_TRUE(window.Active()->fileTypeChosen);
 }
 
 }  // namespace
