@@ -37,6 +37,12 @@ Workbench::Workbench(std::function<DocumentEnvironment()> environment) : environ
   FileTypeHooks hooks;
   hooks.applied = [this](CMyEditDoc& doc) { TypeAppliedTo(doc); };
   hooks.redrawAll = [this] { RedrawAll(); };
+  hooks.valuesChanged = [this](CMyEditDoc& doc) {
+    if (DocumentSession* s = SessionOf(doc)) {
+      s->TypeValuesChanged(AppOptions());
+      EachObserver([&](WorkbenchObserver& o) { o.TypeApplied(*s); });
+    }
+  };
   SetFileTypeHooks(std::move(hooks));
 }
 

@@ -350,6 +350,8 @@ void WriteFileTypes(const FileTypeTable& table, IniBuffer* ini, IniBuffer* reg) 
   }
   for (int i = count; IniStore::DeleteSection(ini, TypeSection(i)); ++i) {
   }
+  // The per-user values of removed custom types go too (only ours are there).
+  for (int i = count; i < kMaxFileTypes; ++i) IniStore::DeleteSection(reg, TypeSection(i));
   std::vector<std::uint8_t> seq = ValidSeq(table.seq, count);
   IniStore::SetBinary(ini, kSettings, u"Seq", seq.data(), seq.size());
 }
@@ -569,13 +571,8 @@ FileTypeTable& AppFileTypes() {
 
 void SetFileTypeHooks(FileTypeHooks hooks) { Hooks() = std::move(hooks); }
 
-void ApplyFileType(CMyEditDoc& doc, int type) {
-  FileTypeTable& table = AppFileTypes();
-  ReleaseData(table, doc);
-  if (type < 0 || type >= table.Count()) type = 0;
-  const FileType& t = table.types[type];
-  doc.fileType = type;
-  DocumentTypeValues& v = doc.typeValues;
+bool CopyFileTypeValues(CMyEditDoc& doc, const FileType& t) {
+  DocumentTypeValues v = doc.typeValues;
   v.tabWidth = t.tab;
   v.indentWidth = t.indent;
   v.margin = t.margin;
@@ -597,6 +594,22 @@ void ApplyFileType(CMyEditDoc& doc, int type) {
   v.function2 = t.function2;
   v.pattern = t.pattern;
   v.pattern2 = t.pattern2;
+  const bool changed = !(v == doc.typeValues);
+  doc.typeValues = std::move(v);
+  return changed;
+}
+
+void NotifyFileTypeValuesChanged(CMyEditDoc& doc) {
+  if (Hooks().valuesChanged) Hooks().valuesChanged(doc);
+}
+
+void ApplyFileType(CMyEditDoc& doc, int type) {
+  FileTypeTable& table = AppFileTypes();
+  ReleaseData(table, doc);
+  if (type < 0 || type >= table.Count()) type = 0;
+  const FileType& t = table.types[type];
+  doc.fileType = type;
+  CopyFileTypeValues(doc, t);
   AcquireData(table, doc, type);
   if (Hooks().applied) Hooks().applied(doc);
 }
@@ -654,20 +667,21 @@ void LoadFileTypes(const std::vector<CMyEditDoc*>& documents) {
   ReapplyAll(documents, false);
 }
 
-bool SaveFileTypes(const std::vector<CMyEditDoc*>& documents) {
-  FileTypeTable& table = AppFileTypes();
+bool WriteFileTypesFile(const FileTypeTable& table) {
   std::string path = IniPath(kSettingIni);
-  bool ok = false;
-  if (!path.empty()) {
-    std::unique_ptr<IniBuffer> ini = IniStore::Open(path);
-    if (ini) {
-      std::unique_ptr<IniBuffer> reg = AppUserValues().Open();
-      IniBuffer scratch;
-      WriteFileTypes(table, ini.get(), reg ? reg.get() : &scratch);
-      ok = IniStore::Close(std::move(ini), path);
-      if (reg) ok = AppUserValues().Save(std::move(reg)) && ok;
-    }
-  }
+  if (path.empty()) return false;
+  std::unique_ptr<IniBuffer> ini = IniStore::Open(path);
+  if (!ini) return false;
+  std::unique_ptr<IniBuffer> reg = AppUserValues().Open();
+  IniBuffer scratch;
+  WriteFileTypes(table, ini.get(), reg ? reg.get() : &scratch);
+  bool ok = IniStore::Close(std::move(ini), path);
+  if (reg) ok = AppUserValues().Save(std::move(reg)) && ok;
+  return ok;
+}
+
+bool SaveFileTypes(const std::vector<CMyEditDoc*>& documents) {
+  const bool ok = WriteFileTypesFile(AppFileTypes());
   ReapplyAll(documents, true);
   return ok;
 }

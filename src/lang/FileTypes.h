@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "lang/CompletionTable.h"
+#include "lang/ScanSyntax.h"
 #include "lang/SyntaxDef.h"
 #include "search/RegexProgram.h"
 
@@ -93,8 +94,9 @@ struct FileTypeTable {
   std::vector<std::uint8_t> seq;  // display order, a permutation of the indices
   bool disableSyntax = false;     // [Settings] "Disable Syntax"
   // The default text colour: a stored -1 stands for it, and a colour equal to
-  // it is saved as -1.
-  std::uint32_t defaultTextColor = 0x000000;
+  // it is saved as -1. It is the scanner's run marker, which the painter
+  // draws in the Text slot's foreground, so that such colours follow it.
+  std::uint32_t defaultTextColor = kDefaultTextColour;
 
   int Count() const { return int(types.size()); }
   // The 13 built-in types with their defaults, natural order, no custom type.
@@ -166,6 +168,9 @@ FileTypeTable& AppFileTypes();
 struct FileTypeHooks {
   std::function<void(CMyEditDoc&)> applied;
   std::function<void()> redrawAll;
+  // The layout and typing values of a document's type changed while its
+  // syntax data stayed (its views are laid out again, nothing is rescanned).
+  std::function<void(CMyEditDoc&)> valuesChanged;
 };
 void SetFileTypeHooks(FileTypeHooks hooks);
 
@@ -179,6 +184,15 @@ void LoadFileTypes(const std::vector<CMyEditDoc*>& documents = {});
 // every document given again (unless its type was chosen by the user) and
 // applies the types. False when a file could not be written.
 bool SaveFileTypes(const std::vector<CMyEditDoc*>& documents);
+
+// Writes the table to setting_u.ini and the per-user values (no document is
+// touched); false when a file could not be written.
+bool WriteFileTypesFile(const FileTypeTable& table);
+// Copies a type's layout and typing values into the document; false when
+// they were the document's already.
+bool CopyFileTypeValues(CMyEditDoc& doc, const FileType& type);
+// Calls the valuesChanged hook for the document.
+void NotifyFileTypeValuesChanged(CMyEditDoc& doc);
 
 // Gives doc the type: copies the layout and typing values, releases what the
 // document held and acquires the syntax and auto-completion data of the type

@@ -48,6 +48,7 @@ struct DocumentTypeValues {
   // document's own copy, which the pattern dialog changes for it alone.
   std::u16string function, function2;
   int pattern = 0, pattern2 = 0;
+  friend bool operator==(const DocumentTypeValues&, const DocumentTypeValues&) = default;
 };
 
 class CMyEditDoc {

@@ -814,9 +814,18 @@ bool MakeBackup(const SaveSettings& settings, const std::string& sourceFile, std
   if (!ok && ui) {
     // A remote file has no other copy on this machine: tell the user.
     std::string q = FormatString(LoadString(ids::kBackupFailedQuestion), {displayPath, target});
-    ui->Message(ids::kBackupFailedQuestion, q, Buttons::YesNo, Icon::Stop);
+    // Yes: the user changes the backup options, then the backup is tried once more.
+    if (ui->Message(ids::kBackupFailedQuestion, q, Buttons::YesNo, Icon::Stop).answer == Answer::Yes &&
+        BackupOptionsEditor())
+      if (std::optional<SaveSettings> changed = BackupOptionsEditor()())
+        return MakeBackup(*changed, sourceFile, fileName, extension, displayPath, remote, nullptr);
   }
   return ok;
+}
+
+std::function<std::optional<SaveSettings>()>& BackupOptionsEditor() {
+  static std::function<std::optional<SaveSettings>()> editor;
+  return editor;
 }
 
 std::string TempFileName(const CMyEditDoc& doc, const SaveSettings& settings) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/Clock.h"
@@ -165,6 +166,11 @@ std::string BackupFileName(const SaveSettings& settings, const std::string& file
 // says whether a backup exists.
 bool MakeBackup(const SaveSettings& settings, const std::string& sourceFile, std::string fileName,
                 std::string extension, const std::string& displayPath, bool remote, Interaction* ui);
+// Where Yes to 21687 (a remote backup failed) leads: the preferences at the
+// files page; the settings as they are after it closed with OK (the backup is
+// tried once more with them), nothing when it was cancelled. Installed by the
+// main window; empty: the question changes nothing.
+std::function<std::optional<SaveSettings>()>& BackupOptionsEditor();
 
 // The temporary copy of a document: "path.tmp" for a document with a path (or
 // the first free "path.N.tmp" when a file of that name that is not this

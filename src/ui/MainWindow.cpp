@@ -64,6 +64,8 @@
 #include "ui/TemplateCommands.h"
 #include "ui/HtmlCommands.h"
 #include "ui/Toolbars.h"
+#include "ui/PreferencesEntry.h"
+#include "ui/ViewToggles.h"
 #include "view/EditCommands.h"
 #include "view/DocumentSession.h"
 #include "view/FontMetrics.h"
@@ -132,6 +134,11 @@ MainWindow::MainWindow(QWidget* parent)
   // The editor's font slot; the start-up reads the stored slots later.
   SetEditorFont(QFontOf(AppFontSlots().Screen(), ScreenDpi()));
   SetAppEditDialogs(editDialogs_.get());
+  // Yes to a failed remote backup opens the files page; the backup is tried again after OK.
+  BackupOptionsEditor() = [this]() -> std::optional<SaveSettings> {
+    if (!OpenPreferencesAt(*this, kFilesPagePlace)) return std::nullopt;
+    return ReadSaveSettings();
+  };
   templates_ = std::make_unique<TemplateCommands>(*this);
   new QtTransformDialogs(this);  // the sort, function list and pattern dialogs, owned by the window
   bindings_ = LoadStartBindings(*CurrentPlatform().files, DefaultKeyFilePath());
@@ -161,6 +168,7 @@ MainWindow::~MainWindow() {
   delete windows_;
   windows_ = nullptr;
   if (AppEditDialogs() == editDialogs_.get()) SetAppEditDialogs(nullptr);
+  BackupOptionsEditor() = nullptr;
   // The HTML tools hear the workbench: they go before it.
   delete html_;
   html_ = nullptr;
@@ -316,7 +324,8 @@ bool MainWindow::OnCommand(CommandId id) {
   if (RunPreferencesCommand(*this, id) || windows_->OnCommand(id) || findDialogs_->OnCommand(id) || findInFiles_->OnCommand(id) || recordings_->OnCommand(id) ||
       RunKeyboardCommand(*this, id) || tools_->OnCommand(id) || side_->OnCommand(id) || RunHelpCommand(this, id) ||
       OnDocumentCommand(id) || templates_->OnCommand(id) || toolbars_->OnCommand(id) || screenFonts_->OnCommand(id) ||
-      (html_ && html_->OnCommand(id)) || printing_->OnCommand(id) || remote_->OnCommand(id))
+      (html_ && html_->OnCommand(id)) || printing_->OnCommand(id) || remote_->OnCommand(id) ||
+      RunViewToggle(*this, id))
     return true;
   ChildFrame* frame = ActiveFrame();
   if (RunSpellCommand(this, id, frame ? &frame->ActiveView() : nullptr)) return true;
@@ -388,6 +397,7 @@ std::optional<CommandState> MainWindow::UpdateCommand(CommandId id) const {
   if (remote_)
     if (std::optional<CommandState> s = remote_->UpdateCommand(id)) return s;
   if (std::optional<CommandState> s = SpellCommandState(id, ActiveFrame() != nullptr)) return s;
+  if (std::optional<CommandState> s = ViewToggleState(*this, id)) return s;
   const bool hasFrame = ActiveFrame() != nullptr;
   switch (id) {
     case cmd::kReload:

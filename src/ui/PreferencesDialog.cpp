@@ -136,16 +136,17 @@ bool PreferencesDialog::ApplyChanged() {
   return ok;
 }
 
-void RunPreferences(MainWindow& window, std::optional<int> order, const std::function<void(PreferencesPage&)>& prepare) {
+bool RunPreferences(MainWindow& window, std::optional<int> order, const std::function<void(PreferencesPage&)>& prepare) {
   if (window.Fonts().printPreviewOpen()) {
     ShowMessage(ids::kPrintPreviewOpen, Buttons::Ok, Icon::Stop);
-    return;
+    return false;
   }
   PreferencesDialog dialog(window, order.value_or(LastPlace()));
   if (prepare)
     if (PreferencesPage* page = dialog.Current()) prepare(*page);
-  dialog.exec();
+  const bool accepted = dialog.exec() == QDialog::Accepted;
   if (ChildFrame* frame = window.ActiveFrame()) frame->FocusActivePane();
+  return accepted;
 }
 
 bool RunPreferencesCommand(MainWindow& window, CommandId id) {

@@ -55,7 +55,8 @@ class PreferencesDialog final : public QDialog {
 // Runs the dialog modally at `order` (nullopt: the page last shown in this
 // run); prepare may set the page up before it shows. Refused with message
 // 21459 while a print preview is open. The document gets the focus back.
-void RunPreferences(MainWindow& window, std::optional<int> order = std::nullopt,
+// True when the dialog ended with OK.
+bool RunPreferences(MainWindow& window, std::optional<int> order = std::nullopt,
                     const std::function<void(PreferencesPage&)>& prepare = {});
 
 // 12783, 33044, 33230 and 33249; false for other commands.

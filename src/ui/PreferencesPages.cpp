@@ -1,6 +1,8 @@
 // The list of preferences pages. Each page adds its include and one line.
 #include <algorithm>
 
+#include "ui/FileTypesPage.h"
+#include "ui/FilesPage.h"
 #include "ui/PreferencesPage.h"
 #include "ui/BrowserPage.h"
 #include "ui/ColorsPage.h"
@@ -27,6 +29,8 @@ std::vector<PreferencesPageEntry> PreferencesPages() {
   pages.push_back({120, NewKeyboardPreferencesPage});
   pages.push_back({130, NewToolbarPreferencesPage});
   pages.push_back({140, NewToolsPreferencesPage});
+  pages.push_back(FileTypesPageEntry());
+  pages.push_back(FilesPageEntry());
   std::stable_sort(pages.begin(), pages.end(),
                    [](const PreferencesPageEntry& a, const PreferencesPageEntry& b) { return a.order < b.order; });
   return pages;

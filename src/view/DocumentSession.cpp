@@ -67,6 +67,14 @@ void DocumentSession::TypeApplied(const FileTypeTable* table, const GlobalOption
   InvalidateViews();
 }
 
+void DocumentSession::TypeValuesChanged(const GlobalOptions& options) {
+  layout_.ApplyTypeValues(doc_.typeValues, options.lineNumber, options.folding);
+  CMyEditView* active = ActiveView();
+  layout_.SetWordWrap(layout_.WordWrap(), true, active ? active->TextWidth() : 0);
+  for (CMyEditView* v : views_) v->RecalcMargins(false);
+  InvalidateViews();
+}
+
 void DocumentSession::TextReplaced() {
   highlighter_.RecomputeFirst(kFirstScanLines);
   layout_.RebuildRows();

@@ -55,6 +55,9 @@ class DocumentSession {
   // change, a reload): highlighting and layout take its values and the rows
   // are rebuilt. table may be null (no types: plain text).
   void TypeApplied(const FileTypeTable* table, const GlobalOptions& options, bool jscriptSetting);
+  // The type's layout values changed and its syntax data did not: the rows
+  // and margins are laid out again, nothing is rescanned.
+  void TypeValuesChanged(const GlobalOptions& options);
   // The whole text was replaced (a reload): states, rows and panes afresh.
   void TextReplaced();
   // Word wrap on or off for the document and all its panes (command 12794).

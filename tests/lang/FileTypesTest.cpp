@@ -437,7 +437,7 @@ TEST_F(FileTypeStorageTest, DocumentsFollowTheTableWhenItChanges) {
 TEST_F(FileTypeStorageTest, SyntaxHighlightingCommand) {
   LoadFileTypes();
   int redraws = 0;
-  SetFileTypeHooks({nullptr, [&] { ++redraws; }});
+  SetFileTypeHooks({nullptr, [&] { ++redraws; }, nullptr});
   EXPECT_TRUE(SyntaxHighlightingChecked());
   ToggleSyntaxHighlightingCommand();
   EXPECT_FALSE(SyntaxHighlightingChecked());

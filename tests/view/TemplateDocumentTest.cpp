@@ -17,7 +17,7 @@ class TemplateDocumentTest : public TypedViewTest {
   TemplateDocumentTest() {
     env.fileTypes = &binding;
     // As the workbench does: the session takes the type's layout (HTML wraps).
-    SetFileTypeHooks(FileTypeHooks{[this](CMyEditDoc&) { session.TypeApplied(&AppFileTypes(), options, false); }, {}});
+    SetFileTypeHooks(FileTypeHooks{[this](CMyEditDoc&) { session.TypeApplied(&AppFileTypes(), options, false); }, {}, {}});
     session.Doc().SetTitle("\u65E0\u6807\u9898" "3");
   }
   ~TemplateDocumentTest() override { SetFileTypeHooks({}); }
