@@ -276,7 +276,8 @@ UploadFailureAnswer AskingUploadQuestion::TransferFailed(const std::string& file
   }
 }
 
-int RemoteDocuments::UploadFiles(const RemoteUploadRequest& request, UploadQuestion& question) {
+int RemoteDocuments::UploadFiles(const RemoteUploadRequest& request, UploadQuestion& question, bool* stopped) {
+  if (stopped) *stopped = false;
   FtpSession* session = sessions_.Session(request.account);
   if (!session) {
     Ui().Message(ids::kFtpNameIncorrect, Buttons::Ok, Icon::Stop);
@@ -307,12 +308,14 @@ int RemoteDocuments::UploadFiles(const RemoteUploadRequest& request, UploadQuest
       }
       if (result.cancelled) {
         sessions_.Finished(request.account, settings_.disconnect);
+        if (stopped) *stopped = true;
         return uploaded;
       }
       const UploadFailureAnswer answer = question.TransferFailed(file);
       if (answer == UploadFailureAnswer::Retry) continue;
       if (answer == UploadFailureAnswer::Abort) {
         sessions_.Finished(request.account, settings_.disconnect);
+        if (stopped) *stopped = true;
         return uploaded;
       }
       break;  // Ignore: the next file

@@ -127,8 +127,9 @@ class RemoteDocuments {
   // Uploads local files (dialogs 252 and 282): the target of each is
   // UploadTargetPath; a failure asks 21498 (Retry repeats the file, Ignore
   // goes on, Abort stops). A missing file shows 23448, a remote name 23459.
-  // Returns the number of files uploaded.
-  int UploadFiles(const RemoteUploadRequest& request, UploadQuestion& question);
+  // Returns the number of files uploaded; *stopped (when given) tells
+  // whether Abort or a cancel ended the batch before its last file.
+  int UploadFiles(const RemoteUploadRequest& request, UploadQuestion& question, bool* stopped = nullptr);
 
   // The remote name of an open document in the account-number form and its
   // parts; nullopt when the name does not parse.

@@ -283,9 +283,10 @@ bool RemoteCommands::Upload(const UploadRequest& request) {
   r.localRoot = request.localRoot;
   r.ascii = request.ascii;
   AskingUploadQuestion question(UserInteraction());
-  const int uploaded = Documents().UploadFiles(r, question);
+  bool stopped = false;
+  Documents().UploadFiles(r, question, &stopped);
   lastUploadFolder_ = request.remoteFolder;
-  return uploaded == int(request.files.size());
+  return !stopped;
 }
 
 }  // namespace kastrell

@@ -126,9 +126,9 @@ TEST_P(PreferencesTest, PagesByKeyboardAndEscapeCancels) {
   WithDialog(kPreferences, [&](PreferencesDialog& d) {
     QListWidget* list = d.List();
     EXPECT_EQ(d.focusWidget(), list);
-    ASSERT_EQ(list->count(), 12);
+    ASSERT_EQ(list->count(), 14);
     EXPECT_EQ(list->item(0)->text(), English() ? QStringLiteral("General") : QStringLiteral("常规"));
-    EXPECT_EQ(list->item(11)->text(), English() ? QStringLiteral("Tools") : QStringLiteral("工具"));
+    EXPECT_EQ(list->item(13)->text(), English() ? QStringLiteral("Tools") : QStringLiteral("工具"));
     // Typed as a user's keyboard sends it: a key press with its text.
     for (QChar c : English() ? QStringLiteral("Di") : QStringLiteral("显")) {
       QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
