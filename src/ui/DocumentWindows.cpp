@@ -30,6 +30,7 @@
 #include "ui/DocumentSelector.h"
 #include "ui/MainWindow.h"
 #include "ui/MenuLabels.h"
+#include "ui/RemoteCommands.h"
 #include "ui/ScreenFonts.h"
 #include "ui/Toolbars.h"
 #include "ui/UiText.h"
@@ -347,8 +348,9 @@ bool DocumentWindows::OnCommand(CommandId cid) {
       return true;
     case kFindWindow: FindWindowByName(); return true;
     case kWindowList: {
+      // Upload: the chosen documents' files go to the multi-file upload.
       const WindowListResult r = ShowWindowList(WindowListMode::Full);
-      (void)r;  // Upload's paths go to the remote files' upload once it exists.
+      if (r.ok && !r.paths.empty()) window_.Remote().ShowUploadDialog(r.paths, true, ids::kMultiUploadTitle);
       return true;
     }
     case kMinimizeAll:
@@ -569,6 +571,7 @@ WindowListActions DocumentWindows::ListActions() {
   a.tile = [this](const std::vector<int>& tabs, bool horizontal) { Tile(tabs, horizontal); };
   a.reorder = [this](const std::vector<int>& order) { ReorderTabs(order); };
   a.paths = [this](const std::vector<int>& tabs, bool createLocal) { return PathsOf(tabs, createLocal); };
+  a.uploadAvailable = [this] { return !window_.Remote().Accounts().entries.empty(); };
   return a;
 }
 

@@ -38,6 +38,7 @@
 #include "ui/FtpDialogs.h"
 #include "ui/OpenRemoteDialog.h"
 #include "ui/RemoteCommands.h"
+#include "ui/UiText.h"
 #include "ui/UploadDialog.h"
 #include "ui/WindowTestSupport.h"
 
@@ -444,6 +445,34 @@ TEST_F(RemoteDialogsTest, TheFtpMenuIsEnabledWithAccounts) {
   // Upload and save as remote need a document.
   EXPECT_FALSE(window.CommandStateOf(cmd::kFtpUpload).enabled);
   EXPECT_FALSE(window.CommandStateOf(cmd::kSaveAsRemote).enabled);
+}
+
+// The window list's Upload, enabled with accounts, hands the chosen
+// document's file to the multi-file upload.
+TEST_F(RemoteDialogsTest, TheWindowListUploadsTheChosenDocuments) {
+  window.show();
+  std::ofstream(home / "listed.txt") << "x\n";
+  ASSERT_TRUE(window.OpenDocumentFile(home / "listed.txt"));
+  bool enabled = false;
+  QStringList offered;
+  WhileModal([&](QWidget* modal) {
+    if (auto* upload = qobject_cast<UploadDialog*>(modal)) {
+      auto* files = upload->findChild<QListWidget*>(QStringLiteral("files"));
+      for (int i = 0; files && i < files->count(); ++i) offered << files->item(i)->text();
+      upload->reject();
+      return true;
+    }
+    for (QPushButton* b : modal->findChildren<QPushButton*>())
+      if (b->text() == UiText(ids::kWindowListUpload)) {
+        enabled = b->isEnabled();
+        b->click();
+      }
+    return false;
+  });
+  window.OnCommand(CommandId{33155});
+  EXPECT_TRUE(enabled);
+  ASSERT_EQ(offered.size(), 1);
+  EXPECT_TRUE(offered[0].endsWith(QStringLiteral("listed.txt"))) << offered[0].toStdString();
 }
 
 TEST_F(RemoteDialogsTest, TheDirectoryPageReachesTheServerThroughRemoteFolders) {
