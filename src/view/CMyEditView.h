@@ -249,6 +249,10 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   // blanks when the type inserts spaces. A read-only document beeps.
   void InsertTemplate(std::u16string_view text, const TextRange* target, char16_t trailing, bool newlineAfter);
 
+  // The lines a line command works on: the selection's (the last one left
+  // out when the selection ends at its column 0), else the caret's.
+  std::pair<std::int32_t, std::int32_t> CommandLines() const;
+
  private:
   bool TypeChar(char16_t ch, KeyMods mods, bool super);
   // A template piece with its tabs turned into blanks, from `column` (display
@@ -258,9 +262,6 @@ class CMyEditView final : public LayoutClient, public DocWatcher, public Command
   void AlignColumnBlock(AlignKind kind, const ColumnMeasure& measure);
   bool EditCommand(CommandId id);
   std::int32_t IndentSize() const;
-  // The lines a line command works on: the selection's (the last one left
-  // out when the selection ends at its column 0), else the caret's.
-  std::pair<std::int32_t, std::int32_t> CommandLines() const;
   // Replaces the selection by text; the position after it.
   TextPos ReplaceSelection(std::u16string_view text);
   // After an edit: no selection, the caret at pos.

@@ -1,5 +1,7 @@
 #include "view/HtmlTools.h"
 
+#include <tuple>
+
 #include "app/GlobalOptions.h"
 #include "html/CopyAsHtml.h"
 #include "html/Template.h"
@@ -141,16 +143,9 @@ bool ConvertHtml(CMyEditView& view, HtmlConversion conversion) {
 std::u16string HtmlCopyText(CMyEditView& view, std::u16string_view face, bool lowerTags) {
   const CMyEditDoc& doc = view.Doc();
   const TextBuffer& b = doc.Buffer();
-  const Selection& sel = doc.Sel();
+  // The selected lines, or the whole text without a selection.
   std::int32_t first = 0, last = b.LineCount() - 1;
-  if (sel.IsStream()) {
-    first = sel.start.line;
-    last = sel.end.line;
-    if (sel.end.column == 0 && last > first) --last;
-  } else if (sel.IsColumn()) {
-    first = sel.firstLine;
-    last = sel.lastLine;
-  }
+  if (doc.Sel().IsStream() || doc.Sel().IsColumn()) std::tie(first, last) = view.CommandLines();
   const std::uint32_t textColour = AppViewStyle().colours.Fg(ColourSlot::Text);
   std::u16string lines;
   RunList runs;

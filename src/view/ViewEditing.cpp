@@ -615,16 +615,7 @@ void CMyEditView::DeleteRangeOrKey(TextPos from, TextPos to) {
 
 void CMyEditView::DeleteLines() {
   TextBuffer& b = Doc().Buffer();
-  const Selection& sel = Doc().Sel();
-  std::int32_t first = caret_.line, last = caret_.line;
-  if (sel.IsStream()) {
-    first = sel.start.line;
-    last = sel.end.line;
-    if (sel.end.column == 0 && last > first) --last;
-  } else if (sel.IsColumn()) {
-    first = sel.firstLine;
-    last = sel.lastLine;
-  }
+  const auto [first, last] = CommandLines();
   const TextPos end = last + 1 < b.LineCount() ? TextPos{last + 1, 0} : TextPos{last, b.LineLength(last)};
   Doc().Edits().DeleteRange(TextPos{first, 0}, end, kUndoUser);
   EditDone(TextPos{first, 0});
